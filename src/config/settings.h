@@ -1,0 +1,33 @@
+// Settings: the one record of settings for a run, filled from FRQTALLY.CTL by ReadCtl and
+// only read afterwards.
+#ifndef FRQTALLY_CONFIG_SETTINGS_H_
+#define FRQTALLY_CONFIG_SETTINGS_H_
+
+#include <map>
+#include <string>
+
+namespace frq {
+
+// Longest value kept for a path setting and for a counter template.
+inline constexpr size_t kPathMax = 128;
+inline constexpr size_t kTemplateMax = 65;
+
+struct Settings {
+  char left_bracket = '[';
+  char right_bracket = ']';
+  std::string dl_counter_mask = "[00n]";
+  std::string zero_cliche = "[000]";
+  std::string event_info_file = "LOGEVENT.DAT";
+  bool force_format = false;
+  bool extra_info_to_log = false;
+  bool freqs_info_to_log = false;
+  std::string freq_dirslist;
+  std::string log_file;
+  std::string magic_names_list;
+  // DRIVE lines: an upper-case drive letter and the directory it stands for.
+  std::map<char, std::string> drives;
+};
+
+}  // namespace frq
+
+#endif  // FRQTALLY_CONFIG_SETTINGS_H_
