@@ -1,0 +1,171 @@
+// ReadCtl and SettingsReport.
+#include "config/read_ctl.h"
+
+#include <memory>
+
+#include "platform/run_end.h"
+#include "platform/text_reader.h"
+
+namespace frq {
+namespace {
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// DRIVE C: /SRV/FIDO/C, with or without the colon. False when the line is not of that form.
+bool ApplyDrive(std::string_view value, Settings* settings) {
+  std::string letter = ValueWord(value);
+  if (letter.empty() || !IsLetter(letter[0]) || letter.size() > 2 ||
+      (letter.size() == 2 && letter[1] != ':')) {
+    return false;
+  }
+  size_t rest = value.find(' ');
+  while (rest != std::string_view::npos && rest < value.size() && value[rest] == ' ') ++rest;
+  std::string directory = rest == std::string_view::npos ? "" : ValueWord(value.substr(rest));
+  if (directory.empty()) return false;
+  settings->drives[letter[0]] = directory;
+  return true;
+}
+
+void SetBracket(char* bracket, const std::string& word, bool blank_by_name) {
+  if (word.empty()) return;  // an empty value leaves the bracket as it was
+  *bracket = (blank_by_name && word == "SPACE") ? ' ' : word[0];
+}
+
+std::string YesNo(bool on) { return on ? "Yes" : "No"; }
+
+void ReportUnknownKey(RunContext& ctx, const std::string& key, int line_number) {
+  std::string where = "\" in FRQTALLY.CTL, line " + std::to_string(line_number);
+  ctx.console.LineEnd();
+  ctx.console.Write("  Unknown \"");
+  ctx.console.WriteText(key);
+  ctx.console.Write(where);
+  ctx.console.LineEnd();
+  ctx.platform.Pause(2000);
+  ctx.console.GotoXY(24, 5);
+  ctx.log.Line("Unknown \"" + key + where);
+}
+
+[[noreturn]] void StopForMissingPaths(RunContext& ctx) {
+  ctx.console.LineEnd();
+  ctx.console.Write(
+      "\aParameters \"LogFile\" and \"Freqdirslist\" must be specified in FRQTALLY.CTL !");
+  ctx.console.LineEnd();
+  ctx.log.Line("\"LogFile\" and/or \"Freqdirslist\" aren`t in FRQTALLY.CTL");
+  EndRun(4);
+}
+
+}  // namespace
+
+std::optional<CtlLine> ParseCtlLine(std::string_view raw) {
+  size_t start = 0;
+  while (start < raw.size() && static_cast<unsigned char>(raw[start]) <= 32) ++start;
+  std::string_view line = raw.substr(start, kLineMax);
+  if (line.empty() || line[0] == ';') return std::nullopt;
+  size_t key_end = line.find(' ');
+  if (key_end == std::string_view::npos) key_end = line.size();
+  size_t value_start = key_end;
+  while (value_start < line.size() && line[value_start] == ' ') ++value_start;
+  std::string_view value = line.substr(value_start);
+  if (!value.empty() && value[0] == ';') return std::nullopt;
+  return CtlLine{UpperCase(line.substr(0, key_end)), value};
+}
+
+std::string ValueWord(std::string_view value) {
+  return UpperCase(value.substr(0, value.find(' ')));
+}
+
+CtlEffect ApplyCtlKey(const CtlLine& line, Settings* settings) {
+  const std::string& key = line.key;
+  std::string word = ValueWord(line.value);
+  if (key == "LEFTBRACKET") {
+    SetBracket(&settings->left_bracket, word, false);
+  } else if (key == "RIGHTBRACKET") {
+    SetBracket(&settings->right_bracket, word, true);
+  } else if (key == "EXTRAINFOTOLOG") {
+    settings->extra_info_to_log |= word == "YES";
+  } else if (key == "FREQSINFOTOLOG") {
+    settings->freqs_info_to_log |= word == "YES";
+  } else if (key == "FORCEFORMAT") {
+    settings->force_format |= word == "YES";
+  } else if (key == "LOGGING") {
+    return word == "NO" ? CtlEffect::kLoggingOff : CtlEffect::kApplied;
+  } else if (key == "EVENTINFOFILE") {
+    settings->event_info_file = word.substr(0, kPathMax);
+  } else if (key == "FREQDIRSLIST") {
+    settings->freq_dirslist = word.substr(0, kPathMax);
+  } else if (key == "LOGFILE") {
+    settings->log_file = word.substr(0, kPathMax);
+  } else if (key == "MAGICNAMESLIST") {
+    settings->magic_names_list = word.substr(0, kPathMax);
+  } else if (key == "DLCOUNTERMASK") {
+    settings->dl_counter_mask = std::string(line.value.substr(0, kTemplateMax));
+  } else if (key == "ZEROCLICHE") {
+    settings->zero_cliche = std::string(line.value.substr(0, kTemplateMax));
+  } else if (key == "DRIVE") {
+    return ApplyDrive(line.value, settings) ? CtlEffect::kApplied : CtlEffect::kUnknownKey;
+  } else {
+    return CtlEffect::kUnknownKey;
+  }
+  return CtlEffect::kApplied;
+}
+
+void ReadCtl(RunContext& ctx) {
+  ctx.SetProcName("ReadCtl");
+  std::unique_ptr<InputFile> file;
+  if (ctx.platform.OpenRead(ctx.paths.ResolveIn("", kControlFileName), &file) != 0) {
+    ctx.console.Write("\aCannot open FRQTALLY.CTL");
+    ctx.console.LineEnd();
+    ctx.log.Line("Cannot open FRQTALLY.CTL");
+    EndRun(5);
+  }
+  ctx.console.Write("Reading FRQTALLY.CTL...");
+  TextReader reader(*file, 1 << 14);
+  std::string raw;
+  LineEnd end;
+  for (int line_number = 1; reader.ReadWholeLine(&raw, &end); ++line_number) {
+    std::optional<CtlLine> line = ParseCtlLine(raw);
+    if (!line) continue;
+    CtlEffect effect = ApplyCtlKey(*line, &ctx.settings);
+    if (effect == CtlEffect::kUnknownKey) ReportUnknownKey(ctx, line->key, line_number);
+    if (effect == CtlEffect::kLoggingOff) ctx.log.CloseAndDelete();
+  }
+  if (ctx.settings.log_file.empty() || ctx.settings.freq_dirslist.empty()) {
+    StopForMissingPaths(ctx);
+  }
+  ctx.console.Write("done.");
+  ctx.console.LineEnd();
+  file.reset();
+  ctx.SetProcName("Main");
+}
+
+std::vector<std::string> SettingsReportLines(const Settings& s) {
+  std::vector<std::string> lines = {
+      "Following values were read from CTL file or set by default:",
+      "LeftBracket   : " + std::string(1, s.left_bracket),
+      "RightBracket  : " + std::string(1, s.right_bracket),
+      "DLCounterMask : " + s.dl_counter_mask,
+      "ZeroCliche    : " + s.zero_cliche,
+      "ExtraInfoToLog: " + YesNo(s.extra_info_to_log),
+      "FreqsInfoToLog: " + YesNo(s.freqs_info_to_log),
+      "ForceFormat   : " + YesNo(s.force_format),
+      // The report is only written while logging is on.
+      "Logging       : " + YesNo(true),
+      "EventInfoFile : " + s.event_info_file,
+      "LogFile       : " + s.log_file,
+      "FreqDirslist  : " + s.freq_dirslist,
+      "MagicNamesList: " + s.magic_names_list,
+  };
+  for (const auto& [letter, directory] : s.drives) {
+    std::string label = std::string("Drive ") + letter;
+    label.resize(14, ' ');
+    lines.push_back(label + ": " + directory);
+  }
+  return lines;
+}
+
+void SettingsReport(RunContext& ctx) {
+  if (!ctx.log.logging() || !ctx.settings.extra_info_to_log) return;
+  for (const std::string& line : SettingsReportLines(ctx.settings)) ctx.log.Line(line);
+}
+
+}  // namespace frq

@@ -1,0 +1,111 @@
+// Console: terminal and plain mode, the throttled progress text, and the break check.
+#include "platform/console.h"
+
+namespace frq {
+namespace {
+
+// How many progress updates pass between two looks at the clock, and how often a terminal
+// redraws the progress text.
+constexpr uint32_t kUpdatesPerClockCheck = 4096;
+constexpr int64_t kRedrawIntervalMs = 100;
+
+bool IsControl(unsigned char c) { return c < 32 || c == 127 || (c >= 128 && c < 160); }
+
+}  // namespace
+
+std::string SafeText(std::string_view text) {
+  std::string safe(text);
+  for (char& c : safe) {
+    if (IsControl(static_cast<unsigned char>(c))) c = '?';
+  }
+  return safe;
+}
+
+Console::Console(Platform& platform)
+    : platform_(platform),
+      break_flag_(platform.BreakFlag()),
+      terminal_(platform.ConsoleIsTerminal()) {}
+
+void Console::CheckBreak() {
+  if (*break_flag_ && !ending_) throw BreakSignal{};
+}
+
+void Console::Emit(std::string_view bytes) {
+  if (bytes.empty()) return;
+  int error = platform_.ConsoleWrite(bytes);
+  if (error != 0 && !ending_) throw RunTimeError{error};
+  at_line_start_ = bytes.back() == '\n';
+}
+
+void Console::Clear() {
+  EndProgress();
+  CheckBreak();
+  if (terminal_) platform_.ConsoleClear();
+}
+
+void Console::GotoXY(int column, int row) {
+  EndProgress();
+  CheckBreak();
+  if (terminal_) {
+    platform_.ConsoleMoveTo(column, row);
+  } else if (!at_line_start_) {
+    Emit("\n");  // a new position means a new message: give it a line of its own
+  }
+}
+
+void Console::Write(std::string_view text) {
+  EndProgress();
+  CheckBreak();
+  Emit(text);
+}
+
+void Console::LineEnd() { Write("\n"); }
+
+void Console::Cover(int blanks) {
+  if (terminal_ && blanks > 0) Write(std::string(static_cast<size_t>(blanks), ' '));
+}
+
+void Console::StartProgress(int row, std::string prefix, std::string suffix, int cover,
+                            bool line_end) {
+  EndProgress();
+  progress_active_ = true;
+  progress_dirty_ = false;
+  progress_row_ = row;
+  progress_prefix_ = std::move(prefix);
+  progress_suffix_ = std::move(suffix);
+  progress_cover_ = cover;
+  progress_line_end_ = line_end;
+  countdown_ = 1;  // the first update is drawn at once on a terminal
+  last_draw_ms_ = platform_.MonotonicMs() - kRedrawIntervalMs;
+}
+
+void Console::ProgressTick() {
+  countdown_ = kUpdatesPerClockCheck;
+  if (!terminal_ || !progress_active_) return;
+  int64_t now = platform_.MonotonicMs();
+  if (now - last_draw_ms_ < kRedrawIntervalMs) return;
+  last_draw_ms_ = now;
+  DrawProgress();
+}
+
+void Console::DrawProgress() {
+  progress_dirty_ = false;
+  std::string text = progress_prefix_ + std::to_string(progress_number_) + progress_suffix_;
+  if (terminal_) {
+    platform_.ConsoleMoveTo(1, progress_row_);
+    text.append(static_cast<size_t>(progress_cover_), ' ');
+    if (progress_line_end_) text += '\n';
+  } else {
+    if (!at_line_start_) text.insert(0, "\n");
+    text += '\n';  // in plain mode a progress text always has its own line
+  }
+  Emit(text);
+}
+
+void Console::EndProgress() {
+  if (!progress_active_) return;
+  progress_active_ = false;
+  if (progress_dirty_) DrawProgress();
+}
+
+}  // namespace frq

@@ -1,0 +1,83 @@
+// Console: the program's screen output on top of the platform's raw console.
+//
+// On a terminal the screen is cleared and texts are placed on their fixed rows. In plain mode
+// (cron, a pipe, a file) there are no escape sequences: every message stands on its own line
+// and the blanks that only cover older screen text are left out. A progress text that changes
+// with every line read is drawn at most about ten times a second on a terminal, and in plain
+// mode once, in its final state. Every output first checks the keyboard break flag and ends the
+// run when it is set; text that comes from files is shown with its control characters as "?".
+#ifndef FRQTALLY_PLATFORM_CONSOLE_H_
+#define FRQTALLY_PLATFORM_CONSOLE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "platform/run_end.h"
+
+namespace frq {
+
+// `text` with every control character (codes 0 to 31, 127 and 128 to 159) replaced by "?".
+std::string SafeText(std::string_view text);
+
+class Console {
+ public:
+  explicit Console(Platform& platform);
+
+  bool terminal() const { return terminal_; }
+
+  void Clear();
+  void GotoXY(int column, int row);
+  // The program's own text, written as it is (a BEL sounds the bell).
+  void Write(std::string_view text);
+  // Text from a file or a setting: control characters are shown as "?".
+  void WriteText(std::string_view text) { Write(SafeText(text)); }
+  void WriteNumber(int64_t number) { Write(std::to_string(number)); }
+  void LineEnd();
+  // Blanks that only wipe out older text on the same row; left out in plain mode.
+  void Cover(int blanks);
+
+  // A progress text on `row`: prefix, a number, suffix and `cover` blanks, with a line end
+  // when `line_end`. The texts are shown as given, so they must already be safe.
+  void StartProgress(int row, std::string prefix, std::string suffix, int cover, bool line_end);
+  // Sets the progress number; cheap enough to call for every line read.
+  void UpdateProgress(uint64_t number) {
+    if (*break_flag_ && !ending_) throw BreakSignal{};
+    progress_number_ = number;
+    progress_dirty_ = true;
+    if (--countdown_ == 0) ProgressTick();
+  }
+  // Draws the progress text in its latest state, if it changed, and ends it.
+  void EndProgress();
+
+  // From now on output never throws: the exit report is running.
+  void SetEnding() { ending_ = true; }
+
+ private:
+  void Emit(std::string_view bytes);
+  void CheckBreak();
+  void ProgressTick();
+  void DrawProgress();
+
+  Platform& platform_;
+  const volatile std::sig_atomic_t* break_flag_;
+  bool terminal_;
+  bool ending_ = false;
+  bool at_line_start_ = true;  // plain mode: nothing written yet on the current line
+
+  bool progress_active_ = false;
+  bool progress_dirty_ = false;
+  int progress_row_ = 0;
+  std::string progress_prefix_;
+  std::string progress_suffix_;
+  int progress_cover_ = 0;
+  bool progress_line_end_ = false;
+  uint64_t progress_number_ = 0;
+  uint32_t countdown_ = 1;
+  int64_t last_draw_ms_ = 0;
+};
+
+}  // namespace frq
+
+#endif  // FRQTALLY_PLATFORM_CONSOLE_H_

@@ -1,0 +1,150 @@
+// PathResolver: drive letters, both separators, and names found without regard to case.
+#include "platform/dos_path.h"
+
+#include <algorithm>
+
+namespace frq {
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool HasDrive(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+std::string Join(const std::string& base, std::string_view name) {
+  if (base.empty()) return std::string(name);
+  if (base.back() == '/') return base + std::string(name);
+  return base + "/" + std::string(name);
+}
+
+bool MatchFrom(std::string_view mask, std::string_view name) {
+  size_t m = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == '?' || Upper(mask[m]) == Upper(name[n]))) {
+      ++m, ++n;
+    } else if (m < mask.size() && mask[m] == '*') {
+      star = m++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      m = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+}  // namespace
+
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = Upper(c);
+  return upper;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool MatchesMask(std::string_view mask, std::string_view name) {
+  if (MatchFrom(mask, name)) return true;
+  bool ends_in_dot_star = mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*";
+  return ends_in_dot_star && name.find('.') == std::string_view::npos &&
+         MatchFrom(mask.substr(0, mask.size() - 2), name);
+}
+
+PathResolver::PathResolver(Platform& platform, const std::map<char, std::string>& drives)
+    : platform_(platform), drives_(drives) {}
+
+std::string PathResolver::Step(const std::string& base, std::string_view name,
+                               bool* found) const {
+  std::string exact = Join(base, name);
+  FileInfo info;
+  if (name == "." || name == ".." || platform_.Stat(exact, &info) == 0 ||
+      !platform_.ReadLink(exact).empty()) {
+    return exact;
+  }
+  std::vector<DirEntry> entries;
+  if (platform_.ListDirectory(base.empty() ? "." : base, &entries) != 0) {
+    *found = false;
+    return exact;
+  }
+  const std::string* best = nullptr;
+  for (const DirEntry& entry : entries) {
+    if (EqualsIgnoringCase(entry.name, name) && (best == nullptr || entry.name < *best)) {
+      best = &entry.name;
+    }
+  }
+  if (best == nullptr) {
+    *found = false;
+    return exact;
+  }
+  return Join(base, *best);
+}
+
+ResolvedPath PathResolver::Resolve(std::string_view dos_path) const {
+  std::string base;
+  std::string_view rest = dos_path;
+  if (HasDrive(dos_path)) {
+    auto drive = drives_.find(Upper(dos_path[0]));
+    if (drive == drives_.end()) return ResolvedPath{"", 15};
+    // A drive's directory is itself resolved like any path without a drive letter.
+    base = drive->second.empty() || HasDrive(drive->second) ? "/"
+                                                            : Resolve(drive->second).path;
+    rest.remove_prefix(2);
+  } else if (!rest.empty() && IsPathSeparator(rest[0])) {
+    base = "/";
+  }
+  bool found = true;
+  while (!rest.empty()) {
+    size_t cut = 0;
+    while (cut < rest.size() && !IsPathSeparator(rest[cut])) ++cut;
+    std::string_view name = rest.substr(0, cut);
+    rest.remove_prefix(cut < rest.size() ? cut + 1 : cut);
+    if (name.empty()) continue;
+    base = found ? Step(base, name, &found) : Join(base, name);
+  }
+  return ResolvedPath{base, 0};
+}
+
+std::string PathResolver::ResolveIn(const std::string& linux_dir, std::string_view name) const {
+  bool found = true;
+  return Step(linux_dir, name, &found);
+}
+
+std::vector<DirEntry> PathResolver::Search(std::string_view dos_search_path) const {
+  size_t cut = dos_search_path.size();
+  while (cut > 0 && !IsPathSeparator(dos_search_path[cut - 1]) &&
+         !(cut == 2 && HasDrive(dos_search_path))) {
+    --cut;
+  }
+  std::string_view mask = dos_search_path.substr(cut);
+  std::vector<DirEntry> found;
+  if (mask.empty()) return found;
+  std::string_view dir_part = dos_search_path.substr(0, cut);
+  ResolvedPath dir = dir_part.empty() ? ResolvedPath{".", 0} : Resolve(dir_part);
+  std::vector<DirEntry> entries;
+  if (dir.error != 0 || platform_.ListDirectory(dir.path.empty() ? "." : dir.path, &entries) != 0)
+    return found;
+  for (DirEntry& entry : entries) {
+    if (MatchesMask(mask, entry.name)) found.push_back(std::move(entry));
+  }
+  auto rank = [](const std::string& name) { return name == "." ? 0 : name == ".." ? 1 : 2; };
+  std::sort(found.begin(), found.end(), [&](const DirEntry& a, const DirEntry& b) {
+    if (rank(a.name) != rank(b.name)) return rank(a.name) < rank(b.name);
+    return a.name < b.name;
+  });
+  return found;
+}
+
+}  // namespace frq

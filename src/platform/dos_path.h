@@ -1,0 +1,60 @@
+// DOS paths on Linux. The program's settings and lists name files the DOS way (drive letters,
+// backslashes, names in any letter case); PathResolver turns such a name into a Linux path:
+// "\" and "/" both separate components, a drive letter stands for the directory its DRIVE
+// setting gives, and each component is found without regard to ASCII letter case (an exact
+// name wins, else the first entry in byte order that equals it ignoring case). A component
+// that matches nothing keeps the spelling the program gave it, so a new file gets that name.
+#ifndef FRQTALLY_PLATFORM_DOS_PATH_H_
+#define FRQTALLY_PLATFORM_DOS_PATH_H_
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace frq {
+
+// ASCII upper case: a to z become A to Z, every other byte stays.
+std::string UpperCase(std::string_view text);
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+bool IsPathSeparator(char c);
+
+// Whether `name` matches the DOS file mask: "*" any run of characters, dots included, "?" any
+// one character, letters without regard to case; a mask ending in ".*" also matches a name
+// without a dot.
+bool MatchesMask(std::string_view mask, std::string_view name);
+
+struct ResolvedPath {
+  std::string path;  // the Linux path; empty when `error` is set
+  int error = 0;     // 15 when the path names a drive letter without a mapping
+};
+
+class PathResolver {
+ public:
+  // `drives` maps upper-case drive letters to directories (as the settings hold them); it is
+  // read at every call, so it may be filled after construction.
+  PathResolver(Platform& platform, const std::map<char, std::string>& drives);
+
+  ResolvedPath Resolve(std::string_view dos_path) const;
+
+  // The Linux path of `name` in the directory `linux_dir` (already resolved).
+  std::string ResolveIn(const std::string& linux_dir, std::string_view name) const;
+
+  // The entries of the directory part of `dos_search_path` whose names match its last part,
+  // a mask, ordered by name in byte order with "." and ".." first. Finds nothing when the
+  // directory does not exist.
+  std::vector<DirEntry> Search(std::string_view dos_search_path) const;
+
+ private:
+  // Appends the component `name` to `base`, found without regard to case when it exists.
+  std::string Step(const std::string& base, std::string_view name, bool* found) const;
+
+  Platform& platform_;
+  const std::map<char, std::string>& drives_;
+};
+
+}  // namespace frq
+
+#endif  // FRQTALLY_PLATFORM_DOS_PATH_H_

@@ -1,0 +1,105 @@
+// The platform boundary: every service the program needs from its operating system, in the
+// program's own terms. PosixPlatform implements it for Linux; the test double in
+// fake_platform.h replaces the console, the clocks, the pauses and the keyboard break, and can
+// make file operations fail.
+//
+// File operations return an error number of the program's table (0 for success): 2 file not
+// found, 3 path not found, 5 access denied, 101 write error and so on (see ErrorFromErrno).
+#ifndef FRQTALLY_PLATFORM_PLATFORM_H_
+#define FRQTALLY_PLATFORM_PLATFORM_H_
+
+#include <csignal>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace frq {
+
+// The local date and time of the system clock.
+struct LocalTime {
+  int year = 0, month = 0, day = 0;
+  int hour = 0, minute = 0, second = 0;
+};
+
+// What the platform knows about a file or directory.
+struct FileInfo {
+  bool is_directory = false;
+  bool is_regular = false;
+  int64_t size = 0;
+  int64_t mtime_ns = 0;  // last modification, nanoseconds since the epoch
+  uint32_t mode = 0;     // permission bits
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+// One entry of a directory, as a directory search yields it.
+struct DirEntry {
+  std::string name;  // as stored on disk
+  bool is_directory = false;
+  int64_t size = 0;
+  int64_t mtime_ns = 0;
+};
+
+// A file open for reading.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Reads up to `size` bytes into `buffer`. Returns the number read (0 at the end of the file)
+  // or -1 with the error number in *error.
+  virtual long Read(char* buffer, size_t size, int* error) = 0;
+  // Where the file stands: its identity and size when it was opened.
+  virtual FileInfo Info() const = 0;
+};
+
+// A file open for writing.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  virtual int Write(std::string_view data) = 0;
+  virtual int Sync() = 0;
+  virtual int Close() = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Console: raw bytes, screen clearing and cursor placement (column and row from 1). The
+  // terminal test tells whether clearing and placement mean anything.
+  virtual bool ConsoleIsTerminal() = 0;
+  virtual int ConsoleWrite(std::string_view bytes) = 0;
+  virtual void ConsoleClear() = 0;
+  virtual void ConsoleMoveTo(int column, int row) = 0;
+
+  // Clocks and pauses.
+  virtual LocalTime Now() = 0;
+  virtual int64_t MonotonicMs() = 0;
+  virtual void Pause(int milliseconds) = 0;
+
+  // The keyboard break flag, set asynchronously; the console turns it into the end of the run.
+  virtual const volatile std::sig_atomic_t* BreakFlag() = 0;
+
+  // Files, by Linux path.
+  virtual int OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) = 0;
+  // Creates the file, or empties an existing one, for writing.
+  virtual int Create(const std::string& path, uint32_t mode, std::unique_ptr<OutputFile>* file) = 0;
+  // Opens for appending at the end, creating the file when it does not exist.
+  virtual int OpenAppend(const std::string& path, std::unique_ptr<OutputFile>* file) = 0;
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int Remove(const std::string& path) = 0;
+  // Gives the file `from` a second name `to`; fails when `to` exists.
+  virtual int Link(const std::string& from, const std::string& to) = 0;
+  // Follows symbolic links.
+  virtual int Stat(const std::string& path, FileInfo* info) = 0;
+  virtual int SyncDirectory(const std::string& path) = 0;
+  // Every entry of the directory, "." and ".." included, in no particular order.
+  virtual int ListDirectory(const std::string& path, std::vector<DirEntry>* entries) = 0;
+  // The target of a symbolic link, or an empty text when `path` is no link.
+  virtual std::string ReadLink(const std::string& path) = 0;
+};
+
+}  // namespace frq
+
+#endif  // FRQTALLY_PLATFORM_PLATFORM_H_

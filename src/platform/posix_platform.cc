@@ -1,0 +1,272 @@
+// PosixPlatform: files, directories, console, clocks and signals on Linux.
+#include "platform/posix_platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace frq {
+namespace {
+
+volatile std::sig_atomic_t g_break_flag = 0;
+
+extern "C" void OnBreakSignal(int) { g_break_flag = 1; }
+
+// Error numbers for failures that are not in the program's table: far from every number it
+// names, so that the report shows the default name.
+constexpr int kUnlistedErrorBase = 1000;
+
+// The parent directory of `path`, for telling a missing file from a missing directory.
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// ENOENT means "path not found" when the directory part is missing too.
+int OpenError(int err, const std::string& path) {
+  if (err == ENOENT) {
+    struct stat st;
+    if (stat(ParentOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 3;
+  }
+  return ErrorFromErrno(err, FileOp::kOpen);
+}
+
+FileInfo InfoFromStat(const struct stat& st) {
+  FileInfo info;
+  info.is_directory = S_ISDIR(st.st_mode);
+  info.is_regular = S_ISREG(st.st_mode);
+  info.size = st.st_size;
+  info.mtime_ns = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+  info.mode = st.st_mode & 07777;
+  info.device = st.st_dev;
+  info.inode = st.st_ino;
+  return info;
+}
+
+class PosixInputFile : public InputFile {
+ public:
+  PosixInputFile(int fd, const FileInfo& info) : fd_(fd), info_(info) {}
+  ~PosixInputFile() override { close(fd_); }
+
+  long Read(char* buffer, size_t size, int* error) override {
+    for (;;) {
+      ssize_t n = read(fd_, buffer, size);
+      if (n >= 0) return static_cast<long>(n);
+      if (errno == EINTR) continue;
+      *error = ErrorFromErrno(errno, FileOp::kRead);
+      return -1;
+    }
+  }
+  FileInfo Info() const override { return info_; }
+
+ private:
+  int fd_;
+  FileInfo info_;
+};
+
+class PosixOutputFile : public OutputFile {
+ public:
+  explicit PosixOutputFile(int fd) : fd_(fd) {}
+  ~PosixOutputFile() override {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  int Write(std::string_view data) override {
+    while (!data.empty()) {
+      ssize_t n = write(fd_, data.data(), data.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return ErrorFromErrno(errno, FileOp::kWrite);
+      data.remove_prefix(static_cast<size_t>(n));
+    }
+    return 0;
+  }
+  int Sync() override { return fsync(fd_) == 0 ? 0 : ErrorFromErrno(errno, FileOp::kWrite); }
+  int Close() override {
+    int fd = fd_;
+    fd_ = -1;
+    return close(fd) == 0 ? 0 : ErrorFromErrno(errno, FileOp::kWrite);
+  }
+
+ private:
+  int fd_;
+};
+
+int OpenForWriting(const std::string& path, int flags, uint32_t mode,
+                   std::unique_ptr<OutputFile>* file) {
+  int fd = open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return OpenError(errno, path);
+  // An explicit mode is applied as it is, whatever the umask says.
+  if (mode != 0 && fchmod(fd, mode) != 0) {
+    int err = errno;
+    close(fd);
+    return ErrorFromErrno(err, FileOp::kOther);
+  }
+  *file = std::make_unique<PosixOutputFile>(fd);
+  return 0;
+}
+
+}  // namespace
+
+int ErrorFromErrno(int err, FileOp kind) {
+  switch (err) {
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return 5;
+    case EBADF: return 6;
+    case EXDEV: return 17;
+    case EROFS: return 150;
+    default: break;
+  }
+  if (kind == FileOp::kRead) return 100;
+  if (kind == FileOp::kWrite) return 101;
+  if (err == ENOSPC || err == EIO || err == EFBIG || err == EDQUOT) return 101;
+  return kUnlistedErrorBase + err;
+}
+
+void PosixPlatform::InstallSignalHandlers() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = OnBreakSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+bool PosixPlatform::ConsoleIsTerminal() {
+  const char* term = std::getenv("TERM");
+  return isatty(STDOUT_FILENO) && term != nullptr && std::strcmp(term, "dumb") != 0;
+}
+
+int PosixPlatform::ConsoleWrite(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ErrorFromErrno(errno, FileOp::kWrite);
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+void PosixPlatform::ConsoleClear() { ConsoleWrite("\x1b[H\x1b[2J"); }
+
+void PosixPlatform::ConsoleMoveTo(int column, int row) {
+  ConsoleWrite("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+}
+
+LocalTime PosixPlatform::Now() {
+  time_t now = time(nullptr);
+  struct tm parts;
+  localtime_r(&now, &parts);
+  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                   parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+}
+
+int64_t PosixPlatform::MonotonicMs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
+}
+
+void PosixPlatform::Pause(int milliseconds) {
+  struct timespec left = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  // A break cuts the pause short; the next console output ends the run.
+  while (nanosleep(&left, &left) != 0 && errno == EINTR && !g_break_flag) {
+  }
+}
+
+const volatile std::sig_atomic_t* PosixPlatform::BreakFlag() { return &g_break_flag; }
+
+int PosixPlatform::OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) {
+  // O_NONBLOCK keeps a FIFO in place of a file from blocking the open; such a file is refused.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return OpenError(errno, path);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    bool is_dir = S_ISDIR(st.st_mode);
+    close(fd);
+    return is_dir ? 5 : 2;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  *file = std::make_unique<PosixInputFile>(fd, InfoFromStat(st));
+  return 0;
+}
+
+int PosixPlatform::Create(const std::string& path, uint32_t mode,
+                          std::unique_ptr<OutputFile>* file) {
+  return OpenForWriting(path, O_CREAT | O_TRUNC, mode, file);
+}
+
+int PosixPlatform::OpenAppend(const std::string& path, std::unique_ptr<OutputFile>* file) {
+  // One open that never empties an existing log, whatever fails.
+  return OpenForWriting(path, O_CREAT | O_APPEND, 0, file);
+}
+
+int PosixPlatform::Rename(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : OpenError(errno, to);
+}
+
+int PosixPlatform::Remove(const std::string& path) {
+  return unlink(path.c_str()) == 0 ? 0 : OpenError(errno, path);
+}
+
+int PosixPlatform::Link(const std::string& from, const std::string& to) {
+  return linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0
+             ? 0
+             : ErrorFromErrno(errno, FileOp::kOther);
+}
+
+int PosixPlatform::Stat(const std::string& path, FileInfo* info) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return OpenError(errno, path);
+  *info = InfoFromStat(st);
+  return 0;
+}
+
+int PosixPlatform::SyncDirectory(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return OpenError(errno, path);
+  int result = fsync(fd) == 0 ? 0 : ErrorFromErrno(errno, FileOp::kWrite);
+  close(fd);
+  return result;
+}
+
+int PosixPlatform::ListDirectory(const std::string& path, std::vector<DirEntry>* entries) {
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr) return OpenError(errno, path);
+  entries->clear();
+  while (struct dirent* found = readdir(dir)) {
+    DirEntry entry;
+    entry.name = found->d_name;
+    struct stat st;
+    if (fstatat(dirfd(dir), found->d_name, &st, 0) == 0 ||
+        fstatat(dirfd(dir), found->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      entry.is_directory = S_ISDIR(st.st_mode);
+      entry.size = entry.is_directory ? 0 : st.st_size;
+      entry.mtime_ns = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+    }
+    entries->push_back(std::move(entry));
+  }
+  closedir(dir);
+  return 0;
+}
+
+std::string PosixPlatform::ReadLink(const std::string& path) {
+  char target[4096];
+  ssize_t n = readlink(path.c_str(), target, sizeof target);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+}  // namespace frq

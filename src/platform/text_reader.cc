@@ -1,0 +1,97 @@
+// TextReader: block reads, line splitting with memchr, the Ctrl-Z end of file.
+#include "platform/text_reader.h"
+
+#include <cstring>
+
+#include "platform/run_end.h"
+
+namespace frq {
+
+TextReader::TextReader(InputFile& file, size_t block_size) : file_(file) {
+  buffer_.resize(block_size);
+  spill_.reserve(kLineMax + 1);
+}
+
+bool TextReader::Refill() {
+  if (ended_) return false;
+  if (pos_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    consumed_ += pos_;
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  if (end_ == buffer_.size()) return true;  // the block is full of unread bytes already
+  int error = 0;
+  long n = file_.Read(buffer_.data() + end_, buffer_.size() - end_, &error);
+  if (n < 0) throw RunTimeError{error};
+  if (n == 0) {
+    ended_ = true;
+    return false;
+  }
+  // A Ctrl-Z ends the file: what follows it is never seen.
+  if (const void* eof = std::memchr(buffer_.data() + end_, 0x1A, static_cast<size_t>(n))) {
+    n = static_cast<const char*>(eof) - (buffer_.data() + end_);
+    ended_ = true;
+  }
+  end_ += static_cast<size_t>(n);
+  return n > 0;
+}
+
+bool TextReader::SkipBlanks() {
+  for (;;) {
+    while (pos_ < end_ && static_cast<unsigned char>(buffer_[pos_]) <= 32) ++pos_;
+    if (pos_ < end_) return true;
+    if (!Refill()) return false;
+  }
+}
+
+bool TextReader::ScanLine(size_t max, std::string_view* line, std::string* whole,
+                          LineEnd* end) {
+  if (pos_ == end_ && !Refill()) return false;
+  std::string& collected = whole != nullptr ? *whole : spill_;
+  collected.clear();
+  bool spilled = false;
+  size_t total = 0;  // bytes of the line before its LF
+  char last = 0;
+  for (;;) {
+    const char* start = buffer_.data() + pos_;
+    size_t available = end_ - pos_;
+    const char* lf = static_cast<const char*>(std::memchr(start, '\n', available));
+    size_t n = lf != nullptr ? static_cast<size_t>(lf - start) : available;
+    if (n > 0) last = start[n - 1];
+    if (lf != nullptr && !spilled && whole == nullptr) {
+      // The whole line lies in the block: hand out a view, no copy.
+      size_t length = (n > 0 && last == '\r') ? n - 1 : n;
+      *line = std::string_view(start, length < max ? length : max);
+      if (end != nullptr) *end = (n > 0 && last == '\r') ? LineEnd::kCrLf : LineEnd::kLf;
+      pos_ += n + 1;
+      return true;
+    }
+    if (collected.size() < max) collected.append(start, std::min(n, max - collected.size()));
+    total += n;
+    pos_ += n;
+    LineEnd how = LineEnd::kNone;
+    if (lf != nullptr) {
+      ++pos_;
+      how = (total > 0 && last == '\r') ? LineEnd::kCrLf : LineEnd::kLf;
+    } else if (Refill()) {
+      spilled = true;
+      continue;
+    }
+    // The CR of a CR LF belongs to the line end, when it is among the collected bytes.
+    if (how == LineEnd::kCrLf && collected.size() == total) collected.pop_back();
+    if (line != nullptr) *line = collected;
+    if (end != nullptr) *end = how;
+    return true;
+  }
+}
+
+bool TextReader::ReadLine(std::string_view* line, size_t max) {
+  return ScanLine(max, line, nullptr, nullptr);
+}
+
+bool TextReader::ReadWholeLine(std::string* line, LineEnd* end) {
+  return ScanLine(std::string::npos, nullptr, line, end);
+}
+
+}  // namespace frq

@@ -1,0 +1,73 @@
+// TextReader: reads a DOS text file forward in large blocks. A line ends at LF, and a CR
+// right before the LF belongs to the line end, so files with CR LF and with LF line ends read
+// alike; a Ctrl-Z ends the file. Memory stays the size of one block, whatever the file size.
+// A failed read ends the run with run-time error 100 (or the number the platform gives).
+#ifndef FRQTALLY_PLATFORM_TEXT_READER_H_
+#define FRQTALLY_PLATFORM_TEXT_READER_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace frq {
+
+// The longest part of a line that the program examines.
+inline constexpr size_t kLineMax = 255;
+
+// How a line ended.
+enum class LineEnd { kNone, kLf, kCrLf };
+
+class TextReader {
+ public:
+  static constexpr size_t kDefaultBlockSize = 1 << 20;
+
+  explicit TextReader(InputFile& file, size_t block_size = kDefaultBlockSize);
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // Passes over every character of code 0 to 32, line ends included. Returns false when the
+  // file has ended.
+  bool SkipBlanks();
+
+  // Reads the line from where the reader stands: at most `max` characters of it come back in
+  // *line (valid until the next call), the rest and the line end are passed over. Returns
+  // false at the end of the file.
+  bool ReadLine(std::string_view* line, size_t max = kLineMax);
+
+  // Reads the whole line, however long, into *line.
+  bool ReadWholeLine(std::string* line, LineEnd* end);
+
+  // Bytes consumed from the start of the file (Ctrl-Z and what follows it never are).
+  uint64_t offset() const { return consumed_ + pos_; }
+
+  // Gives the reader's block, for scanners that work on it directly: the unread bytes are
+  // [data() + pos(), data() + end()). Refill() moves them to the front and reads more;
+  // it returns false when the file has nothing more (and true, adding nothing, when the block
+  // is full of unread bytes).
+  const char* data() const { return buffer_.data(); }
+  size_t pos() const { return pos_; }
+  size_t end() const { return end_; }
+  void set_pos(size_t pos) { pos_ = pos; }
+  bool file_ended() const { return ended_; }
+  bool Refill();
+
+ private:
+  // Finds the end of the line starting at pos_, refilling as needed; collects up to `max`
+  // characters into spill_ when the line crosses a block boundary. Returns false at the end of
+  // the file before any character.
+  bool ScanLine(size_t max, std::string_view* line, std::string* whole, LineEnd* end);
+
+  InputFile& file_;
+  std::string buffer_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  uint64_t consumed_ = 0;  // bytes dropped from the front of the buffer by earlier refills
+  bool ended_ = false;     // nothing more comes from the file (end or Ctrl-Z)
+  std::string spill_;
+};
+
+}  // namespace frq
+
+#endif  // FRQTALLY_PLATFORM_TEXT_READER_H_

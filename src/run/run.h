@@ -1,0 +1,45 @@
+// The run sequence: Main with its fixed steps, the start-up banner and help screen, the opening
+// of the activity log, and the exit report through which every run ends.
+#ifndef FRQTALLY_RUN_RUN_H_
+#define FRQTALLY_RUN_RUN_H_
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "run/run_context.h"
+
+namespace frq {
+
+// The program's identity, as the banner and the activity log show it.
+inline constexpr char kVersion[] = "0.17";
+inline constexpr char kReleaseDate[] = "03.08.95";
+
+// How a run ended, as the exit report learns it.
+struct RunEnding {
+  enum Kind { kExitCode, kRunTimeError, kBreak } kind = kExitCode;
+  int number = 0;  // the exit code, or the run-time error's number
+};
+
+// Runs the program once with the command-line arguments `args` (without the program's name)
+// and returns the errorlevel, which is the process's exit code. Never throws.
+int Main(Platform& platform, std::vector<std::string> args);
+
+// Opens FRQTALLY.LOG for appending (or creates it); when that fails, warns on the console,
+// pauses 2000 ms and runs without an activity log.
+void SelfLogOpen(RunContext& ctx);
+
+// Writes the start-up screen and the run's first activity-log line; with "/?" or "?" as the
+// first argument shows the help screen and ends the run with exit code 0.
+void Banner(RunContext& ctx);
+
+// Reports how the run ended on the console and in the activity log, closes the log, and
+// returns the errorlevel. Never throws; runs once, as the last thing a run does.
+int ExitHandler(RunContext& ctx, const RunEnding& ending);
+
+// The name of a run-time error number, between double quotes.
+std::string ErrorName(int number);
+
+}  // namespace frq
+
+#endif  // FRQTALLY_RUN_RUN_H_

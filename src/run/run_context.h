@@ -1,0 +1,42 @@
+// RunContext: what one run of the program holds from its start to its end: the platform,
+// the console, the activity log, the settings, the path resolver, the running step's name and
+// the run's count of freqed files. Main makes it and passes it on by reference.
+#ifndef FRQTALLY_RUN_RUN_CONTEXT_H_
+#define FRQTALLY_RUN_RUN_CONTEXT_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/settings.h"
+#include "platform/console.h"
+#include "platform/dos_path.h"
+#include "platform/platform.h"
+#include "run/activity_log.h"
+
+namespace frq {
+
+// CurrentProcName holds at most this many characters.
+inline constexpr size_t kProcNameMax = 45;
+
+struct RunContext {
+  RunContext(Platform& p, std::vector<std::string> arguments)
+      : platform(p), console(p), paths(p, settings.drives), log(p), args(std::move(arguments)) {}
+
+  // CurrentProcName: the procedure, or the phase of ReadLog, that is running.
+  void SetProcName(std::string_view name) { proc_name = name.substr(0, kProcNameMax); }
+
+  Platform& platform;
+  Console console;
+  Settings settings;
+  PathResolver paths;
+  ActivityLog log;
+  std::vector<std::string> args;  // the command line, without the program's name
+  std::string proc_name;
+  uint32_t freqed_total = 0;  // FreqedTotal
+};
+
+}  // namespace frq
+
+#endif  // FRQTALLY_RUN_RUN_CONTEXT_H_
