@@ -1,4 +1,271 @@
+// ReadLog: the fresh-event search, the session scan with the freq tally, the storing of the
+// last event, and the closing steps.
 #include "maillog/read_log.h"
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "filelist/update_files_bbs.h"
+#include "maillog/event_info.h"
+#include "maillog/freq_tally.h"
+#include "maillog/log_line.h"
+#include "maillog/magic_names.h"
+#include "maillog/wildcards.h"
+#include "platform/run_end.h"
+#include "platform/text_reader.h"
+
 namespace frq {
-void ReadLog(RunContext& ctx) { ctx.SetProcName("Main"); }
+namespace {
+
+// The first characters of the most recent line read by the processing loop or a request
+// collection: enough for its keys, without copying every line whole.
+class LastEventLine {
+ public:
+  void Set(std::string_view line) {
+    size_ = line.size() < sizeof head_ ? line.size() : sizeof head_;
+    std::memcpy(head_, line.data(), size_);
+    seen_ = true;
+  }
+  // The keys to store, or nothing when the line holds no usable date and time.
+  std::optional<EventKeys> Keys() const {
+    std::string_view line(head_, size_);
+    if (!seen_ || !HasEventKeys(line)) return std::nullopt;
+    return KeysOf(line);
+  }
+
+ private:
+  char head_[14] = {};
+  size_t size_ = 0;
+  bool seen_ = false;
+};
+
+class LogReader {
+ public:
+  LogReader(RunContext& ctx, InputFile& log) : ctx_(ctx), reader_(log) {}
+
+  void Run();
+
+ private:
+  // The fresh-event search; true when it found a fresh line (then in line_).
+  bool SearchFreshEvent(const EventKeys& stored);
+  void PassOverModemStatistics();
+  void ScanSessions(bool fresh_in_hand);
+  // Collects the session's requests from the request line in line_; false when the log ended.
+  bool CollectRequests();
+  // Matches the transfer part against the requests; false when the log ended.
+  bool MatchDeliveries();
+  void CountDelivery(std::string_view name);
+  // The next line, leading blanks passed over; counted. False at the end of the log.
+  bool NextLine();
+  void StoreLastEvent();
+  void ReportNoNewEvents();
+  void Close();
+
+  RunContext& ctx_;
+  TextReader reader_;
+  std::string_view line_;  // CurrentLine: valid until the next read
+  uint64_t line_counter_ = 0;
+  LastEventLine last_event_;
+  std::vector<std::string> requests_;  // RequestList
+  std::string delivered_;              // the upper-cased name of a delivered file
+  FreqTally tally_;
+  bool first_update_pass_ = true;
+};
+
+bool LogReader::NextLine() {
+  if (!reader_.SkipBlanks()) return false;
+  ++line_counter_;
+  reader_.ReadLine(&line_);
+  return true;
 }
+
+void LogReader::PassOverModemStatistics() {
+  std::string_view line;
+  // The line right after the block's first line is passed over untested and uncounted; from the
+  // next on, lines are read as they stand until one begins with "OK".
+  if (!reader_.ReadLine(&line)) return;
+  while (reader_.ReadLine(&line)) {
+    ++line_counter_;
+    if (line.substr(0, 2) == "OK") return;
+  }
+}
+
+bool LogReader::SearchFreshEvent(const EventKeys& stored) {
+  ctx_.log.Line("Searching T-Mail`s log for a fresh event");
+  ctx_.console.StartProgress(6, "Searching " + SafeText(ctx_.settings.log_file) +
+                                    " for a fresh event. Processing ",
+                             " line.", 5, true);
+  // Once the stored event itself has been met, any later event with other keys is fresh: the
+  // log runs forward in time, so smaller keys mean a new year or a clock set back.
+  bool met_stored = false;
+  while (NextLine()) {
+    ctx_.console.UpdateProgress(line_counter_);
+    if (Contains(line_, kModemStatistics)) {
+      PassOverModemStatistics();
+      continue;
+    }
+    if (!HasEventKeys(line_)) continue;
+    EventKeys keys = KeysOf(line_);
+    if (keys == stored) {
+      met_stored = true;
+    } else if (met_stored || IsLater(keys, stored)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void LogReader::Run() {
+  std::optional<EventKeys> stored;
+  ResolvedPath info_path = ctx_.paths.Resolve(ctx_.settings.event_info_file);
+  if (info_path.error == 0) stored = ReadEventInfo(ctx_.platform, info_path.path);
+  bool fresh = false;
+  if (stored) {
+    fresh = SearchFreshEvent(*stored);
+    if (!fresh && line_counter_ > 0) {
+      ReportNoNewEvents();
+      Close();
+      return;
+    }
+  }
+  ScanSessions(fresh);
+  StoreLastEvent();
+  Close();
+}
+
+void LogReader::ScanSessions(bool fresh_in_hand) {
+  ctx_.log.Line("Processing " + ctx_.settings.log_file);
+  ctx_.console.StartProgress(6, "Processing ", " line of " + SafeText(ctx_.settings.log_file),
+                             27, false);
+  for (;;) {
+    if (!fresh_in_hand && !NextLine()) return;
+    fresh_in_hand = false;
+    ctx_.console.UpdateProgress(line_counter_);
+    last_event_.Set(line_);
+    if (!Contains(line_, kRequesting)) continue;
+    if (!CollectRequests() || !MatchDeliveries()) return;
+  }
+}
+
+bool LogReader::CollectRequests() {
+  requests_.clear();
+  requests_.push_back(RequestedName(line_));
+  bool log_ended = false;
+  for (;;) {
+    if (!NextLine()) {
+      log_ended = true;
+      break;
+    }
+    last_event_.Set(line_);
+    if (Contains(line_, kRequesting)) {
+      requests_.push_back(RequestedName(line_));
+    } else if (IsCollectionEnd(line_)) {
+      break;
+    }
+  }
+  // The collection end line stays in line_: resolving reads other files, never the log.
+  ResolveMagicNames(ctx_, requests_);
+  ExpandWildcards(ctx_, requests_);
+  return !log_ended;
+}
+
+bool LogReader::MatchDeliveries() {
+  for (;;) {
+    TransferLine transfer = ClassifyTransfer(line_);
+    if (transfer.kind == TransferLine::kSessionEnd) return true;
+    if (transfer.kind == TransferLine::kTransfer && transfer.delivered) {
+      delivered_.assign(transfer.name);
+      for (char& c : delivered_) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      }
+      for (const std::string& request : requests_) {
+        if (request == delivered_) {
+          CountDelivery(delivered_);
+          break;
+        }
+      }
+    }
+    if (!NextLine()) return false;
+  }
+}
+
+void LogReader::CountDelivery(std::string_view name) {
+  if (tally_.Count(name)) UpdateFilesBBS(ctx_, tally_, &first_update_pass_);
+}
+
+void LogReader::StoreLastEvent() {
+  ctx_.console.GotoXY(1, 6);
+  ctx_.SetProcName("ReadLog - Last log event infofile processing");
+  const std::string message = "Storing last event data found in mailer`s log";
+  ctx_.console.Write(message);
+  ctx_.console.Cover(26);
+  ctx_.console.LineEnd();
+  ctx_.log.Line(message);
+  // A last line without a usable date and time (or none at all) leaves the stored event as it
+  // was, rather than storing keys made of characters that are no date.
+  std::optional<EventKeys> keys = last_event_.Keys();
+  if (!keys) return;
+  ResolvedPath path = ctx_.paths.Resolve(ctx_.settings.event_info_file);
+  ThrowIfError(path.error);
+  WriteEventInfo(ctx_.platform, path.path, *keys);
+}
+
+void LogReader::ReportNoNewEvents() {
+  ctx_.console.GotoXY(1, 6);
+  std::string text = "No new events were found in " + ctx_.settings.log_file;
+  ctx_.console.WriteText(text);
+  ctx_.console.Write(".");
+  ctx_.console.Cover(28);
+  ctx_.console.LineEnd();
+  ctx_.log.Line(text);
+}
+
+void LogReader::Close() {
+  if (!tally_.empty() || ctx_.freqed_total > 0) {
+    ctx_.console.GotoXY(1, 6);
+    if (!tally_.empty()) UpdateFilesBBS(ctx_, tally_, &first_update_pass_);
+    std::string summary = "Summary: " + std::to_string(ctx_.freqed_total) + " freqed files";
+    ctx_.console.Write(summary + ".");
+    ctx_.console.Cover(38);
+    ctx_.console.LineEnd();
+    ctx_.log.Line(summary);
+  } else {
+    ctx_.console.GotoXY(1, 7);
+    const std::string text = "No new files have been freqed.";
+    ctx_.console.Write(text);
+    ctx_.console.Cover(35);
+    ctx_.console.LineEnd();
+    ctx_.log.Line(text);
+  }
+  ctx_.console.LineEnd();
+  ctx_.console.Write("Done processing log. Have a good freqers !");
+  ctx_.console.LineEnd();
+}
+
+}  // namespace
+
+void ReadLog(RunContext& ctx) {
+  ctx.SetProcName("ReadLog");
+  std::unique_ptr<InputFile> log;
+  ResolvedPath path = ctx.paths.Resolve(ctx.settings.log_file);
+  if (path.error != 0 || ctx.platform.OpenRead(path.path, &log) != 0) {
+    std::string text = "Cannot open T-Mail`s log: " + ctx.settings.log_file;
+    ctx.console.Write("\a");
+    ctx.console.WriteText(text);
+    ctx.console.Write(" !");
+    ctx.console.LineEnd();
+    ctx.log.Line(text);
+    EndRun(3);
+  }
+  {
+    LogReader reader(ctx, *log);
+    reader.Run();
+  }
+  ctx.SetProcName("Main");
+}
+
+}  // namespace frq
+

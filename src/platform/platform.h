@@ -62,6 +62,9 @@ class OutputFile {
   virtual int Close() = 0;
 };
 
+// The mode argument of Platform::Create that leaves the permission bits to the umask.
+inline constexpr uint32_t kDefaultFileMode = 0xFFFFFFFF;
+
 class Platform {
  public:
   virtual ~Platform() = default;

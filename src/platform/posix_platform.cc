@@ -104,7 +104,7 @@ int OpenForWriting(const std::string& path, int flags, uint32_t mode,
   int fd = open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) return OpenError(errno, path);
   // An explicit mode is applied as it is, whatever the umask says.
-  if (mode != 0 && fchmod(fd, mode) != 0) {
+  if (mode != kDefaultFileMode && fchmod(fd, mode) != 0) {
     int err = errno;
     close(fd);
     return ErrorFromErrno(err, FileOp::kOther);
@@ -211,7 +211,7 @@ int PosixPlatform::Create(const std::string& path, uint32_t mode,
 
 int PosixPlatform::OpenAppend(const std::string& path, std::unique_ptr<OutputFile>* file) {
   // One open that never empties an existing log, whatever fails.
-  return OpenForWriting(path, O_CREAT | O_APPEND, 0, file);
+  return OpenForWriting(path, O_CREAT | O_APPEND, kDefaultFileMode, file);
 }
 
 int PosixPlatform::Rename(const std::string& from, const std::string& to) {

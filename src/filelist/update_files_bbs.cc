@@ -1,0 +1,160 @@
+// UpdateFilesBBS: the directory walk, the safe rewrite of each FILES.BBS, and FILES.BAK.
+#include "filelist/update_files_bbs.h"
+
+#include <memory>
+#include <string>
+
+#include "filelist/counter_field.h"
+#include "filelist/dir_list.h"
+#include "platform/atomic_file.h"
+#include "platform/run_end.h"
+#include "platform/text_reader.h"
+
+namespace frq {
+namespace {
+
+constexpr char kListName[] = "FILES.BBS";
+constexpr char kBackupName[] = "FILES.BAK";
+constexpr char kTempName[] = "FRQTY$!$.TMP";
+
+// Symbolic links are followed, so that the list they point at is rewritten and they stay.
+std::string FollowLinks(Platform& platform, std::string path) {
+  for (int hops = 0; hops < 16; ++hops) {
+    std::string target = platform.ReadLink(path);
+    if (target.empty()) break;
+    path = target[0] == '/' ? target : DirectoryOf(path) + "/" + target;
+  }
+  return path;
+}
+
+void DumpTally(RunContext& ctx, const FreqTally& tally) {
+  ctx.log.Line("Updating FILES.BBS in all directories");
+  if (!ctx.settings.freqs_info_to_log) return;
+  ctx.log.Line("Found freqed files at the moment:");
+  for (const TallyEntry& entry : tally.entries()) {
+    std::string name = entry.name;
+    if (name.size() < 12) name.insert(0, 12 - name.size(), ' ');
+    ctx.log.Line(name + " " + std::to_string(entry.count));
+  }
+}
+
+void ReportFailure(RunContext& ctx, const char* what, const std::string& directory) {
+  ctx.console.Write(std::string("\a") + what);
+  ctx.console.WriteText(directory);
+  ctx.console.Write("FILES.BBS !");
+  ctx.console.LineEnd();
+  ctx.log.Line(what + directory + "FILES.BBS");
+}
+
+// The Linux path of a listed directory; ends the run when it cannot be entered.
+std::string EnterDirectory(RunContext& ctx, const std::string& directory) {
+  ResolvedPath path = ctx.paths.Resolve(directory);
+  ThrowIfError(path.error);
+  FileInfo info;
+  int error = ctx.platform.Stat(path.path.empty() ? "." : path.path, &info);
+  if (error == kErrorFileNotFound || (error == 0 && !info.is_directory)) {
+    error = kErrorPathNotFound;
+  }
+  ThrowIfError(error);
+  return path.path.empty() ? "." : path.path;
+}
+
+// Copies the file `from` to `to`, for file systems that cannot give a file a second name.
+void CopyFile(Platform& platform, const std::string& from, const std::string& to,
+              uint32_t mode) {
+  std::unique_ptr<InputFile> in;
+  ThrowIfError(platform.OpenRead(from, &in));
+  std::unique_ptr<OutputFile> out;
+  ThrowIfError(platform.Create(to, mode, &out));
+  std::string block(1 << 16, '\0');
+  int error = 0;
+  for (long n; (n = in->Read(block.data(), block.size(), &error)) != 0;) {
+    if (n < 0) throw RunTimeError{error};
+    ThrowIfError(out->Write(std::string_view(block.data(), static_cast<size_t>(n))));
+  }
+  ThrowIfError(out->Sync());
+  ThrowIfError(out->Close());
+}
+
+// Keeps the old list as FILES.BAK, replacing an older one: a second name of the old list where
+// the file system allows it, else a copy.
+void KeepBackup(RunContext& ctx, const std::string& linux_dir, const std::string& old_list,
+                uint32_t mode) {
+  std::string backup = ctx.paths.ResolveIn(linux_dir, kBackupName);
+  FileInfo info;
+  if (ctx.platform.Stat(backup, &info) == 0 || !ctx.platform.ReadLink(backup).empty()) {
+    ThrowIfError(ctx.platform.Remove(backup));
+  }
+  int error = ctx.platform.Link(old_list, backup);
+  if (error == kErrorAccessDenied || error > 1000) {
+    CopyFile(ctx.platform, old_list, backup, mode);
+    error = 0;
+  }
+  ThrowIfError(error);
+}
+
+void RewriteList(RunContext& ctx, FreqTally& tally, const std::string& directory,
+                 const std::string& linux_dir, bool first_pass) {
+  std::string list = FollowLinks(ctx.platform, ctx.paths.ResolveIn(linux_dir, kListName));
+  std::unique_ptr<InputFile> old_list;
+  if (ctx.platform.OpenRead(list, &old_list) != 0) {
+    ReportFailure(ctx, "Cannot open ", directory);
+    return;
+  }
+  AtomicFile new_list;
+  std::string temp = ctx.paths.ResolveIn(DirectoryOf(list), kTempName);
+  uint32_t mode = old_list->Info().mode;
+  if (new_list.Create(ctx.platform, list, temp, mode) != 0) {
+    ReportFailure(ctx, "Cannot create ", directory);
+    return;
+  }
+  TextReader reader(*old_list);
+  std::string line;
+  LineEnd end;
+  const char* line_end = nullptr;
+  while (reader.ReadWholeLine(&line, &end)) {
+    // The first line decides: a list with LF line ends keeps them, any other gets CR LF.
+    if (line_end == nullptr) line_end = end == LineEnd::kLf ? "\n" : "\r\n";
+    new_list.writer().Write(UpdateEntryLine(line, tally, ctx.settings));
+    new_list.writer().Write(line_end);
+  }
+  old_list.reset();
+  new_list.Commit([&] {
+    if (first_pass) KeepBackup(ctx, linux_dir, list, mode);
+  });
+}
+
+}  // namespace
+
+void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, bool* first_update_pass) {
+  DumpTally(ctx, tally);
+  ctx.SetProcName("UpdateFilesBBS");
+  std::unique_ptr<InputFile> file;
+  ResolvedPath list_path = ctx.paths.Resolve(ctx.settings.freq_dirslist);
+  if (list_path.error != 0 || ctx.platform.OpenRead(list_path.path, &file) != 0) {
+    ctx.console.Write("\aCannot open frequable directories list: ");
+    ctx.console.WriteText(ctx.settings.freq_dirslist);
+    ctx.console.LineEnd();
+    ctx.log.Line("Cannot open " + ctx.settings.freq_dirslist);
+    EndRun(2);
+  }
+  TextReader reader(*file, 1 << 16);
+  std::string_view line;
+  while (reader.ReadLine(&line)) {
+    std::optional<std::string> directory = DirListEntry(line);
+    if (!directory) continue;
+    std::string linux_dir = EnterDirectory(ctx, *directory);
+    ctx.console.GotoXY(1, 7);
+    ctx.console.Write("Processing ");
+    ctx.console.WriteText(*directory + kListName);
+    ctx.console.Cover(34);
+    ctx.console.LineEnd();
+    RewriteList(ctx, tally, *directory, linux_dir, *first_update_pass);
+  }
+  ctx.freqed_total += static_cast<uint32_t>(tally.size());
+  tally.Clear();
+  ctx.SetProcName("ReadLog");
+  *first_update_pass = false;
+}
+
+}  // namespace frq

@@ -1,0 +1,73 @@
+// The event info file: reading, parsing and safe writing.
+#include "maillog/event_info.h"
+
+#include <charconv>
+#include <memory>
+
+#include "platform/atomic_file.h"
+#include "platform/run_end.h"
+
+namespace frq {
+namespace {
+
+// The most of the file that is read: far more than two keys and a remark need.
+constexpr size_t kMaxContent = 1 << 16;
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+int32_t ParseKey(std::string_view content, size_t* pos) {
+  while (*pos < content.size() && IsBlank(content[*pos])) ++*pos;
+  size_t start = *pos;
+  while (*pos < content.size() && !IsBlank(content[*pos])) ++*pos;
+  std::string_view word = content.substr(start, *pos - start);
+  if (word.empty()) return 0;  // the file ended before the key
+  if (word[0] == '+') word.remove_prefix(1);
+  int32_t value = 0;
+  auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (word.empty() || error != std::errc() || end != word.data() + word.size() ||
+      word[0] == '+' || (word[0] == '-' && word.size() == 1)) {
+    throw RunTimeError{kErrorBadNumber};
+  }
+  return value;
+}
+
+}  // namespace
+
+EventKeys ParseEventInfo(std::string_view content) {
+  content = content.substr(0, content.find('\x1A'));  // a Ctrl-Z ends the file
+  size_t pos = 0;
+  EventKeys keys;
+  keys.date = ParseKey(content, &pos);
+  keys.time = ParseKey(content, &pos);
+  return keys;
+}
+
+std::string FormatEventInfo(const EventKeys& keys) {
+  return std::to_string(keys.date) + " " + std::to_string(keys.time);
+}
+
+std::optional<EventKeys> ReadEventInfo(Platform& platform, const std::string& path) {
+  std::unique_ptr<InputFile> file;
+  if (platform.OpenRead(path, &file) != 0) return std::nullopt;
+  std::string content(kMaxContent, '\0');
+  size_t size = 0;
+  while (size < content.size()) {
+    int error = 0;
+    long n = file->Read(content.data() + size, content.size() - size, &error);
+    if (n < 0) throw RunTimeError{error};
+    if (n == 0) break;
+    size += static_cast<size_t>(n);
+  }
+  content.resize(size);
+  return ParseEventInfo(content);
+}
+
+void WriteEventInfo(Platform& platform, const std::string& path, const EventKeys& keys) {
+  AtomicFile file;
+  std::string temp = DirectoryOf(path) + "/FRQTY$!$.TMP";
+  ThrowIfError(file.Create(platform, path, temp, kDefaultFileMode));
+  file.writer().Write(FormatEventInfo(keys));
+  file.Commit();
+}
+
+}  // namespace frq

@@ -1,0 +1,71 @@
+// The column and word rules of mailer log lines.
+#include "maillog/log_line.h"
+
+#include "platform/dos_path.h"
+
+namespace frq {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int32_t Column(std::string_view line, size_t column, int32_t weight) {
+  return (static_cast<int32_t>(static_cast<unsigned char>(line[column - 1])) - 48) * weight;
+}
+
+// The word that starts at or after `pos`, skipping blanks; `pos` moves past it.
+std::string_view NextWord(std::string_view line, size_t* pos) {
+  while (*pos < line.size() && line[*pos] == ' ') ++*pos;
+  size_t start = *pos;
+  while (*pos < line.size() && line[*pos] != ' ') ++*pos;
+  return line.substr(start, *pos - start);
+}
+
+}  // namespace
+
+bool IsEventLine(std::string_view line) {
+  return line.size() >= 3 && IsDigit(line[0]) && IsDigit(line[1]) && line[2] == '/';
+}
+
+bool HasEventKeys(std::string_view line) { return line.size() >= 14 && IsEventLine(line); }
+
+EventKeys KeysOf(std::string_view line) {
+  EventKeys keys;
+  keys.date = Column(line, 4, 1000) + Column(line, 5, 100) + Column(line, 1, 10) +
+              Column(line, 2, 1);
+  keys.time = Column(line, 7, 100000) + Column(line, 8, 10000) + Column(line, 10, 1000) +
+              Column(line, 11, 100) + Column(line, 13, 10) + Column(line, 14, 1);
+  return keys;
+}
+
+bool IsLater(const EventKeys& later, const EventKeys& stored) {
+  return later.date > stored.date || (later.date == stored.date && later.time > stored.time);
+}
+
+std::string RequestedName(std::string_view line) {
+  size_t start = line.find(kRequesting) + kRequesting.size() + 1;
+  if (start >= line.size()) return std::string();
+  std::string_view rest = line.substr(start);
+  return UpperCase(rest.substr(0, rest.find(' ')));
+}
+
+bool IsCollectionEnd(std::string_view line) {
+  return line.size() >= 17 && (line[15] == 'Z' || line[15] == 'J') && line[16] == 'S';
+}
+
+TransferLine ClassifyTransfer(std::string_view line) {
+  TransferLine result;
+  size_t pos = 0;
+  NextWord(line, &pos);  // the date
+  NextWord(line, &pos);  // the time
+  std::string_view tag = NextWord(line, &pos);
+  if (tag.size() >= 2 && (tag[0] == 'Z' || tag[0] == 'J') && tag[1] == 'S') {
+    result.kind = TransferLine::kTransfer;
+    result.name = NextWord(line, &pos);
+    result.delivered = Contains(line, kDeliveryMark);
+  } else if (!tag.empty() && tag[0] == '\xFE') {
+    result.kind = TransferLine::kSessionEnd;
+  }
+  return result;
+}
+
+}  // namespace frq

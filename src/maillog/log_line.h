@@ -1,0 +1,64 @@
+// The mailer log's lines as the program sees them: event lines with their date and time keys,
+// request lines, collection end lines, transfer lines, deliveries and session end lines. Every
+// function takes one line as read: its leading blanks skipped, at most 255 characters, no line
+// end. Columns count from 1 at the line's first character.
+#ifndef FRQTALLY_MAILLOG_LOG_LINE_H_
+#define FRQTALLY_MAILLOG_LOG_LINE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace frq {
+
+// DateKey and TimeKey of a line (month * 100 + day, hours * 10000 + minutes * 100 + seconds
+// for a well-formed event line).
+struct EventKeys {
+  int32_t date = 0;
+  int32_t time = 0;
+  bool operator==(const EventKeys&) const = default;
+};
+
+// Columns 1 and 2 are digits and column 3 is "/".
+bool IsEventLine(std::string_view line);
+
+// Whether the keys of `line` can be taken: an event line of at least 14 characters.
+bool HasEventKeys(std::string_view line);
+
+// The keys by the column rule: each of columns 4, 5, 1, 2 (date) and 7, 8, 10, 11, 13, 14
+// (time) adds (its character code - 48) times its weight. `line` holds at least 14 characters.
+EventKeys KeysOf(std::string_view line);
+
+// Whether `later` comes after `stored`: a greater date, or the same date and a greater time.
+bool IsLater(const EventKeys& later, const EventKeys& stored);
+
+inline constexpr std::string_view kRequesting = "Requesting";
+inline constexpr std::string_view kModemStatistics = "Modem statistics:";
+inline constexpr std::string_view kDeliveryMark = "OK:";
+
+inline bool Contains(std::string_view line, std::string_view what) {
+  return line.find(what) != std::string_view::npos;
+}
+
+// The requested name of a request line, upper-cased: from 11 characters after the "R" of its
+// first "Requesting" up to the next blank or the end of the line (possibly empty).
+std::string RequestedName(std::string_view line);
+
+// Column 16 is "Z" or "J" and column 17 is "S" (the caller has checked it is no request line).
+bool IsCollectionEnd(std::string_view line);
+
+// What the delivered-file matching makes of a line.
+struct TransferLine {
+  enum Kind { kOther, kTransfer, kSessionEnd } kind = kOther;
+  std::string_view name;  // the file name of a transfer line, as written
+  bool delivered = false;  // a transfer line that holds "OK:"
+};
+
+// Words are separated by blanks (code 32 only): the third word is the tag; a tag beginning with
+// ZS or JS makes a transfer line whose fourth word is the file name, one beginning with the
+// byte 0xFE a session end line.
+TransferLine ClassifyTransfer(std::string_view line);
+
+}  // namespace frq
+
+#endif  // FRQTALLY_MAILLOG_LOG_LINE_H_

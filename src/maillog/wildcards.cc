@@ -1,0 +1,4 @@
+#include "maillog/wildcards.h"
+namespace frq {
+void ExpandWildcards(RunContext&, std::vector<std::string>&) {}
+}

@@ -1,0 +1,41 @@
+// AtomicFile: temporary file, fsync, rename over, directory fsync.
+#include "platform/atomic_file.h"
+
+#include "platform/run_end.h"
+
+namespace frq {
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+int AtomicFile::Create(Platform& platform, std::string target_path, std::string temp_path,
+                       uint32_t mode) {
+  platform_ = &platform;
+  target_path_ = std::move(target_path);
+  temp_path_ = std::move(temp_path);
+  int error = platform.Create(temp_path_, mode, &file_);
+  if (error == 0) writer_ = std::make_unique<TextWriter>(*file_);
+  return error;
+}
+
+AtomicFile::~AtomicFile() {
+  if (file_ == nullptr || committed_) return;
+  writer_.reset();
+  file_->Close();
+  platform_->Remove(temp_path_);
+}
+
+void AtomicFile::Commit(const std::function<void()>& before_rename) {
+  writer_->Flush();
+  ThrowIfError(file_->Sync());
+  ThrowIfError(file_->Close());
+  if (before_rename) before_rename();
+  ThrowIfError(platform_->Rename(temp_path_, target_path_));
+  committed_ = true;
+  ThrowIfError(platform_->SyncDirectory(DirectoryOf(target_path_)));
+}
+
+}  // namespace frq

@@ -1,0 +1,46 @@
+// AtomicFile: the safe way to replace a file. The new content goes to a temporary file beside
+// the old one; Commit flushes it to disk and renames it over the old file, so that at every
+// moment the file is complete, either the old content or the new. A temporary file that is
+// not committed (a failure, a break) is removed when the object goes.
+#ifndef FRQTALLY_PLATFORM_ATOMIC_FILE_H_
+#define FRQTALLY_PLATFORM_ATOMIC_FILE_H_
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/text_writer.h"
+
+namespace frq {
+
+// The directory part of a Linux path ("." for a bare name).
+std::string DirectoryOf(const std::string& path);
+
+class AtomicFile {
+ public:
+  // Creates `temp_path` (replacing a left-over one) for the new content of `target_path`,
+  // with the permission bits `mode` (kDefaultFileMode: as the umask gives). Returns the error
+  // number of the create, or 0.
+  int Create(Platform& platform, std::string target_path, std::string temp_path, uint32_t mode);
+  ~AtomicFile();
+
+  TextWriter& writer() { return *writer_; }
+
+  // Flushes and syncs the new content, calls `before_rename` (which may keep the old file
+  // under another name), renames the new file over the old one and syncs the directory.
+  // A failure ends the run with its error number; the old file then stays as it was.
+  void Commit(const std::function<void()>& before_rename = nullptr);
+
+ private:
+  Platform* platform_ = nullptr;
+  std::string target_path_;
+  std::string temp_path_;
+  std::unique_ptr<OutputFile> file_;
+  std::unique_ptr<TextWriter> writer_;
+  bool committed_ = false;
+};
+
+}  // namespace frq
+
+#endif  // FRQTALLY_PLATFORM_ATOMIC_FILE_H_
