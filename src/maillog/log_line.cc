@@ -6,12 +6,6 @@
 namespace frq {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int32_t Column(std::string_view line, size_t column, int32_t weight) {
-  return (static_cast<int32_t>(static_cast<unsigned char>(line[column - 1])) - 48) * weight;
-}
-
 // The word that starts at or after `pos`, skipping blanks; `pos` moves past it.
 std::string_view NextWord(std::string_view line, size_t* pos) {
   while (*pos < line.size() && line[*pos] == ' ') ++*pos;
@@ -21,25 +15,6 @@ std::string_view NextWord(std::string_view line, size_t* pos) {
 }
 
 }  // namespace
-
-bool IsEventLine(std::string_view line) {
-  return line.size() >= 3 && IsDigit(line[0]) && IsDigit(line[1]) && line[2] == '/';
-}
-
-bool HasEventKeys(std::string_view line) { return line.size() >= 14 && IsEventLine(line); }
-
-EventKeys KeysOf(std::string_view line) {
-  EventKeys keys;
-  keys.date = Column(line, 4, 1000) + Column(line, 5, 100) + Column(line, 1, 10) +
-              Column(line, 2, 1);
-  keys.time = Column(line, 7, 100000) + Column(line, 8, 10000) + Column(line, 10, 1000) +
-              Column(line, 11, 100) + Column(line, 13, 10) + Column(line, 14, 1);
-  return keys;
-}
-
-bool IsLater(const EventKeys& later, const EventKeys& stored) {
-  return later.date > stored.date || (later.date == stored.date && later.time > stored.time);
-}
 
 std::string RequestedName(std::string_view line) {
   size_t start = line.find(kRequesting) + kRequesting.size() + 1;

@@ -20,17 +20,29 @@ struct EventKeys {
 };
 
 // Columns 1 and 2 are digits and column 3 is "/".
-bool IsEventLine(std::string_view line);
+inline bool IsEventLine(std::string_view line) {
+  return line.size() >= 3 && static_cast<unsigned char>(line[0] - '0') < 10 &&
+         static_cast<unsigned char>(line[1] - '0') < 10 && line[2] == '/';
+}
 
 // Whether the keys of `line` can be taken: an event line of at least 14 characters.
-bool HasEventKeys(std::string_view line);
+inline bool HasEventKeys(std::string_view line) { return line.size() >= 14 && IsEventLine(line); }
 
 // The keys by the column rule: each of columns 4, 5, 1, 2 (date) and 7, 8, 10, 11, 13, 14
 // (time) adds (its character code - 48) times its weight. `line` holds at least 14 characters.
-EventKeys KeysOf(std::string_view line);
+inline EventKeys KeysOf(std::string_view line) {
+  auto column = [line](size_t number, int32_t weight) {
+    return (static_cast<int32_t>(static_cast<unsigned char>(line[number - 1])) - 48) * weight;
+  };
+  return EventKeys{column(4, 1000) + column(5, 100) + column(1, 10) + column(2, 1),
+                   column(7, 100000) + column(8, 10000) + column(10, 1000) + column(11, 100) +
+                       column(13, 10) + column(14, 1)};
+}
 
 // Whether `later` comes after `stored`: a greater date, or the same date and a greater time.
-bool IsLater(const EventKeys& later, const EventKeys& stored);
+inline bool IsLater(const EventKeys& later, const EventKeys& stored) {
+  return later.date > stored.date || (later.date == stored.date && later.time > stored.time);
+}
 
 inline constexpr std::string_view kRequesting = "Requesting";
 inline constexpr std::string_view kModemStatistics = "Modem statistics:";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "filelist/update_files_bbs.h"
+#include "maillog/block_search.h"
 #include "maillog/event_info.h"
 #include "maillog/freq_tally.h"
 #include "maillog/log_line.h"
@@ -67,6 +68,8 @@ class LogReader {
   RunContext& ctx_;
   TextReader reader_;
   std::string_view line_;  // CurrentLine: valid until the next read
+  BlockSearch modem_statistics_{kModemStatistics};
+  BlockSearch requesting_{kRequesting};
   uint64_t line_counter_ = 0;
   LastEventLine last_event_;
   std::vector<std::string> requests_;  // RequestList
@@ -76,9 +79,8 @@ class LogReader {
 };
 
 bool LogReader::NextLine() {
-  if (!reader_.SkipBlanks()) return false;
+  if (!reader_.NextLine(&line_)) return false;
   ++line_counter_;
-  reader_.ReadLine(&line_);
   return true;
 }
 
@@ -103,7 +105,7 @@ bool LogReader::SearchFreshEvent(const EventKeys& stored) {
   bool met_stored = false;
   while (NextLine()) {
     ctx_.console.UpdateProgress(line_counter_);
-    if (Contains(line_, kModemStatistics)) {
+    if (modem_statistics_.In(reader_, line_)) {
       PassOverModemStatistics();
       continue;
     }
@@ -145,7 +147,7 @@ void LogReader::ScanSessions(bool fresh_in_hand) {
     fresh_in_hand = false;
     ctx_.console.UpdateProgress(line_counter_);
     last_event_.Set(line_);
-    if (!Contains(line_, kRequesting)) continue;
+    if (!requesting_.In(reader_, line_)) continue;
     if (!CollectRequests() || !MatchDeliveries()) return;
   }
 }
@@ -160,7 +162,7 @@ bool LogReader::CollectRequests() {
       break;
     }
     last_event_.Set(line_);
-    if (Contains(line_, kRequesting)) {
+    if (requesting_.In(reader_, line_)) {
       requests_.push_back(RequestedName(line_));
     } else if (IsCollectionEnd(line_)) {
       break;

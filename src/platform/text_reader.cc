@@ -3,26 +3,50 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/run_end.h"
 
 namespace frq {
 
+uint64_t TextReader::LfMask(const char* p) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  uint64_t mask = 0;
+  for (int i = 0; i < 4; ++i) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    uint64_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
+    mask |= bits << (16 * i);
+  }
+  return mask;
+#else
+  uint64_t mask = 0;
+  for (int i = 0; i < 64; ++i) mask |= uint64_t{p[i] == '\n'} << i;
+  return mask;
+#endif
+}
+
 TextReader::TextReader(InputFile& file, size_t block_size) : file_(file) {
-  buffer_.resize(block_size);
+  // The block is read 64 bytes at a time when line ends are searched: room for the last 64.
+  buffer_.resize(block_size + 64);
+  block_size_ = block_size;
   spill_.reserve(kLineMax + 1);
 }
 
 bool TextReader::Refill() {
   if (ended_) return false;
+  ++generation_;
   if (pos_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
     consumed_ += pos_;
     end_ -= pos_;
     pos_ = 0;
   }
-  if (end_ == buffer_.size()) return true;  // the block is full of unread bytes already
+  if (end_ == block_size_) return true;  // the block is full of unread bytes already
   int error = 0;
-  long n = file_.Read(buffer_.data() + end_, buffer_.size() - end_, &error);
+  long n = file_.Read(buffer_.data() + end_, block_size_ - end_, &error);
   if (n < 0) throw RunTimeError{error};
   if (n == 0) {
     ended_ = true;

@@ -6,6 +6,7 @@
 #define FRQTALLY_PLATFORM_TEXT_READER_H_
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,27 @@ class TextReader {
   // false at the end of the file.
   bool ReadLine(std::string_view* line, size_t max = kLineMax);
 
+  // SkipBlanks, then ReadLine: the next line that holds anything but blanks, from its first
+  // character on. Inline for the common case of a short line inside the block.
+  bool NextLine(std::string_view* line) {
+    if (pos_ < end_ && static_cast<unsigned char>(buffer_[pos_]) > 32) {
+      size_t limit = end_ - pos_ < kLineMax + 2 ? end_ : pos_ + kLineMax + 2;
+      size_t lf = FindLf(pos_, limit);
+      if (lf != kNoLf) {
+        const char* start = buffer_.data() + pos_;
+        size_t n = lf - pos_;
+        pos_ = lf + 1;
+        if (n > 0 && start[n - 1] == '\r') --n;
+        *line = std::string_view(start, n < kLineMax ? n : kLineMax);
+        return true;
+      }
+    }
+    return SkipBlanks() && ReadLine(line);
+  }
+
+  // Counts the refills so far: views into the block stay valid while it is unchanged.
+  uint64_t generation() const { return generation_; }
+
   // Reads the whole line, however long, into *line.
   bool ReadWholeLine(std::string* line, LineEnd* end);
 
@@ -54,17 +76,45 @@ class TextReader {
   bool Refill();
 
  private:
+  static constexpr size_t kNoLf = static_cast<size_t>(-1);
+  // The first LF in [from, limit) of the block, or kNoLf. Finds line ends 64 bytes at a time
+  // and keeps the bit map of the current 64 bytes, so that most lines cost a few instructions.
+  size_t FindLf(size_t from, size_t limit) {
+    for (;;) {
+      size_t base = from & ~size_t{63};
+      if (base != lf_base_ || generation_ != lf_generation_) {
+        lf_base_ = base;
+        lf_generation_ = generation_;
+        lf_mask_ = LfMask(buffer_.data() + base);
+      }
+      uint64_t mask = lf_mask_ & (~uint64_t{0} << (from - base));
+      if (mask != 0) {
+        size_t lf = base + static_cast<size_t>(__builtin_ctzll(mask));
+        return lf < limit ? lf : kNoLf;
+      }
+      from = base + 64;
+      if (from >= limit) return kNoLf;
+    }
+  }
+  // Bit i is set when byte i of the 64 at `p` is an LF.
+  static uint64_t LfMask(const char* p);
+
   // Finds the end of the line starting at pos_, refilling as needed; collects up to `max`
   // characters into spill_ when the line crosses a block boundary. Returns false at the end of
   // the file before any character.
   bool ScanLine(size_t max, std::string_view* line, std::string* whole, LineEnd* end);
 
   InputFile& file_;
-  std::string buffer_;
+  std::string buffer_;  // the block, and 64 bytes more that are never filled
+  size_t block_size_ = 0;
   size_t pos_ = 0;
   size_t end_ = 0;
   uint64_t consumed_ = 0;  // bytes dropped from the front of the buffer by earlier refills
   bool ended_ = false;     // nothing more comes from the file (end or Ctrl-Z)
+  uint64_t generation_ = 0;
+  size_t lf_base_ = kNoLf;
+  uint64_t lf_generation_ = 0;
+  uint64_t lf_mask_ = 0;
   std::string spill_;
 };
 
