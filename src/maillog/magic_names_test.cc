@@ -201,12 +201,14 @@ TEST(MagicNamesTest, UnreadableListIsReportedAtEveryCall) {
   const std::vector<Case> cases = {
       {"NO\x1B[2JPE.LST", "NO?[2JPE.LST"},  // a setting's control characters are not sent
       {"Q:\\MAGIC.LST", "Q:\\MAGIC.LST"},   // a drive without a mapping
+      {"LISTS", "LISTS"},                   // a directory
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     test::TempDir dir;
     test::FakeRun run;
     dir.Write("magic.lst", "FILES C:\\A.ZIP\r\n");
+    dir.Write("lists/magic.lst", "FILES C:\\A.ZIP\r\n");
     ASSERT_TRUE(run.ctx.log.Open(kActivityLogName));
     run.ctx.settings.magic_names_list = c.setting;
     const std::string message = "Cannot open magic names list: ";
