@@ -1,4 +1,112 @@
+// ExpandWildcards: searching the file-request directories for each wildcard request.
 #include "maillog/wildcards.h"
+
+#include <memory>
+#include <optional>
+
+#include "filelist/dir_list.h"
+#include "platform/dos_path.h"
+#include "platform/text_reader.h"
+
 namespace frq {
-void ExpandWildcards(RunContext&, std::vector<std::string>&) {}
+namespace {
+
+constexpr size_t kListBlockSize = 1 << 14;
+constexpr int kUnreadableListPauseMs = 1500;
+constexpr int kProgressRow = 6;
+constexpr int kDirectoryRow = 7;
+
+// The blanks behind the notice and the "Processing" line wipe out longer texts of earlier
+// requests on the same rows.
+constexpr int kNoticeCover = 17;
+constexpr int kSearchPathCover = 33;
+
+void ShowNotice(RunContext& ctx, const std::string& mask) {
+  std::string notice = "Wildcards freq found: " + mask + ". Searching files...";
+  ctx.console.GotoXY(1, kProgressRow);
+  ctx.console.WriteText(notice);
+  ctx.console.Cover(kNoticeCover);
+  ctx.console.LineEnd();
+  ctx.log.Line(notice);
 }
+
+void ShowSearchPath(RunContext& ctx, const std::string& search_path) {
+  ctx.console.GotoXY(1, kDirectoryRow);
+  ctx.console.Write("Processing ");
+  ctx.console.WriteText(search_path);
+  ctx.console.Cover(kSearchPathCover);
+  ctx.console.LineEnd();
+}
+
+bool OpenDirList(RunContext& ctx, std::unique_ptr<InputFile>* file) {
+  ResolvedPath path = ctx.paths.Resolve(ctx.settings.freq_dirslist);
+  return path.error == 0 && ctx.platform.OpenRead(path.path, file) == 0;
+}
+
+// Written where the notice left the cursor, on the row below it. The run goes on: the request
+// only stays unexpanded.
+void ReportUnreadableDirList(RunContext& ctx) {
+  const std::string& setting = ctx.settings.freq_dirslist;
+  ctx.console.Write("\a");
+  ctx.console.WriteText("Cannot open frequable directories list: " + setting);
+  ctx.console.LineEnd();
+  ctx.log.Line("Cannot open " + setting);
+  ctx.platform.Pause(kUnreadableListPauseMs);
+}
+
+// Searches every listed directory for `mask`, the text of requests[index]. The index, not a
+// reference, names the request, since appending may move the list.
+void ExpandRequest(RunContext& ctx, const std::string& mask, size_t index,
+                   std::vector<std::string>& requests) {
+  std::unique_ptr<InputFile> file;
+  if (!OpenDirList(ctx, &file)) {
+    ReportUnreadableDirList(ctx);
+    return;
+  }
+  TextReader reader(*file, kListBlockSize);
+  bool replaced = false;
+  std::string_view line;
+  while (reader.ReadLine(&line)) {
+    std::optional<std::string> directory = DirListEntry(line);
+    if (!directory) continue;
+    std::string search_path = *directory + mask;
+    ShowSearchPath(ctx, search_path);
+    for (const DirEntry& entry : ctx.paths.Search(search_path)) {
+      // Found names are upper-cased: the delivered names they are compared with are.
+      std::string name = UpperCase(entry.name);
+      if (replaced) {
+        requests.push_back(std::move(name));
+      } else {
+        requests[index] = std::move(name);
+        replaced = true;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool IsWildcardRequest(std::string_view request) {
+  return request.find_first_of("?*") != std::string_view::npos;
+}
+
+bool IsBareName(std::string_view request) {
+  return request.find_first_of("\\/:") == std::string_view::npos && request != "." &&
+         request != "..";
+}
+
+void ExpandWildcards(RunContext& ctx, std::vector<std::string>& requests) {
+  const size_t examined = requests.size();
+  for (size_t i = 0; i < examined; ++i) {
+    if (!IsWildcardRequest(requests[i])) continue;
+    const std::string mask = requests[i];  // the request itself changes at the first match
+    ShowNotice(ctx, mask);
+    // A mask from the remote side that names a path is not searched at all.
+    if (!IsBareName(mask)) continue;
+    ctx.SetProcName(kWildcardsProcName);
+    ExpandRequest(ctx, mask, i, requests);
+    ctx.SetProcName("ReadLog");
+  }
+}
+
+}  // namespace frq

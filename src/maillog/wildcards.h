@@ -1,9 +1,43 @@
+// Wildcard requests: a remote system may request files by a mask with "*" and "?".
+// ExpandWildcards spells such a request out as the names of the matching entries in the
+// file-request directories (the directories of the list FreqDirslist names), so that the
+// deliveries of those files are counted.
+//
+// A request comes from the remote side, so only a bare mask is searched: one that holds a path
+// separator or a colon, or is "." or "..", could reach outside the listed directories and is
+// left as it is.
 #ifndef FRQTALLY_MAILLOG_WILDCARDS_H_
 #define FRQTALLY_MAILLOG_WILDCARDS_H_
+
 #include <string>
+#include <string_view>
 #include <vector>
+
 #include "run/run_context.h"
+
 namespace frq {
+
+// CurrentProcName while one wildcard request is being expanded.
+inline constexpr char kWildcardsProcName[] = "ReadLog - wildcards found";
+
+// Whether `request` is a wildcard request: not empty, and holding "?" or "*".
+bool IsWildcardRequest(std::string_view request);
+
+// Whether `request` can only name entries of the directory it is searched in: it holds no "\",
+// "/" or ":" and is neither "." nor "..".
+bool IsBareName(std::string_view request);
+
+// Expands every wildcard request among the requests present when it starts (the session's
+// upper-cased request names, after the magic names are resolved). For each one a notice goes
+// to row 6 and the activity log; then every directory of the list is searched for the mask,
+// each search shown on row 7. The first match of a request replaces it, every later one is
+// appended as a new request, upper-cased, with no upper bound; the appended names are not
+// examined. A request that matches nothing, or is no bare name, stays as it is. When the
+// directory list cannot be opened, that request stays as it is: a console line, an activity-log
+// line and a pause of 1500 ms report it, and the next request tries the list again. A failed
+// read of the opened list ends the run with a run-time error under kWildcardsProcName.
 void ExpandWildcards(RunContext& ctx, std::vector<std::string>& requests);
-}
-#endif
+
+}  // namespace frq
+
+#endif  // FRQTALLY_MAILLOG_WILDCARDS_H_
