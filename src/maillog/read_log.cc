@@ -14,6 +14,7 @@
 #include "maillog/freq_tally.h"
 #include "maillog/log_line.h"
 #include "maillog/magic_names.h"
+#include "maillog/resume_hint.h"
 #include "maillog/wildcards.h"
 #include "platform/run_end.h"
 #include "platform/text_reader.h"
@@ -25,11 +26,18 @@ namespace {
 // collection: enough for its keys, without copying every line whole.
 class LastEventLine {
  public:
-  void Set(std::string_view line) {
+  void Set(std::string_view line, uint64_t start, uint64_t after, uint64_t number) {
     size_ = line.size() < sizeof head_ ? line.size() : sizeof head_;
     std::memcpy(head_, line.data(), size_);
     seen_ = true;
+    start_ = start;
+    after_ = after;
+    number_ = number;
   }
+  // Where the line stands in the log, for the resume hint.
+  uint64_t start() const { return start_; }
+  uint64_t after() const { return after_; }
+  uint64_t number() const { return number_; }
   // The keys to store, or nothing when the line holds no usable date and time.
   std::optional<EventKeys> Keys() const {
     std::string_view line(head_, size_);
@@ -41,17 +49,24 @@ class LastEventLine {
   char head_[14] = {};
   size_t size_ = 0;
   bool seen_ = false;
+  uint64_t start_ = 0, after_ = 0, number_ = 0;
 };
 
 class LogReader {
  public:
-  LogReader(RunContext& ctx, InputFile& log) : ctx_(ctx), reader_(log) {}
+  LogReader(RunContext& ctx, InputFile& log, std::string log_path)
+      : ctx_(ctx), log_(log), log_path_(std::move(log_path)), reader_(log) {}
 
   void Run();
 
  private:
-  // The fresh-event search; true when it found a fresh line (then in line_).
-  bool SearchFreshEvent(const EventKeys& stored);
+  // The fresh-event search; true when it found a fresh line (then in line_). `met_stored`
+  // tells that the search starts right after a line that carries the stored keys.
+  bool SearchFreshEvent(const EventKeys& stored, bool met_stored);
+  // Moves to where the resume hint says the stored event stands; false without a good hint.
+  bool Resume(const std::string& info_path, const EventKeys& stored);
+  void WriteHint(const std::string& info_path, const EventKeys& keys);
+  void NoteLastEvent() { last_event_.Set(line_, line_start_, reader_.offset(), line_counter_); }
   void PassOverModemStatistics();
   void ScanSessions(bool fresh_in_hand);
   // Collects the session's requests from the request line in line_; false when the log ended.
@@ -66,8 +81,11 @@ class LogReader {
   void Close();
 
   RunContext& ctx_;
+  InputFile& log_;
+  std::string log_path_;
   TextReader reader_;
   std::string_view line_;  // CurrentLine: valid until the next read
+  uint64_t line_start_ = 0;  // where the reading of line_ began
   BlockSearch modem_statistics_{kModemStatistics};
   BlockSearch requesting_{kRequesting};
   uint64_t line_counter_ = 0;
@@ -79,6 +97,7 @@ class LogReader {
 };
 
 bool LogReader::NextLine() {
+  line_start_ = reader_.offset();
   if (!reader_.NextLine(&line_)) return false;
   ++line_counter_;
   return true;
@@ -95,14 +114,13 @@ void LogReader::PassOverModemStatistics() {
   }
 }
 
-bool LogReader::SearchFreshEvent(const EventKeys& stored) {
+bool LogReader::SearchFreshEvent(const EventKeys& stored, bool met_stored) {
   ctx_.log.Line("Searching T-Mail`s log for a fresh event");
   ctx_.console.StartProgress(6, "Searching " + SafeText(ctx_.settings.log_file) +
                                     " for a fresh event. Processing ",
                              " line.", 5, true);
   // Once the stored event itself has been met, any later event with other keys is fresh: the
   // log runs forward in time, so smaller keys mean a new year or a clock set back.
-  bool met_stored = false;
   while (NextLine()) {
     ctx_.console.UpdateProgress(line_counter_);
     if (modem_statistics_.In(reader_, line_)) {
@@ -126,7 +144,8 @@ void LogReader::Run() {
   if (info_path.error == 0) stored = ReadEventInfo(ctx_.platform, info_path.path);
   bool fresh = false;
   if (stored) {
-    fresh = SearchFreshEvent(*stored);
+    bool resumed = Resume(info_path.path, *stored);
+    fresh = SearchFreshEvent(*stored, resumed);
     if (!fresh && line_counter_ > 0) {
       ReportNoNewEvents();
       Close();
@@ -146,7 +165,7 @@ void LogReader::ScanSessions(bool fresh_in_hand) {
     if (!fresh_in_hand && !NextLine()) return;
     fresh_in_hand = false;
     ctx_.console.UpdateProgress(line_counter_);
-    last_event_.Set(line_);
+    NoteLastEvent();
     if (!requesting_.In(reader_, line_)) continue;
     if (!CollectRequests() || !MatchDeliveries()) return;
   }
@@ -161,7 +180,7 @@ bool LogReader::CollectRequests() {
       log_ended = true;
       break;
     }
-    last_event_.Set(line_);
+    NoteLastEvent();
     if (requesting_.In(reader_, line_)) {
       requests_.push_back(RequestedName(line_));
     } else if (IsCollectionEnd(line_)) {
@@ -213,6 +232,33 @@ void LogReader::StoreLastEvent() {
   ResolvedPath path = ctx_.paths.Resolve(ctx_.settings.event_info_file);
   ThrowIfError(path.error);
   WriteEventInfo(ctx_.platform, path.path, *keys);
+  WriteHint(path.path, *keys);
+}
+
+bool LogReader::Resume(const std::string& info_path, const EventKeys& stored) {
+  std::optional<ResumeHint> hint =
+      UsableResumeHint(ctx_.platform, HintPathFor(info_path), log_path_, stored);
+  if (!hint) return false;
+  reader_.SeekTo(hint->line_after);
+  line_counter_ = hint->line_number;
+  return true;
+}
+
+void LogReader::WriteHint(const std::string& info_path, const EventKeys& keys) {
+  FileInfo info = log_.Info();
+  ResumeHint hint;
+  hint.device = info.device;
+  hint.inode = info.inode;
+  hint.log_size = reader_.offset();
+  hint.fingerprint_size = FingerprintSizeFor(hint.log_size);
+  std::optional<uint64_t> fingerprint = Fingerprint(log_, hint.fingerprint_size);
+  if (!fingerprint) return;
+  hint.fingerprint = *fingerprint;
+  hint.line_start = last_event_.start();
+  hint.line_after = last_event_.after();
+  hint.line_number = last_event_.number();
+  hint.keys = keys;
+  WriteResumeHint(ctx_.platform, HintPathFor(info_path), hint);
 }
 
 void LogReader::ReportNoNewEvents() {
@@ -263,7 +309,7 @@ void ReadLog(RunContext& ctx) {
     EndRun(3);
   }
   {
-    LogReader reader(ctx, *log);
+    LogReader reader(ctx, *log, path.path);
     reader.Run();
   }
   ctx.SetProcName("Main");

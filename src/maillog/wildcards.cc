@@ -71,7 +71,7 @@ void ExpandRequest(RunContext& ctx, const std::string& mask, size_t index,
     if (!directory) continue;
     std::string search_path = *directory + mask;
     ShowSearchPath(ctx, search_path);
-    for (const DirEntry& entry : ctx.paths.Search(search_path)) {
+    for (const DirEntry& entry : ctx.paths.Search(search_path, false)) {
       // Found names are upper-cased: the delivered names they are compared with are.
       std::string name = UpperCase(entry.name);
       if (replaced) {

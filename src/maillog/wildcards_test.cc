@@ -249,9 +249,10 @@ TEST(WildcardsTest, FailedReadOfTheListEndsTheRunInTheExpansion) {
 // Records every directory listed and every file opened for reading.
 class RecordingPlatform : public FakePlatform {
  public:
-  int ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
+  int ListDirectory(const std::string& path, bool with_details,
+                    std::vector<DirEntry>* entries) override {
     listed.push_back(path);
-    return FakePlatform::ListDirectory(path, entries);
+    return FakePlatform::ListDirectory(path, with_details, entries);
   }
   int OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) override {
     opened.push_back(path);

@@ -75,7 +75,7 @@ std::string PathResolver::Step(const std::string& base, std::string_view name,
     return exact;
   }
   std::vector<DirEntry> entries;
-  if (platform_.ListDirectory(base.empty() ? "." : base, &entries) != 0) {
+  if (platform_.ListDirectory(base.empty() ? "." : base, false, &entries) != 0) {
     *found = false;
     return exact;
   }
@@ -122,7 +122,8 @@ std::string PathResolver::ResolveIn(const std::string& linux_dir, std::string_vi
   return Step(linux_dir, name, &found);
 }
 
-std::vector<DirEntry> PathResolver::Search(std::string_view dos_search_path) const {
+std::vector<DirEntry> PathResolver::Search(std::string_view dos_search_path,
+                                           bool with_details) const {
   size_t cut = dos_search_path.size();
   while (cut > 0 && !IsPathSeparator(dos_search_path[cut - 1]) &&
          !(cut == 2 && HasDrive(dos_search_path))) {
@@ -134,7 +135,8 @@ std::vector<DirEntry> PathResolver::Search(std::string_view dos_search_path) con
   std::string_view dir_part = dos_search_path.substr(0, cut);
   ResolvedPath dir = dir_part.empty() ? ResolvedPath{".", 0} : Resolve(dir_part);
   std::vector<DirEntry> entries;
-  if (dir.error != 0 || platform_.ListDirectory(dir.path.empty() ? "." : dir.path, &entries) != 0)
+  if (dir.error != 0 ||
+      platform_.ListDirectory(dir.path.empty() ? "." : dir.path, with_details, &entries) != 0)
     return found;
   for (DirEntry& entry : entries) {
     if (MatchesMask(mask, entry.name)) found.push_back(std::move(entry));

@@ -43,9 +43,9 @@ class PathResolver {
   std::string ResolveIn(const std::string& linux_dir, std::string_view name) const;
 
   // The entries of the directory part of `dos_search_path` whose names match its last part,
-  // a mask, ordered by name in byte order with "." and ".." first. Finds nothing when the
-  // directory does not exist.
-  std::vector<DirEntry> Search(std::string_view dos_search_path) const;
+  // a mask, ordered by name in byte order with "." and ".." first; sizes and times only
+  // `with_details`. Finds nothing when the directory does not exist.
+  std::vector<DirEntry> Search(std::string_view dos_search_path, bool with_details = true) const;
 
  private:
   // Appends the component `name` to `base`, found without regard to case when it exists.

@@ -51,6 +51,8 @@ class InputFile {
   virtual long Read(char* buffer, size_t size, int* error) = 0;
   // Where the file stands: its identity and size when it was opened.
   virtual FileInfo Info() const = 0;
+  // Moves to `offset` bytes from the start; returns an error number or 0.
+  virtual int Seek(uint64_t offset) = 0;
 };
 
 // A file open for writing.
@@ -97,8 +99,10 @@ class Platform {
   // Follows symbolic links.
   virtual int Stat(const std::string& path, FileInfo* info) = 0;
   virtual int SyncDirectory(const std::string& path) = 0;
-  // Every entry of the directory, "." and ".." included, in no particular order.
-  virtual int ListDirectory(const std::string& path, std::vector<DirEntry>* entries) = 0;
+  // Every entry of the directory, "." and ".." included, in no particular order. Sizes and
+  // times are only filled in `with_details`; names and the directory flag always are.
+  virtual int ListDirectory(const std::string& path, bool with_details,
+                            std::vector<DirEntry>* entries) = 0;
   // The target of a symbolic link, or an empty text when `path` is no link.
   virtual std::string ReadLink(const std::string& path) = 0;
 };

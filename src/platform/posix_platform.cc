@@ -66,6 +66,10 @@ class PosixInputFile : public InputFile {
     }
   }
   FileInfo Info() const override { return info_; }
+  int Seek(uint64_t offset) override {
+    return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? ErrorFromErrno(errno, FileOp::kRead)
+                                                                 : 0;
+  }
 
  private:
   int fd_;
@@ -243,13 +247,19 @@ int PosixPlatform::SyncDirectory(const std::string& path) {
   return result;
 }
 
-int PosixPlatform::ListDirectory(const std::string& path, std::vector<DirEntry>* entries) {
+int PosixPlatform::ListDirectory(const std::string& path, bool with_details,
+                                 std::vector<DirEntry>* entries) {
   DIR* dir = opendir(path.c_str());
   if (dir == nullptr) return OpenError(errno, path);
   entries->clear();
   while (struct dirent* found = readdir(dir)) {
     DirEntry entry;
     entry.name = found->d_name;
+    if (!with_details && found->d_type != DT_UNKNOWN && found->d_type != DT_LNK) {
+      entry.is_directory = found->d_type == DT_DIR;
+      entries->push_back(std::move(entry));
+      continue;
+    }
     struct stat st;
     if (fstatat(dirfd(dir), found->d_name, &st, 0) == 0 ||
         fstatat(dirfd(dir), found->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {

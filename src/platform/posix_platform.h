@@ -38,7 +38,8 @@ class PosixPlatform : public Platform {
   int Link(const std::string& from, const std::string& to) override;
   int Stat(const std::string& path, FileInfo* info) override;
   int SyncDirectory(const std::string& path) override;
-  int ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override;
+  int ListDirectory(const std::string& path, bool with_details,
+                    std::vector<DirEntry>* entries) override;
   std::string ReadLink(const std::string& path) override;
 };
 

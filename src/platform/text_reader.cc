@@ -61,6 +61,14 @@ bool TextReader::Refill() {
   return n > 0;
 }
 
+void TextReader::SeekTo(uint64_t offset) {
+  ThrowIfError(file_.Seek(offset));
+  consumed_ = offset;
+  pos_ = end_ = 0;
+  ended_ = false;
+  ++generation_;
+}
+
 bool TextReader::SkipBlanks() {
   for (;;) {
     while (pos_ < end_ && static_cast<unsigned char>(buffer_[pos_]) <= 32) ++pos_;

@@ -55,6 +55,9 @@ class TextReader {
     return SkipBlanks() && ReadLine(line);
   }
 
+  // Goes on reading at `offset` bytes from the start of the file. A failure ends the run.
+  void SeekTo(uint64_t offset);
+
   // Counts the refills so far: views into the block stay valid while it is unchanged.
   uint64_t generation() const { return generation_; }
 
