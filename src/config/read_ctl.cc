@@ -40,7 +40,7 @@ void ReportUnknownKey(RunContext& ctx, const std::string& key, int line_number) 
   ctx.console.WriteText(key);
   ctx.console.Write(where);
   ctx.console.LineEnd();
-  ctx.platform.Pause(2000);
+  ctx.console.Pause(2000);
   ctx.console.GotoXY(24, 5);
   ctx.log.Line("Unknown \"" + key + where);
 }

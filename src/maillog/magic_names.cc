@@ -33,7 +33,7 @@ void ReportUnreadableList(RunContext& ctx) {
   std::string message = "Cannot open magic names list: " + ctx.settings.magic_names_list;
   ctx.console.WriteText(message);
   ctx.console.LineEnd();
-  ctx.platform.Pause(kUnreadableListPauseMs);
+  ctx.console.Pause(kUnreadableListPauseMs);
   ctx.log.Line(message);
 }
 

@@ -51,7 +51,7 @@ void ReportUnreadableDirList(RunContext& ctx) {
   ctx.console.WriteText("Cannot open frequable directories list: " + setting);
   ctx.console.LineEnd();
   ctx.log.Line("Cannot open " + setting);
-  ctx.platform.Pause(kUnreadableListPauseMs);
+  ctx.console.Pause(kUnreadableListPauseMs);
 }
 
 // Searches every listed directory for `mask`, the text of requests[index]. The index, not a

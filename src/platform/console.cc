@@ -35,6 +35,23 @@ void Console::Emit(std::string_view bytes) {
   int error = platform_.ConsoleWrite(bytes);
   if (error != 0 && !ending_) throw RunTimeError{error};
   at_line_start_ = bytes.back() == '\n';
+  // Output is held back to save writes, but never long enough for the operator to notice.
+  int64_t now = platform_.MonotonicMs();
+  if (now - last_flush_ms_ >= kRedrawIntervalMs / 2) {
+    last_flush_ms_ = now;
+    Flush();
+  }
+}
+
+void Console::Flush() {
+  int error = platform_.ConsoleFlush();
+  if (error != 0 && !ending_) throw RunTimeError{error};
+}
+
+void Console::Pause(int milliseconds) {
+  EndProgress();
+  Flush();
+  platform_.Pause(milliseconds);
 }
 
 void Console::Clear() {

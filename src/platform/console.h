@@ -51,6 +51,11 @@ class Console {
   // Draws the progress text in its latest state, if it changed, and ends it.
   void EndProgress();
 
+  // Shows what was written so far, then pauses.
+  void Pause(int milliseconds);
+  // Shows what was written so far.
+  void Flush();
+
   // From now on output never throws: the exit report is running.
   void SetEnding() { ending_ = true; }
 
@@ -76,6 +81,7 @@ class Console {
   uint64_t progress_number_ = 0;
   uint32_t countdown_ = 1;
   int64_t last_draw_ms_ = 0;
+  int64_t last_flush_ms_ = 0;
 };
 
 }  // namespace frq

@@ -47,6 +47,7 @@ class FakePlatform : public PosixPlatform {
 
   bool ConsoleIsTerminal() override { return terminal; }
   int ConsoleWrite(std::string_view bytes) override;
+  int ConsoleFlush() override { return 0; }
   void ConsoleClear() override;
   void ConsoleMoveTo(int column, int row) override;
   LocalTime Now() override { return now; }

@@ -72,9 +72,11 @@ class Platform {
   virtual ~Platform() = default;
 
   // Console: raw bytes, screen clearing and cursor placement (column and row from 1). The
-  // terminal test tells whether clearing and placement mean anything.
+  // terminal test tells whether clearing and placement mean anything. Output may be held
+  // back until ConsoleFlush, which returns the error number of a failed write.
   virtual bool ConsoleIsTerminal() = 0;
   virtual int ConsoleWrite(std::string_view bytes) = 0;
+  virtual int ConsoleFlush() = 0;
   virtual void ConsoleClear() = 0;
   virtual void ConsoleMoveTo(int column, int row) = 0;
 

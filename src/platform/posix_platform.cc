@@ -155,13 +155,24 @@ bool PosixPlatform::ConsoleIsTerminal() {
 }
 
 int PosixPlatform::ConsoleWrite(std::string_view bytes) {
+  console_buffer_.append(bytes);
+  return console_buffer_.size() < (1 << 14) ? 0 : ConsoleFlush();
+}
+
+int PosixPlatform::ConsoleFlush() {
+  std::string_view bytes = console_buffer_;
+  int error = 0;
   while (!bytes.empty()) {
     ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return ErrorFromErrno(errno, FileOp::kWrite);
+    if (n < 0) {
+      error = ErrorFromErrno(errno, FileOp::kWrite);
+      break;
+    }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-  return 0;
+  console_buffer_.clear();
+  return error;
 }
 
 void PosixPlatform::ConsoleClear() { ConsoleWrite("\x1b[H\x1b[2J"); }

@@ -22,6 +22,7 @@ class PosixPlatform : public Platform {
 
   bool ConsoleIsTerminal() override;
   int ConsoleWrite(std::string_view bytes) override;
+  int ConsoleFlush() override;
   void ConsoleClear() override;
   void ConsoleMoveTo(int column, int row) override;
 
@@ -41,6 +42,9 @@ class PosixPlatform : public Platform {
   int ListDirectory(const std::string& path, bool with_details,
                     std::vector<DirEntry>* entries) override;
   std::string ReadLink(const std::string& path) override;
+
+ private:
+  std::string console_buffer_;  // console output not yet written
 };
 
 }  // namespace frq

@@ -71,6 +71,7 @@ int ExitHandler(RunContext& ctx, const RunEnding& ending) {
   if (ending.kind == RunEnding::kBreak) level = ReportBreak(ctx);
   ctx.console.Write("Exiting with errorlevel " + std::to_string(level));
   ctx.console.LineEnd();
+  ctx.console.Flush();
   if (level < 254) ctx.log.Line("Normal shutdown");
   ctx.log.Line("\xFE Exiting with errorlevel " + std::to_string(level));
   ctx.log.EmptyLine();

@@ -50,7 +50,7 @@ void SelfLogOpen(RunContext& ctx) {
   if (!ctx.log.Open(ctx.paths.ResolveIn("", kActivityLogName))) {
     ctx.console.Write("\aCannot create the new FRQTALLY`s log file. Will work w/o logging...");
     ctx.console.LineEnd();
-    ctx.platform.Pause(2000);
+    ctx.console.Pause(2000);
   }
   ctx.SetProcName("Main");
 }
