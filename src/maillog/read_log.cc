@@ -96,7 +96,7 @@ class LogReader {
   bool first_update_pass_ = true;
 };
 
-bool LogReader::NextLine() {
+[[gnu::always_inline]] inline bool LogReader::NextLine() {
   line_start_ = reader_.offset();
   if (!reader_.NextLine(&line_)) return false;
   ++line_counter_;

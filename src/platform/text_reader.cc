@@ -38,6 +38,7 @@ TextReader::TextReader(InputFile& file, size_t block_size) : file_(file) {
 bool TextReader::Refill() {
   if (ended_) return false;
   ++generation_;
+  lf_base_ = kNoLf;
   if (pos_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
     consumed_ += pos_;
@@ -67,6 +68,7 @@ void TextReader::SeekTo(uint64_t offset) {
   pos_ = end_ = 0;
   ended_ = false;
   ++generation_;
+  lf_base_ = kNoLf;
 }
 
 bool TextReader::SkipBlanks() {

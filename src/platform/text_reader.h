@@ -85,9 +85,8 @@ class TextReader {
   size_t FindLf(size_t from, size_t limit) {
     for (;;) {
       size_t base = from & ~size_t{63};
-      if (base != lf_base_ || generation_ != lf_generation_) {
+      if (base != lf_base_) {
         lf_base_ = base;
-        lf_generation_ = generation_;
         lf_mask_ = LfMask(buffer_.data() + base);
       }
       uint64_t mask = lf_mask_ & (~uint64_t{0} << (from - base));
@@ -115,8 +114,7 @@ class TextReader {
   uint64_t consumed_ = 0;  // bytes dropped from the front of the buffer by earlier refills
   bool ended_ = false;     // nothing more comes from the file (end or Ctrl-Z)
   uint64_t generation_ = 0;
-  size_t lf_base_ = kNoLf;
-  uint64_t lf_generation_ = 0;
+  size_t lf_base_ = kNoLf;  // the 64 bytes whose line ends lf_mask_ holds; reset by refills
   uint64_t lf_mask_ = 0;
   std::string spill_;
 };
