@@ -123,16 +123,26 @@ struct MaskCase {
 
 TEST(MatchesMaskTest, StarQuestionMarkAndLettersInAnyCase) {
   const std::vector<MaskCase> cases = {
-      {"*.ZIP", "file.zip", true},       {"*.zip", "FILE.ZIP", true},
-      {"*.ZIP", "file.zip.bak", false},  {"*.BBS", "FILES.BAK", false},
-      {"*", "a.b.c", true},              {"*.*", "a.b", true},
-      {"*.*", "README", true},           {"F*.*", "FOO", true},
-      {"F*.*", "BAR", false},            {"FILE?.ZIP", "file1.zip", true},
-      {"FILE?.ZIP", "FILE.ZIP", false},  {"FILE?.ZIP", "FILE12.ZIP", false},
-      {"A*B", "AxxB", true},             {"A*B", "AxxBc", false},
-      {"*X*Y", "aXbXcY", true},          {"*X*Y", "aXbXcYz", false},
-      {"????.*", "ABCD.TXT", true},      {"????.*", "ABC.TXT", false},
-      {"NAME.TXT", "name.txt", true},    {"NAME.TXT", "name.txt2", false},
+      {"*.ZIP", "file.zip", true},
+      {"*.zip", "FILE.ZIP", true},
+      {"*.ZIP", "file.zip.bak", false},
+      {"*.BBS", "FILES.BAK", false},
+      {"*", "a.b.c", true},
+      {"*.*", "a.b", true},
+      {"*.*", "README", true},
+      {"F*.*", "FOO", true},
+      {"F*.*", "BAR", false},
+      {"FILE?.ZIP", "file1.zip", true},
+      {"FILE?.ZIP", "FILE.ZIP", false},
+      {"FILE?.ZIP", "FILE12.ZIP", false},
+      {"A*B", "AxxB", true},
+      {"A*B", "AxxBc", false},
+      {"*X*Y", "aXbXcY", true},
+      {"*X*Y", "aXbXcYz", false},
+      {"????.*", "ABCD.TXT", true},
+      {"????.*", "ABC.TXT", false},
+      {"NAME.TXT", "name.txt", true},
+      {"NAME.TXT", "name.txt2", false},
   };
   for (const MaskCase& c : cases) {
     SCOPED_TRACE(c.mask + " on " + c.name);

@@ -60,8 +60,8 @@ TEST(PosixPlatformTest, FailedOpensTellAMissingFileFromAMissingDirectory) {
   dir.Write("sub/inner", "x");
   PosixPlatform platform;
   const std::vector<OpenCase> reads = {
-      {"missing", 2},         {"sub/missing", 2}, {"nodir/missing", 3},
-      {"file/missing", 3},    {"sub", 5},         {dir.path() + "/nodir/x", 3},
+      {"missing", 2},      {"sub/missing", 2}, {"nodir/missing", 3},
+      {"file/missing", 3}, {"sub", 5},         {dir.path() + "/nodir/x", 3},
   };
   for (const OpenCase& c : reads) {
     SCOPED_TRACE("read " + c.path);
