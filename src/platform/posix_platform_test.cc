@@ -2,10 +2,9 @@
 // give, and the two ways of opening a file for writing.
 #include "platform/posix_platform.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
