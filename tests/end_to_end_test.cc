@@ -8,9 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -100,21 +100,30 @@ Outcome RunProgram(const std::vector<std::string>& args, Console console, const 
   return outcome;
 }
 
+// Whether `line` begins with a stamp "DD/MM/YY hh:mm:ss ".
+bool HasStamp(const std::string& line) {
+  const std::string form = "00/00/00 00:00:00 ";
+  if (line.size() < form.size()) return false;
+  for (size_t i = 0; i < form.size(); ++i) {
+    bool digit = line[i] >= '0' && line[i] <= '9';
+    if (form[i] == '0' ? !digit : line[i] != form[i]) return false;
+  }
+  return true;
+}
+
 // The texts of the activity-log lines, each checked for its stamp and CR LF; the empty line
 // that closes a run comes back as "".
 std::vector<std::string> LogTexts(const std::string& log) {
-  static const std::regex stamp("\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d ");
   std::vector<std::string> texts;
   size_t start = 0;
   for (size_t end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2) {
     std::string line = log.substr(start, end - start);
     if (line.empty()) {
       texts.push_back("");
-      continue;
+    } else {
+      EXPECT_TRUE(HasStamp(line)) << line;
+      texts.push_back(line.substr(std::min<size_t>(18, line.size())));
     }
-    EXPECT_GE(line.size(), 18u) << line;
-    EXPECT_TRUE(std::regex_match(line.substr(0, 18), stamp)) << line;
-    texts.push_back(line.size() < 18 ? line : line.substr(18));
   }
   EXPECT_EQ(start, log.size()) << "the log does not end with CR LF";
   return texts;
