@@ -11,7 +11,9 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/dos_path.h"
 #include "platform/fake_platform.h"
+#include "platform/posix_platform.h"
 #include "run/run.h"
 #include "test_util.h"
 
@@ -160,6 +162,20 @@ TEST(ApplyCtlKeyTest, EveryKeyAndValueForm) {
     EXPECT_EQ(Fields(settings), Fields(expected));
     EXPECT_EQ(effect, c.last_effect);
   }
+}
+
+TEST(ApplyCtlKeyTest, AnUpperCasedLogFileStillOpensTheLowerCaseFile) {
+  test::TempDir dir;
+  dir.Write("fido/T-Mail/t-mail.log", "log");
+  std::string raw = "LOGFILE " + dir.path() + "/fido/t-mail/t-mail.log ; the mailer log";
+  Settings settings;
+  ASSERT_EQ(ApplyCtlKey(*ParseCtlLine(raw), &settings), CtlEffect::kApplied);
+  EXPECT_EQ(settings.log_file, UpperCase(dir.path() + "/fido/t-mail/t-mail.log"));
+  PosixPlatform platform;
+  ResolvedPath resolved = PathResolver(platform, settings.drives).Resolve(settings.log_file);
+  EXPECT_EQ(resolved.path, dir.path() + "/fido/T-Mail/t-mail.log");
+  std::unique_ptr<InputFile> file;
+  EXPECT_EQ(platform.OpenRead(resolved.path, &file), 0);
 }
 
 std::string Overlay(std::string under, const std::string& over) {

@@ -80,15 +80,6 @@ TEST_F(DosPathTest, ResolvesEveryComponentWhicheverSeparatorIsUsed) {
   });
 }
 
-TEST_F(DosPathTest, AnUpperCasedAbsolutePathFindsTheLowerCaseFile) {
-  // What the control-file reader makes of "LOGFILE <dir>/node/files/area1/c.txt".
-  std::string path = UpperCase(dir_.path() + "/node/files/area1/c.txt");
-  ResolvedPath resolved = resolver_.Resolve(path);
-  EXPECT_EQ(resolved.path, dir_.path() + "/Node/Files/Area1/c.txt");
-  std::unique_ptr<InputFile> file;
-  EXPECT_EQ(platform_.OpenRead(resolved.path, &file), 0);
-}
-
 TEST_F(DosPathTest, DriveLettersStandForTheDirectoriesOfTheirDriveLines) {
   // The map is read at every call: drives set after construction count.
   drives_['C'] = UpperCase(dir_.path() + "/node");
