@@ -99,6 +99,29 @@ TEST_F(DosPathTest, DriveLettersStandForTheDirectoriesOfTheirDriveLines) {
   }
 }
 
+// A drive's directory is resolved like any path, so a directory that begins with a drive
+// letter goes through the map as well; it must never stand for the root directory.
+TEST_F(DosPathTest, ADriveDirectoryWithADriveLetterGoesThroughTheMap) {
+  drives_['C'] = UpperCase(dir_.path() + "/node");
+  drives_['D'] = "C:\\FILES";
+  drives_['E'] = "d:area1";
+  ExpectResolved({
+      {"D:\\AREA1\\A.ZIP", dir_.path() + "/Node/Files/Area1/A.ZIP"},
+      {"E:B.ZIP", dir_.path() + "/Node/Files/Area1/b.zip"},
+  });
+  // A drive that leads to an unmapped one, or back to itself, is a drive that does not exist.
+  drives_['F'] = "Q:\\X";
+  drives_['G'] = "H:\\";
+  drives_['H'] = "G:\\";
+  drives_['I'] = "I:";
+  for (const char* broken : {"F:\\X", "G:\\FILES.BBS", "H:", "I:\\X"}) {
+    SCOPED_TRACE(broken);
+    ResolvedPath resolved = resolver_.Resolve(broken);
+    EXPECT_EQ(resolved.error, 15);
+    EXPECT_EQ(resolved.path, "");
+  }
+}
+
 TEST_F(DosPathTest, ResolveInFindsANameInAResolvedDirectory) {
   EXPECT_EQ(resolver_.ResolveIn("Node/Files/Area1", "files.BBS"), "Node/Files/Area1/FILES.bbs");
   EXPECT_EQ(resolver_.ResolveIn("Node/Files/Area1", "FILES.BAK"), "Node/Files/Area1/FILES.BAK");
