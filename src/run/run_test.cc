@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@
 
 namespace frq {
 namespace {
+
+namespace fs = std::filesystem;
 
 using test::CrLf;
 using test::EndsWith;
@@ -130,7 +134,11 @@ TEST(SelfLogOpenTest, WithoutAnActivityLogTheRunWarnsPausesAndWritesNoLogLine) {
       } else {
         EXPECT_EQ(platform.pauses, (std::vector<int>{2000, 2000}));  // and the unknown key
       }
+      // No log file has been made anywhere else either.
+      EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
       if (how == "directory") {
+        EXPECT_EQ(std::distance(fs::directory_iterator("FRQTALLY.LOG"), fs::directory_iterator()),
+                  1);
         EXPECT_EQ(dir.Read("FRQTALLY.LOG/keep"), "");
       } else {
         EXPECT_EQ(dir.Read("FRQTALLY.LOG"), "old\r\n");
