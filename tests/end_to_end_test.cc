@@ -34,19 +34,25 @@ struct Outcome {
   std::string output;
 };
 
-enum class Console { kPipe, kTerminal };
+// Where the program's standard output and error go: a pipe that is read, a pipe whose reading
+// end is already closed, or a pseudo-terminal.
+enum class Console { kPipe, kClosedPipe, kTerminal };
 
-// Runs the program in the current directory with `args` and TERM=`term`, its standard output
-// and error going to a pipe or a pseudo-terminal. `on_output` sees the output so far each time
-// more of it arrives. A run that takes longer than 20 seconds is killed.
+// Runs the program in the current directory with `args` and TERM=`term`. `on_output` sees the
+// output so far each time more of it arrives. A run that takes longer than 20 seconds is
+// killed.
 Outcome RunProgram(const std::vector<std::string>& args, Console console, const std::string& term,
                    const std::function<void(pid_t, const std::string&)>& on_output = nullptr) {
   int reader = -1, writer = -1;
-  if (console == Console::kPipe) {
+  if (console != Console::kTerminal) {
     int fds[2];
     if (pipe(fds) != 0) ADD_FAILURE() << "pipe failed";
     reader = fds[0];
     writer = fds[1];
+    if (console == Console::kClosedPipe) {
+      close(reader);
+      reader = -1;
+    }
   } else {
     // An 80x25 terminal that passes the bytes on as they are written.
     struct termios raw;
@@ -74,13 +80,13 @@ Outcome RunProgram(const std::vector<std::string>& args, Console console, const 
     dup2(null_input, 0);
     dup2(writer, 1);
     dup2(writer, 2);
-    close(reader);
+    if (reader >= 0) close(reader);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(writer);
   Outcome outcome;
-  for (;;) {
+  while (reader >= 0) {
     struct pollfd wait_for = {reader, POLLIN, 0};
     if (poll(&wait_for, 1, 20000) <= 0) {
       ADD_FAILURE() << "the program did not end; output so far: " << outcome.output;
@@ -93,7 +99,7 @@ Outcome RunProgram(const std::vector<std::string>& args, Console console, const 
     outcome.output.append(buffer, static_cast<size_t>(n));
     if (on_output) on_output(pid, outcome.output);
   }
-  close(reader);
+  if (reader >= 0) close(reader);
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
   if (WIFEXITED(wait_status)) outcome.status = WEXITSTATUS(wait_status);
@@ -167,6 +173,17 @@ TEST(EndToEndTest, ADumbTerminalGetsThePlainConsole) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
   EXPECT_TRUE(EndsWith(run.output, "Reading FRQTALLY.CTL...done.\nExiting with errorlevel 0\n"));
+}
+
+TEST(EndToEndTest, AConsoleThatCannotBeWrittenIsARunTimeError) {
+  test::TempDir dir;
+  dir.Write("FRQTALLY.CTL", kValidCtl);
+  Outcome run = RunProgram({}, Console::kClosedPipe, "xterm");
+  // The first console output is the banner's; the report itself cannot be shown either.
+  EXPECT_EQ(run.status, 254);
+  EXPECT_EQ(LogTexts(dir.Read("FRQTALLY.LOG")),
+            (std::vector<std::string>{"Error 101 in proc \"Banner\" : \"Disk write error\"",
+                                      "\xFE Exiting with errorlevel 254", ""}));
 }
 
 struct ArgsCase {
