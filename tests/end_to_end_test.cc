@@ -39,7 +39,7 @@ struct Outcome {
 enum class Console { kPipe, kClosedPipe, kTerminal };
 
 // Runs the program in the current directory with `args` and TERM=`term`. `on_output` sees the
-// output so far each time more of it arrives. A run that takes longer than 20 seconds is
+// output so far each time more of it arrives. A run that stays silent for 20 seconds is
 // killed.
 Outcome RunProgram(const std::vector<std::string>& args, Console console, const std::string& term,
                    const std::function<void(pid_t, const std::string&)>& on_output = nullptr) {
