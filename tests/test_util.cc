@@ -67,4 +67,24 @@ std::string CrLf(const std::vector<std::string>& lines) {
   return text;
 }
 
+std::string Logged(const std::vector<std::string>& texts) {
+  std::string text;
+  for (const std::string& line : texts) text += "03/08/95 09:05:07 " + line + "\r\n";
+  return text;
+}
+
+std::string LoggedEnd(int errorlevel) {
+  std::string closing = "\xFE Exiting with errorlevel " + std::to_string(errorlevel);
+  if (errorlevel < 254) return Logged({"Normal shutdown", closing}) + "\r\n";
+  return Logged({closing}) + "\r\n";
+}
+
+::testing::AssertionResult EndsWith(const std::string& text, const std::string& tail) {
+  if (text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "\n  text: " << ::testing::PrintToString(text)
+         << "\n  does not end with: " << ::testing::PrintToString(tail);
+}
+
 }  // namespace frq::test

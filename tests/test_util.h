@@ -3,6 +3,8 @@
 #ifndef FRQTALLY_TESTS_TEST_UTIL_H_
 #define FRQTALLY_TESTS_TEST_UTIL_H_
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -38,6 +40,20 @@ std::string ReadFile(const std::string& path);
 
 // Lines joined with CR LF, each line ended.
 std::string CrLf(const std::vector<std::string>& lines);
+
+// Activity-log lines as a run on the test double's clock writes them: the stamp of
+// FakePlatform::now as it starts ("03/08/95 09:05:07 "), the text and CR LF.
+std::string Logged(const std::vector<std::string>& texts);
+
+// The line that opens every run in the activity log.
+inline constexpr char kFiringUp[] = "\xFE FRQTALLY 0.17 by Vantrel (03.08.95). Firing up.";
+
+// The activity-log lines that close a run with `errorlevel`: "Normal shutdown" (below 254),
+// the closing line and the empty line that separates runs.
+std::string LoggedEnd(int errorlevel);
+
+// Succeeds when `text` ends with `tail`; else shows both.
+::testing::AssertionResult EndsWith(const std::string& text, const std::string& tail);
 
 // A run context on a FakePlatform, for testing single steps.
 struct FakeRun {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/run_end.h"
+
 namespace frq {
 namespace {
 
@@ -92,15 +94,21 @@ std::string PathResolver::Step(const std::string& base, std::string_view name,
   return Join(base, *best);
 }
 
-ResolvedPath PathResolver::Resolve(std::string_view dos_path) const {
+ResolvedPath PathResolver::Resolve(std::string_view dos_path) const { return Resolve(dos_path, 0); }
+
+ResolvedPath PathResolver::Resolve(std::string_view dos_path, size_t drives_passed) const {
   std::string base;
   std::string_view rest = dos_path;
   if (HasDrive(dos_path)) {
     auto drive = drives_.find(Upper(dos_path[0]));
-    if (drive == drives_.end()) return ResolvedPath{"", 15};
-    // A drive's directory is itself resolved like any path without a drive letter.
-    base = drive->second.empty() || HasDrive(drive->second) ? "/"
-                                                            : Resolve(drive->second).path;
+    // A chain of drives longer than the map leads back to itself and names no directory.
+    if (drive == drives_.end() || drives_passed >= drives_.size()) {
+      return ResolvedPath{"", kErrorInvalidDrive};
+    }
+    // A drive's directory is itself resolved like any path, through the map too.
+    ResolvedPath root = Resolve(drive->second, drives_passed + 1);
+    if (root.error != 0) return root;
+    base = root.path.empty() ? "/" : root.path;
     rest.remove_prefix(2);
   } else if (!rest.empty() && IsPathSeparator(rest[0])) {
     base = "/";

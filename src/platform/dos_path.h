@@ -28,7 +28,8 @@ bool MatchesMask(std::string_view mask, std::string_view name);
 
 struct ResolvedPath {
   std::string path;  // the Linux path; empty when `error` is set
-  int error = 0;     // 15 when the path names a drive letter without a mapping
+  int error = 0;     // 15 when the path names a drive letter without a mapping, or one whose
+                     // DRIVE directory leads to none
 };
 
 class PathResolver {
@@ -48,6 +49,8 @@ class PathResolver {
   std::vector<DirEntry> Search(std::string_view dos_search_path, bool with_details = true) const;
 
  private:
+  // Resolve after `drives_passed` drive letters of a chain of DRIVE directories.
+  ResolvedPath Resolve(std::string_view dos_path, size_t drives_passed) const;
   // Appends the component `name` to `base`, found without regard to case when it exists.
   std::string Step(const std::string& base, std::string_view name, bool* found) const;
 

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -196,10 +197,20 @@ int64_t PosixPlatform::MonotonicMs() {
 }
 
 void PosixPlatform::Pause(int milliseconds) {
-  struct timespec left = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-  // A break cuts the pause short; the next console output ends the run.
-  while (nanosleep(&left, &left) != 0 && errno == EINTR && !g_break_flag) {
+  // A break cuts the pause short; the next console output ends the run. The break signals are
+  // held back while the flag is tested and let through only inside ppoll, so that a break
+  // that comes just before the sleep still ends it.
+  sigset_t breaks, old_mask;
+  sigemptyset(&breaks);
+  sigaddset(&breaks, SIGINT);
+  sigaddset(&breaks, SIGTERM);
+  sigprocmask(SIG_BLOCK, &breaks, &old_mask);
+  const int64_t end = MonotonicMs() + milliseconds;
+  for (int64_t left = milliseconds; left > 0 && !g_break_flag; left = end - MonotonicMs()) {
+    struct timespec span = {static_cast<time_t>(left / 1000), (left % 1000) * 1000000L};
+    ppoll(nullptr, 0, &span, &old_mask);
   }
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
 }
 
 const volatile std::sig_atomic_t* PosixPlatform::BreakFlag() { return &g_break_flag; }

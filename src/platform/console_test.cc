@@ -1,0 +1,149 @@
+// The console on the recorded screen of the test double: terminal and plain mode, text from
+// files made safe, the progress text and the keyboard break.
+#include "platform/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fake_platform.h"
+
+namespace frq {
+namespace {
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+struct SafeCase {
+  std::string text;
+  std::string shown;
+};
+
+TEST(SafeTextTest, ShowsControlCharactersAsQuestionMarks) {
+  const std::vector<SafeCase> cases = {
+      {"", ""},
+      {"FILES.BBS ~!", "FILES.BBS ~!"},
+      {"\x1b[2J\x1b[1;1H", "?[2J?[1;1H"},
+      {"a\tb\r\n", "a?b??"},
+      {"\a\b", "??"},
+      {std::string("a\0b", 3), "a?b"},
+      {"\x1f \x7f", "? ?"},
+      {"\x80\x9b\x9f", "???"},
+      // Code 160 and above are characters of the code page: the black square stays.
+      {"\xa0\xb0\xfe\xff", "\xa0\xb0\xfe\xff"},
+  };
+  for (const SafeCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(SafeText(c.text), c.shown);
+  }
+}
+
+// The same steps on both kinds of console: a fixed-row message covering older text, a move,
+// and text from a file.
+void WriteScreen(Console& console) {
+  console.Clear();
+  console.Write("\aReading...");
+  console.Cover(4);
+  console.GotoXY(1, 1);
+  console.Write("X");
+  console.LineEnd();
+  console.GotoXY(1, 2);  // at the start of a line already
+  console.WriteText("key\x1b[31m");
+  console.WriteNumber(42);
+}
+
+TEST(ConsoleTest, TerminalModeClearsPlacesAndCovers) {
+  FakePlatform platform;
+  platform.terminal = true;
+  Console console(platform);
+  EXPECT_TRUE(console.terminal());
+  WriteScreen(console);
+  EXPECT_EQ(platform.transcript, "\aReading...    X\nkey?[31m42");
+  EXPECT_EQ(platform.Row(1), "Xeading...");
+  EXPECT_EQ(platform.Row(2), "key?[31m42");
+  EXPECT_EQ(platform.bells, 1);
+}
+
+TEST(ConsoleTest, PlainModeGivesEveryMessageItsOwnLineWithoutCoverBlanks) {
+  FakePlatform platform;
+  platform.terminal = false;
+  platform.ConsoleWrite("old text");  // a plain console is never cleared
+  platform.transcript.clear();
+  Console console(platform);
+  EXPECT_FALSE(console.terminal());
+  WriteScreen(console);
+  EXPECT_EQ(platform.transcript, "\aReading...\nX\nkey?[31m42");
+  EXPECT_EQ(platform.Row(1), "old textReading...");
+  EXPECT_EQ(platform.Row(2), "X");
+  EXPECT_EQ(platform.Row(3), "key?[31m42");
+}
+
+TEST(ConsoleTest, PlainModeWritesProgressOnceInItsFinalState) {
+  FakePlatform platform;
+  platform.terminal = false;
+  Console console(platform);
+  console.Write("Searching");
+  console.StartProgress(6, "Lines: ", " read", 10, false);
+  for (uint64_t line = 1; line <= 20000; ++line) {
+    platform.monotonic_ms = static_cast<int64_t>(line);
+    console.UpdateProgress(line);
+  }
+  // The next output ends the progress text and shows it first.
+  console.Write("done");
+  EXPECT_EQ(platform.transcript, "Searching\nLines: 20000 read\ndone");
+}
+
+TEST(ConsoleTest, TerminalDrawsProgressAtOnceThenThrottledAndFinally) {
+  FakePlatform platform;
+  Console console(platform);
+  console.StartProgress(6, "Lines: ", "", 3, true);
+  for (uint64_t line = 1; line <= 20000; ++line) console.UpdateProgress(line);
+  console.EndProgress();
+  // The clock stood still: the first number and the last, nothing between.
+  EXPECT_EQ(platform.transcript, "Lines: 1   \nLines: 20000   \n");
+  EXPECT_EQ(platform.Row(6), "Lines: 20000");
+
+  platform.transcript.clear();
+  console.StartProgress(6, "Lines: ", "", 0, false);
+  const uint64_t kUpdates = 100000;
+  for (uint64_t line = 1; line <= kUpdates; ++line) {
+    platform.monotonic_ms = static_cast<int64_t>(line);  // a line a millisecond
+    console.UpdateProgress(line);
+  }
+  console.EndProgress();
+  size_t draws = Count(platform.transcript, "Lines: ");
+  EXPECT_GT(draws, 2u);
+  EXPECT_LE(draws, kUpdates / 100 + 2);  // at most ten times a second, plus first and last
+  EXPECT_EQ(platform.Row(6), "Lines: 100000");
+  // Nothing more to draw once ended.
+  size_t size = platform.transcript.size();
+  console.EndProgress();
+  EXPECT_EQ(platform.transcript.size(), size);
+}
+
+TEST(ConsoleTest, TheNextOutputTurnsABreakIntoTheEndOfTheRun) {
+  FakePlatform platform;
+  Console console(platform);
+  console.StartProgress(6, "Lines: ", "", 0, false);
+  console.UpdateProgress(1);
+  platform.break_flag = 1;
+  EXPECT_THROW(console.UpdateProgress(2), BreakSignal);
+  EXPECT_THROW(console.Write("x"), BreakSignal);
+  EXPECT_THROW(console.LineEnd(), BreakSignal);
+  EXPECT_THROW(console.GotoXY(1, 7), BreakSignal);
+  EXPECT_THROW(console.Clear(), BreakSignal);
+  EXPECT_EQ(platform.transcript, "Lines: 1");
+  // While the exit report runs, output goes on.
+  console.SetEnding();
+  EXPECT_NO_THROW(console.Write("Break have been pressed !"));
+  EXPECT_EQ(platform.Row(6), "Lines: 1Break have been pressed !");
+}
+
+}  // namespace
+}  // namespace frq

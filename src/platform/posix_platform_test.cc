@@ -1,0 +1,150 @@
+// The POSIX platform on a real temporary directory: the error numbers that failed operations
+// give, and the two ways of opening a file for writing.
+#include "platform/posix_platform.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "run/run.h"
+#include "test_util.h"
+
+namespace frq {
+namespace {
+
+struct ErrnoCase {
+  int err;
+  FileOp kind;
+  int number;
+};
+
+TEST(ErrorFromErrnoTest, MapsErrnoOntoTheProgramsErrorNumbers) {
+  const std::vector<ErrnoCase> cases = {
+      {ENOENT, FileOp::kOpen, 2},    {ENOTDIR, FileOp::kOpen, 3},   {EMFILE, FileOp::kOpen, 4},
+      {ENFILE, FileOp::kOpen, 4},    {EACCES, FileOp::kOpen, 5},    {EPERM, FileOp::kOther, 5},
+      {EISDIR, FileOp::kOpen, 5},    {EBADF, FileOp::kRead, 6},     {EXDEV, FileOp::kOther, 17},
+      {EROFS, FileOp::kWrite, 150},  {EIO, FileOp::kRead, 100},     {EINVAL, FileOp::kRead, 100},
+      {ENOSPC, FileOp::kWrite, 101}, {EIO, FileOp::kWrite, 101},    {EFBIG, FileOp::kWrite, 101},
+      {EDQUOT, FileOp::kWrite, 101}, {EINVAL, FileOp::kWrite, 101}, {ENOSPC, FileOp::kOther, 101},
+      {EIO, FileOp::kOpen, 101},
+  };
+  for (const ErrnoCase& c : cases) {
+    SCOPED_TRACE("errno " + std::to_string(c.err) + ", kind " +
+                 std::to_string(static_cast<int>(c.kind)));
+    EXPECT_EQ(ErrorFromErrno(c.err, c.kind), c.number);
+  }
+}
+
+TEST(ErrorFromErrnoTest, OtherFailuresGetANumberWithTheDefaultName) {
+  for (int err : {EINVAL, ELOOP, ENAMETOOLONG, EBUSY, EEXIST}) {
+    SCOPED_TRACE(err);
+    for (FileOp kind : {FileOp::kOpen, FileOp::kOther}) {
+      int number = ErrorFromErrno(err, kind);
+      EXPECT_GT(number, 0);
+      EXPECT_EQ(ErrorName(number), "\"Non-descripted error-number\"");
+    }
+  }
+}
+
+struct OpenCase {
+  std::string path;
+  int number;
+};
+
+TEST(PosixPlatformTest, FailedOpensTellAMissingFileFromAMissingDirectory) {
+  test::TempDir dir;
+  dir.Write("file", "x");
+  dir.Write("sub/inner", "x");
+  PosixPlatform platform;
+  const std::vector<OpenCase> reads = {
+      {"missing", 2},      {"sub/missing", 2}, {"nodir/missing", 3},
+      {"file/missing", 3}, {"sub", 5},         {dir.path() + "/nodir/x", 3},
+  };
+  for (const OpenCase& c : reads) {
+    SCOPED_TRACE("read " + c.path);
+    std::unique_ptr<InputFile> file;
+    EXPECT_EQ(platform.OpenRead(c.path, &file), c.number);
+    EXPECT_EQ(file, nullptr);
+  }
+  const std::vector<OpenCase> writes = {{"nodir/new", 3}, {"file/new", 3}, {"sub", 5}};
+  for (const OpenCase& c : writes) {
+    SCOPED_TRACE("write " + c.path);
+    std::unique_ptr<OutputFile> file;
+    EXPECT_EQ(platform.Create(c.path, 0, &file), c.number);
+    EXPECT_EQ(platform.OpenAppend(c.path, &file), c.number);
+  }
+  EXPECT_EQ(platform.Remove("missing"), 2);
+  EXPECT_EQ(platform.Remove("nodir/missing"), 3);
+  EXPECT_EQ(platform.Rename("missing", "other"), 2);
+}
+
+TEST(PosixPlatformTest, AppendKeepsOldContentAndCreateEmptiesIt) {
+  test::TempDir dir;
+  PosixPlatform platform;
+  std::unique_ptr<OutputFile> file;
+  // Appending to a file that does not exist yet creates it.
+  ASSERT_EQ(platform.OpenAppend("log", &file), 0);
+  ASSERT_EQ(file->Write("one\r\n"), 0);
+  ASSERT_EQ(file->Close(), 0);
+  ASSERT_EQ(platform.OpenAppend("log", &file), 0);
+  ASSERT_EQ(file->Write("two\r\n"), 0);
+  ASSERT_EQ(file->Close(), 0);
+  EXPECT_EQ(dir.Read("log"), "one\r\ntwo\r\n");
+
+  ASSERT_EQ(platform.Create("log", 0640, &file), 0);
+  ASSERT_EQ(file->Write("new"), 0);
+  ASSERT_EQ(file->Close(), 0);
+  EXPECT_EQ(dir.Read("log"), "new");
+  FileInfo info;
+  ASSERT_EQ(platform.Stat("log", &info), 0);
+  EXPECT_EQ(info.mode, 0640u);
+  EXPECT_TRUE(info.is_regular);
+  EXPECT_EQ(info.size, 3);
+}
+
+TEST(PosixPlatformTest, ListsEveryEntryOfADirectory) {
+  test::TempDir dir;
+  dir.Write("a.txt", "12345");
+  dir.Write("Sub/x", "");
+  PosixPlatform platform;
+  std::vector<DirEntry> entries;
+  ASSERT_EQ(platform.ListDirectory(".", &entries), 0);
+  std::map<std::string, DirEntry> by_name;
+  for (const DirEntry& entry : entries) by_name[entry.name] = entry;
+  ASSERT_EQ(by_name.size(), 4u);
+  EXPECT_TRUE(by_name.count(".") && by_name.count(".."));
+  EXPECT_FALSE(by_name["a.txt"].is_directory);
+  EXPECT_EQ(by_name["a.txt"].size, 5);
+  EXPECT_TRUE(by_name["Sub"].is_directory);
+  EXPECT_NE(platform.ListDirectory("missing", &entries), 0);
+}
+
+// A break that comes just before a pause (here: before it is even called) must cut it short
+// too, not only one that comes while the pause sleeps. The pause runs in a child process, so
+// that this test binary keeps its own signal handling; the alarm only ends a child that would
+// otherwise sleep for an hour.
+TEST(PosixPlatformTest, ABreakBeforeThePauseCutsItShort) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(20);
+    PosixPlatform::InstallSignalHandlers();
+    raise(SIGINT);
+    PosixPlatform platform;
+    platform.Pause(3600 * 1000);
+    _exit(*platform.BreakFlag() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the pause was not cut short";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace frq

@@ -1,0 +1,247 @@
+// End-to-end runs of the real frqtally binary in temporary node directories: through a pipe
+// (plain console), under a pseudo-terminal, and broken off by a signal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+extern char** environ;
+
+namespace frq {
+namespace {
+
+using test::CrLf;
+using test::EndsWith;
+using test::kFiringUp;
+
+const std::string kValidCtl = CrLf({"LOGFILE t-mail.log", "FREQDIRSLIST freqdirs.lst"});
+const char kBanner[] = "\nFRQTALLY 0.17  -  T-Mail download counters  manager (03.08.95)\n";
+const char kTestingLine[] = "                    FOR TESTING ONLY !!!!\n";
+
+struct Outcome {
+  int status = -1;  // the exit code, or -1 when the program did not exit by itself
+  std::string output;
+};
+
+// Where the program's standard output and error go: a pipe that is read, a pipe whose reading
+// end is already closed, or a pseudo-terminal.
+enum class Console { kPipe, kClosedPipe, kTerminal };
+
+// Runs the program in the current directory with `args` and TERM=`term`. `on_output` sees the
+// output so far each time more of it arrives. A run that stays silent for 20 seconds is
+// killed.
+Outcome RunProgram(const std::vector<std::string>& args, Console console, const std::string& term,
+                   const std::function<void(pid_t, const std::string&)>& on_output = nullptr) {
+  int reader = -1, writer = -1;
+  if (console != Console::kTerminal) {
+    int fds[2];
+    if (pipe(fds) != 0) ADD_FAILURE() << "pipe failed";
+    reader = fds[0];
+    writer = fds[1];
+    if (console == Console::kClosedPipe) {
+      close(reader);
+      reader = -1;
+    }
+  } else {
+    // An 80x25 terminal that passes the bytes on as they are written.
+    struct termios raw;
+    cfmakeraw(&raw);
+    struct winsize size = {25, 80, 0, 0};
+    if (openpty(&reader, &writer, nullptr, &raw, &size) != 0) ADD_FAILURE() << "openpty failed";
+  }
+  std::vector<std::string> env_texts = {"TERM=" + term};
+  for (char** var = environ; *var != nullptr; ++var) {
+    if (std::string(*var).rfind("TERM=", 0) != 0) env_texts.push_back(*var);
+  }
+  std::vector<char*> envp;
+  for (std::string& text : env_texts) envp.push_back(text.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argv_texts = {FRQTALLY_BINARY};
+  argv_texts.insert(argv_texts.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& text : argv_texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (console == Console::kTerminal) setsid();
+    int null_input = open("/dev/null", O_RDONLY);
+    dup2(null_input, 0);
+    dup2(writer, 1);
+    dup2(writer, 2);
+    if (reader >= 0) close(reader);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(writer);
+  Outcome outcome;
+  while (reader >= 0) {
+    struct pollfd wait_for = {reader, POLLIN, 0};
+    if (poll(&wait_for, 1, 20000) <= 0) {
+      ADD_FAILURE() << "the program did not end; output so far: " << outcome.output;
+      kill(pid, SIGKILL);
+      break;
+    }
+    char buffer[4096];
+    ssize_t n = read(reader, buffer, sizeof buffer);
+    if (n <= 0) break;  // the end of the pipe, or EIO once the terminal's last user is gone
+    outcome.output.append(buffer, static_cast<size_t>(n));
+    if (on_output) on_output(pid, outcome.output);
+  }
+  if (reader >= 0) close(reader);
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  if (WIFEXITED(wait_status)) outcome.status = WEXITSTATUS(wait_status);
+  return outcome;
+}
+
+// Whether `line` begins with a stamp "DD/MM/YY hh:mm:ss ".
+bool HasStamp(const std::string& line) {
+  const std::string form = "00/00/00 00:00:00 ";
+  if (line.size() < form.size()) return false;
+  for (size_t i = 0; i < form.size(); ++i) {
+    bool digit = line[i] >= '0' && line[i] <= '9';
+    if (form[i] == '0' ? !digit : line[i] != form[i]) return false;
+  }
+  return true;
+}
+
+// The texts of the activity-log lines, each checked for its stamp and CR LF; the empty line
+// that closes a run comes back as "".
+std::vector<std::string> LogTexts(const std::string& log) {
+  std::vector<std::string> texts;
+  size_t start = 0;
+  for (size_t end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    std::string line = log.substr(start, end - start);
+    if (line.empty()) {
+      texts.push_back("");
+    } else {
+      EXPECT_TRUE(HasStamp(line)) << line;
+      texts.push_back(line.substr(std::min<size_t>(18, line.size())));
+    }
+  }
+  EXPECT_EQ(start, log.size()) << "the log does not end with CR LF";
+  return texts;
+}
+
+TEST(EndToEndTest, ThroughAPipeTheConsoleIsPlain) {
+  test::TempDir dir;
+  dir.Write("frqtally.ctl", kValidCtl);  // found as FRQTALLY.CTL
+  Outcome run = RunProgram({}, Console::kPipe, "xterm");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.substr(0, sizeof kBanner - 1), kBanner);
+  EXPECT_TRUE(EndsWith(run.output, std::string(kTestingLine) + "Reading FRQTALLY.CTL...done.\n"
+                                                               "Exiting with errorlevel 0\n"));
+  // A new activity log gets the name as the program spells it.
+  EXPECT_EQ(LogTexts(dir.Read("FRQTALLY.LOG")),
+            (std::vector<std::string>{kFiringUp, "Normal shutdown",
+                                      "\xFE Exiting with errorlevel 0", ""}));
+}
+
+TEST(EndToEndTest, UnderAPseudoTerminalTheScreenIsClearedAndTheCursorPlaced) {
+  test::TempDir dir;
+  dir.Write("FRQTALLY.CTL", kValidCtl + CrLf({"FOOBAR 1"}));
+  Outcome run = RunProgram({}, Console::kTerminal, "xterm");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.substr(0, 7), "\x1b[H\x1b[2J");
+  EXPECT_NE(run.output.find(kBanner), std::string::npos) << run.output;
+  // The message goes to row 6, then the cursor goes back behind "Reading FRQTALLY.CTL..." on
+  // row 5 for "done.".
+  EXPECT_TRUE(EndsWith(run.output,
+                       "Reading FRQTALLY.CTL...\n"
+                       "  Unknown \"FOOBAR\" in FRQTALLY.CTL, line 3\n"
+                       "\x1b[5;24Hdone.\n"
+                       "Exiting with errorlevel 0\n"));
+}
+
+TEST(EndToEndTest, ADumbTerminalGetsThePlainConsole) {
+  test::TempDir dir;
+  dir.Write("FRQTALLY.CTL", kValidCtl);
+  Outcome run = RunProgram({}, Console::kTerminal, "dumb");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
+  EXPECT_TRUE(EndsWith(run.output, "Reading FRQTALLY.CTL...done.\nExiting with errorlevel 0\n"));
+}
+
+TEST(EndToEndTest, AConsoleThatCannotBeWrittenIsARunTimeError) {
+  test::TempDir dir;
+  dir.Write("FRQTALLY.CTL", kValidCtl);
+  Outcome run = RunProgram({}, Console::kClosedPipe, "xterm");
+  // The first console output is the banner's; the report itself cannot be shown either.
+  EXPECT_EQ(run.status, 254);
+  EXPECT_EQ(LogTexts(dir.Read("FRQTALLY.LOG")),
+            (std::vector<std::string>{"Error 101 in proc \"Banner\" : \"Disk write error\"",
+                                      "\xFE Exiting with errorlevel 254", ""}));
+}
+
+struct ArgsCase {
+  std::vector<std::string> args;
+  int status;
+};
+
+TEST(EndToEndTest, HelpScreenOrMissingControlFile) {
+  const std::vector<ArgsCase> cases = {
+      {{"/?"}, 0}, {{"?"}, 0}, {{"/h"}, 5}, {{"-?"}, 5}, {{"/??"}, 5}, {{"x", "/?"}, 5},
+  };
+  for (const ArgsCase& c : cases) {
+    SCOPED_TRACE(c.args.back() + " as argument " + std::to_string(c.args.size()));
+    test::TempDir dir;  // without FRQTALLY.CTL
+    Outcome run = RunProgram(c.args, Console::kPipe, "xterm");
+    EXPECT_EQ(run.status, c.status);
+    std::vector<std::string> log = LogTexts(dir.Read("FRQTALLY.LOG"));
+    if (c.status == 0) {
+      EXPECT_NE(run.output.find("Sincerely yours,  Ivar Lodde\n\nExiting with errorlevel 0\n"),
+                std::string::npos)
+          << run.output;
+      EXPECT_EQ(
+          log, (std::vector<std::string>{kFiringUp, "Showing little help requested with \"/?\"",
+                                         "Normal shutdown", "\xFE Exiting with errorlevel 0", ""}));
+    } else {
+      EXPECT_TRUE(EndsWith(run.output, std::string(kTestingLine) + "\aCannot open FRQTALLY.CTL\n"
+                                                                   "Exiting with errorlevel 5\n"));
+      EXPECT_EQ(log,
+                (std::vector<std::string>{kFiringUp, "Cannot open FRQTALLY.CTL", "Normal shutdown",
+                                          "\xFE Exiting with errorlevel 5", ""}));
+    }
+  }
+}
+
+TEST(EndToEndTest, ASignalDuringThePauseBreaksTheRunOff) {
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    test::TempDir dir;
+    dir.Write("FRQTALLY.CTL", kValidCtl + CrLf({"FOOBAR 1"}));
+    const std::string message = "  Unknown \"FOOBAR\" in FRQTALLY.CTL, line 3\n";
+    bool sent = false;
+    // The program pauses 2000 ms after the message about the unknown key.
+    Outcome run =
+        RunProgram({}, Console::kPipe, "xterm", [&](pid_t pid, const std::string& output) {
+          if (!sent && EndsWith(output, message)) {
+            sent = true;
+            kill(pid, signal_number);
+          }
+        });
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_TRUE(EndsWith(run.output, message + "Break have been pressed !\n"
+                                               "Exiting with errorlevel 255\n"));
+    EXPECT_EQ(LogTexts(dir.Read("FRQTALLY.LOG")),
+              (std::vector<std::string>{kFiringUp, "Break have been pressed",
+                                        "\xFE Exiting with errorlevel 255", ""}));
+  }
+}
+
+}  // namespace
+}  // namespace frq
