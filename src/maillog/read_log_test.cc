@@ -416,7 +416,7 @@ struct PassCase {
 TEST_F(ReadLogTest, The149thDistinctNameWritesTheTallyInTheMiddleOfTheScan) {
   const std::vector<PassCase> cases = {
       {{}, 1, ManyFiles(1, 1, 0), 149},
-      {{"F150.ZIP", "F001.ZIP"}, 2, ManyFiles(2, 1, 1), 151},
+      {{"F150.ZIP", "F001.ZIP", "F150.ZIP"}, 2, ManyFiles(2, 1, 2), 151},
   };
   for (const PassCase& c : cases) {
     SCOPED_TRACE(c.passes);
@@ -452,6 +452,8 @@ TEST_F(ReadLogTest, The149thDistinctNameWritesTheTallyInTheMiddleOfTheScan) {
       ++passes;
     }
     EXPECT_EQ(passes, c.passes);
+    // The first pass comes in the middle of the scan, before the last event is stored.
+    EXPECT_LT(activity.find("Updating FILES.BBS"), activity.find("Storing last event"));
     EXPECT_TRUE(Shown("Summary: " + std::to_string(c.freqed_total) + " freqed files."));
   }
 }
