@@ -77,7 +77,8 @@ void CopyFile(Platform& platform, const std::string& from, const std::string& to
 }
 
 // Keeps the old list as FILES.BAK, replacing an older one: a second name of the old list where
-// the file system allows it, else a copy.
+// the file system allows it, else a copy (also when the list is a link to a file on another
+// file system, which cannot get a second name in this directory).
 void KeepBackup(RunContext& ctx, const std::string& linux_dir, const std::string& old_list,
                 uint32_t mode) {
   std::string backup = ctx.paths.ResolveIn(linux_dir, kBackupName);
@@ -86,7 +87,7 @@ void KeepBackup(RunContext& ctx, const std::string& linux_dir, const std::string
     ThrowIfError(ctx.platform.Remove(backup));
   }
   int error = ctx.platform.Link(old_list, backup);
-  if (error == kErrorAccessDenied || error > 1000) {
+  if (error == kErrorAccessDenied || error == kErrorAcrossDrives || error > 1000) {
     CopyFile(ctx.platform, old_list, backup, mode);
     error = 0;
   }

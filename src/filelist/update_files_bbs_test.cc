@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -147,6 +148,40 @@ TEST_F(UpdateFilesBBSTest, TheNewListKeepsThePermissionBits) {
     ASSERT_EQ(chmod("FILES/FILES.BBS", mode), 0);
     Pass({"A.ZIP"});
     EXPECT_EQ(ModeOf("FILES/FILES.BBS"), mode);
+  }
+}
+
+struct LinkedListCase {
+  std::string why;
+  int link_errno;  // how giving the old list the name FILES.BAK fails; 0: it does not
+};
+
+TEST_F(UpdateFilesBBSTest, AListThatIsASymbolicLinkIsRewrittenWhereItPoints) {
+  const std::vector<LinkedListCase> cases = {
+      {"the target on the same file system", 0},
+      {"the target on another file system", EXDEV},
+  };
+  for (const LinkedListCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    test::TempDir dir;
+    dir.Write("FREQDIRS.LST", CrLf({"FILES"}));
+    dir.Write("SHARED/AREA.BBS", kList);
+    dir.Write("FILES/FILES.BAK", "an older backup");
+    ASSERT_EQ(symlink("../SHARED/AREA.BBS", "FILES/FILES.BBS"), 0);
+    test::FakeRun run;
+    run.ctx.settings.freq_dirslist = "FREQDIRS.LST";
+    if (c.link_errno != 0) run.platform.FailOn(FakeOp::kLink, "FILES.BAK", c.link_errno);
+    bool first_pass = true;
+    FreqTally tally;
+    tally.Count("A.ZIP");
+    UpdateFilesBBS(run.ctx, tally, &first_pass);
+    EXPECT_EQ(run.platform.ReadLink("FILES/FILES.BBS"), "../SHARED/AREA.BBS");
+    EXPECT_EQ(dir.Read("SHARED/AREA.BBS"),
+              CrLf({"; Node file area", "A.ZIP [005] Archive A", "  continued description",
+                    "B.ZIP [000] Archive B"}));
+    EXPECT_EQ(dir.Read("FILES/FILES.BAK"), kList);
+    EXPECT_FALSE(dir.Exists("SHARED/FRQTY$!$.TMP"));
+    EXPECT_FALSE(dir.Exists("FILES/FRQTY$!$.TMP"));
   }
 }
 
