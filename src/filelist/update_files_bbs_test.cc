@@ -232,8 +232,11 @@ TEST_F(UpdateFilesBBSTest, TheDirectoryListNamesEachDirectoryByItsFirstWord) {
   dir_.Write("FREQDIRS.LST",
              CrLf({";FILES", "", " FILES", "C:\\FILES", "C:\\FILES\\   main file area", "files"}));
   dir_.Write("FILES/FILES.BBS", kList);
+  dir_.Write("FILES/FILES.BAK", "an older backup");
   Pass({"A.ZIP"});
-  // The same directory, written three ways, is rewritten three times.
+  // The same directory, written three ways, is rewritten three times; its FILES.BAK holds the
+  // list as it was before the run.
+  EXPECT_EQ(dir_.Read("FILES/FILES.BAK"), kList);
   EXPECT_EQ(dir_.Read("FILES/FILES.BBS"),
             CrLf({"; Node file area", "A.ZIP [007] Archive A", "  continued description",
                   "B.ZIP [000] Archive B"}));
