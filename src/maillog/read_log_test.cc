@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -81,10 +80,16 @@ class ReadLogTest : public ::testing::Test {
   // The number of the first line that the session scan handled, as its first progress text
   // shows it; 0 when the scan did not run.
   int FirstScannedLine() const {
-    static const std::regex kProgress("Processing ([0-9]+) line of ");
-    std::smatch match;
-    if (!std::regex_search(Transcript(), match, kProgress)) return 0;
-    return std::stoi(match[1]);
+    const std::string& shown = Transcript();
+    const std::string prefix = "Processing ";
+    for (size_t at = 0; (at = shown.find(prefix, at)) != std::string::npos; ++at) {
+      size_t digits = at + prefix.size();
+      size_t end = shown.find_first_not_of("0123456789", digits);
+      if (end != digits && end != std::string::npos && shown.compare(end, 9, " line of ") == 0) {
+        return std::stoi(shown.substr(digits, end - digits));
+      }
+    }
+    return 0;
   }
 
   test::TempDir dir_;
