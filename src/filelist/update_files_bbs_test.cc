@@ -7,14 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "maillog/freq_tally.h"
 #include "platform/fake_platform.h"
-#include "platform/run_end.h"
 #include "run/run.h"
 #include "test_util.h"
 
