@@ -2,7 +2,9 @@
 #include "filelist/update_files_bbs.h"
 
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "filelist/counter_field.h"
 #include "filelist/dir_list.h"
@@ -46,13 +48,13 @@ void ReportFailure(RunContext& ctx, const char* what, const std::string& directo
   ctx.log.Line(what + directory + "FILES.BBS");
 }
 
-// The Linux path of a listed directory; ends the run when it cannot be entered.
-std::string EnterDirectory(RunContext& ctx, const std::string& directory) {
+// The Linux path of a listed directory, with what the platform knows about it in *info; ends
+// the run when it cannot be entered.
+std::string EnterDirectory(RunContext& ctx, const std::string& directory, FileInfo* info) {
   ResolvedPath path = ctx.paths.Resolve(directory);
   ThrowIfError(path.error);
-  FileInfo info;
-  int error = ctx.platform.Stat(path.path.empty() ? "." : path.path, &info);
-  if (error == kErrorFileNotFound || (error == 0 && !info.is_directory)) {
+  int error = ctx.platform.Stat(path.path.empty() ? "." : path.path, info);
+  if (error == kErrorFileNotFound || (error == 0 && !info->is_directory)) {
     error = kErrorPathNotFound;
   }
   ThrowIfError(error);
@@ -77,7 +79,8 @@ void CopyFile(Platform& platform, const std::string& from, const std::string& to
 }
 
 // Keeps the old list as FILES.BAK, replacing an older one: a second name of the old list where
-// the file system allows it, else a copy.
+// the file system allows it, else a copy (also when the list is a link to a file on another
+// file system, which cannot get a second name in this directory).
 void KeepBackup(RunContext& ctx, const std::string& linux_dir, const std::string& old_list,
                 uint32_t mode) {
   std::string backup = ctx.paths.ResolveIn(linux_dir, kBackupName);
@@ -86,27 +89,29 @@ void KeepBackup(RunContext& ctx, const std::string& linux_dir, const std::string
     ThrowIfError(ctx.platform.Remove(backup));
   }
   int error = ctx.platform.Link(old_list, backup);
-  if (error == kErrorAccessDenied || error > 1000) {
+  if (error == kErrorAccessDenied || error == kErrorAcrossDrives || error > 1000) {
     CopyFile(ctx.platform, old_list, backup, mode);
     error = 0;
   }
   ThrowIfError(error);
 }
 
-void RewriteList(RunContext& ctx, FreqTally& tally, const std::string& directory,
-                 const std::string& linux_dir, bool first_pass) {
+// Rewrites the directory's FILES.BBS, keeping the old list as FILES.BAK when `keep_backup`.
+// Returns false when the list could not be opened or the new one not created.
+bool RewriteList(RunContext& ctx, FreqTally& tally, const std::string& directory,
+                 const std::string& linux_dir, bool keep_backup) {
   std::string list = FollowLinks(ctx.platform, ctx.paths.ResolveIn(linux_dir, kListName));
   std::unique_ptr<InputFile> old_list;
   if (ctx.platform.OpenRead(list, &old_list) != 0) {
     ReportFailure(ctx, "Cannot open ", directory);
-    return;
+    return false;
   }
   AtomicFile new_list;
   std::string temp = ctx.paths.ResolveIn(DirectoryOf(list), kTempName);
   uint32_t mode = old_list->Info().mode;
   if (new_list.Create(ctx.platform, list, temp, mode) != 0) {
     ReportFailure(ctx, "Cannot create ", directory);
-    return;
+    return false;
   }
   TextReader reader(*old_list);
   std::string line;
@@ -120,8 +125,9 @@ void RewriteList(RunContext& ctx, FreqTally& tally, const std::string& directory
   }
   old_list.reset();
   new_list.Commit([&] {
-    if (first_pass) KeepBackup(ctx, linux_dir, list, mode);
+    if (keep_backup) KeepBackup(ctx, linux_dir, list, mode);
   });
+  return true;
 }
 
 }  // namespace
@@ -138,18 +144,24 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, bool* first_update_pass) 
     ctx.log.Line("Cannot open " + ctx.settings.freq_dirslist);
     EndRun(2);
   }
+  // The directories this pass has rewritten: one listed again, under another spelling say,
+  // keeps FILES.BAK as the list was before the run.
+  std::set<std::pair<uint64_t, uint64_t>> rewritten;
   TextReader reader(*file, 1 << 16);
   std::string_view line;
   while (reader.ReadLine(&line)) {
     std::optional<std::string> directory = DirListEntry(line);
     if (!directory) continue;
-    std::string linux_dir = EnterDirectory(ctx, *directory);
+    FileInfo info;
+    std::string linux_dir = EnterDirectory(ctx, *directory, &info);
+    const std::pair<uint64_t, uint64_t> identity{info.device, info.inode};
     ctx.console.GotoXY(1, 7);
     ctx.console.Write("Processing ");
     ctx.console.WriteText(*directory + kListName);
     ctx.console.Cover(34);
     ctx.console.LineEnd();
-    RewriteList(ctx, tally, *directory, linux_dir, *first_update_pass);
+    bool keep_backup = *first_update_pass && !rewritten.contains(identity);
+    if (RewriteList(ctx, tally, *directory, linux_dir, keep_backup)) rewritten.insert(identity);
   }
   ctx.freqed_total += static_cast<uint32_t>(tally.size());
   tally.Clear();

@@ -21,11 +21,14 @@ int32_t ParseKey(std::string_view content, size_t* pos) {
   while (*pos < content.size() && !IsBlank(content[*pos])) ++*pos;
   std::string_view word = content.substr(start, *pos - start);
   if (word.empty()) return 0;  // the file ended before the key
-  if (word[0] == '+') word.remove_prefix(1);
+  // One sign at most: a "+" is passed over here, a "-" is read by from_chars.
+  if (word[0] == '+') {
+    word.remove_prefix(1);
+    if (!word.empty() && word[0] == '-') throw RunTimeError{kErrorBadNumber};
+  }
   int32_t value = 0;
   auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (word.empty() || error != std::errc() || end != word.data() + word.size() ||
-      word[0] == '+' || (word[0] == '-' && word.size() == 1)) {
+  if (error != std::errc() || end != word.data() + word.size()) {
     throw RunTimeError{kErrorBadNumber};
   }
   return value;

@@ -11,6 +11,7 @@ inline constexpr int kErrorFileNotFound = 2;
 inline constexpr int kErrorPathNotFound = 3;
 inline constexpr int kErrorAccessDenied = 5;
 inline constexpr int kErrorInvalidDrive = 15;
+inline constexpr int kErrorAcrossDrives = 17;
 inline constexpr int kErrorDiskRead = 100;
 inline constexpr int kErrorDiskWrite = 101;
 inline constexpr int kErrorBadNumber = 106;

@@ -1,0 +1,51 @@
+// Tests of the file-request directory list's lines.
+#include "filelist/dir_list.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace frq {
+namespace {
+
+struct EntryCase {
+  std::string line;
+  std::optional<std::string> directory;
+};
+
+TEST(DirListEntryTest, TheFirstWordWithOneFinalSeparator) {
+  const std::vector<EntryCase> cases = {
+      {"C:\\FILES", "C:\\FILES\\"},
+      {"C:\\FILES\\", "C:\\FILES\\"},
+      {"C:\\FILES   main file area", "C:\\FILES\\"},
+      {"c:\\Files\\Sub", "c:\\Files\\Sub\\"},
+      {"FILES", "FILES\\"},
+      {"/srv/fido/files", "/srv/fido/files/"},
+      {"/srv/fido/files/", "/srv/fido/files/"},
+      {"C:/FILES", "C:/FILES/"},
+      {"C:\\FIDO/FILES", "C:\\FIDO/FILES\\"},
+      // A tab does not end the word.
+      {"FILES\tmain", "FILES\tmain\\"},
+      {";C:\\FILES", std::nullopt},
+      {"; comment", std::nullopt},
+      {"", std::nullopt},
+      // Leading blanks are not skipped: the first word is empty.
+      {" C:\\FILES", std::nullopt},
+      {" ;C:\\FILES", std::nullopt},
+      {"C:\\FILES ;not a comment", "C:\\FILES\\"},
+  };
+  for (const EntryCase& c : cases) {
+    SCOPED_TRACE("line \"" + c.line + "\"");
+    EXPECT_EQ(DirListEntry(c.line), c.directory);
+  }
+}
+
+TEST(DirListEntryTest, OnlyTheFirst255CharactersAreExamined) {
+  std::string name(255, 'D');
+  EXPECT_EQ(DirListEntry(name + "X more"), name + "\\");
+}
+
+}  // namespace
+}  // namespace frq

@@ -1,0 +1,352 @@
+// Tests of the FILES.BBS update: the directory walk, FILES.BAK on the first pass, the safe
+// replacement of each list, its line ends, its messages and the failures that end the run.
+#include "filelist/update_files_bbs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "maillog/freq_tally.h"
+#include "platform/fake_platform.h"
+#include "run/run.h"
+#include "test_util.h"
+
+namespace frq {
+namespace {
+
+using test::CrLf;
+
+const std::string kList = CrLf({"; Node file area", "A.ZIP [004] Archive A",
+                                "  continued description", "B.ZIP [000] Archive B"});
+
+uint32_t ModeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// One call of UpdateFilesBBS at a time, on the test double, with the activity log open and
+// the directory list FREQDIRS.LST.
+class UpdateFilesBBSTest : public ::testing::Test {
+ protected:
+  UpdateFilesBBSTest() {
+    run_.ctx.settings.freq_dirslist = "FREQDIRS.LST";
+    run_.ctx.settings.drives['C'] = ".";
+    run_.ctx.log.Open("FRQTALLY.LOG");
+    dir_.Write("FREQDIRS.LST", CrLf({"FILES"}));
+  }
+
+  // A pass with the tally of `delivered` (one delivery per name as listed).
+  void Pass(const std::vector<std::string>& delivered) {
+    FreqTally tally;
+    for (const std::string& name : delivered) tally.Count(name);
+    UpdateFilesBBS(run_.ctx, tally, &first_pass_);
+    EXPECT_TRUE(tally.empty());
+  }
+
+  bool Shown(const std::string& text) const {
+    return run_.platform.transcript.find(text) != std::string::npos;
+  }
+  bool Logged(const std::string& text) const {
+    return dir_.Read("FRQTALLY.LOG").find(text + "\r\n") != std::string::npos;
+  }
+
+  test::TempDir dir_;
+  test::FakeRun run_;
+  bool first_pass_ = true;
+};
+
+struct BackupCase {
+  std::string why;
+  int link_errno;  // 0: the file system gives the old list a second name
+};
+
+TEST_F(UpdateFilesBBSTest, TheFirstPassKeepsTheOldListAsFilesBak) {
+  const std::vector<BackupCase> cases = {
+      {"hard link", 0},
+      {"links refused: a copy", EPERM},
+      {"links not supported: a copy", EOPNOTSUPP},
+  };
+  for (const BackupCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    test::TempDir dir;
+    dir.Write("FREQDIRS.LST", CrLf({"FILES"}));
+    dir.Write("FILES/FILES.BBS", kList);
+    dir.Write("FILES/FILES.BAK", "an older backup");
+    test::FakeRun run;
+    run.ctx.settings.freq_dirslist = "FREQDIRS.LST";
+    if (c.link_errno != 0) run.platform.FailOn(FakeOp::kLink, "FILES.BAK", c.link_errno);
+    bool first_pass = true;
+    FreqTally tally;
+    tally.Count("A.ZIP");
+    UpdateFilesBBS(run.ctx, tally, &first_pass);
+    EXPECT_FALSE(first_pass);
+    EXPECT_EQ(run.ctx.freqed_total, 1u);
+    EXPECT_EQ(dir.Read("FILES/FILES.BAK"), kList);
+    EXPECT_EQ(dir.Read("FILES/FILES.BBS"),
+              CrLf({"; Node file area", "A.ZIP [005] Archive A", "  continued description",
+                    "B.ZIP [000] Archive B"}));
+
+    // A later pass of the same run leaves FILES.BAK as the list was before the run.
+    tally.Count("B.ZIP");
+    tally.Count("A.ZIP");
+    tally.Count("B.ZIP");
+    UpdateFilesBBS(run.ctx, tally, &first_pass);
+    EXPECT_EQ(run.ctx.freqed_total, 3u);
+    EXPECT_EQ(dir.Read("FILES/FILES.BAK"), kList);
+    EXPECT_EQ(dir.Read("FILES/FILES.BBS"),
+              CrLf({"; Node file area", "A.ZIP [006] Archive A", "  continued description",
+                    "B.ZIP [002] Archive B"}));
+    EXPECT_FALSE(dir.Exists("FILES/FRQTY$!$.TMP"));
+  }
+}
+
+struct ListCase {
+  std::string why;
+  std::string old_list;
+  std::string new_list;
+};
+
+TEST_F(UpdateFilesBBSTest, TheNewListKeepsEverythingButTheCountersAndItsLineEndStyle) {
+  const std::string long_text(300, 'd');
+  const std::vector<ListCase> cases = {
+      {"CR LF", "A.ZIP [000] a\r\n\r\n b\r\n", "A.ZIP [001] a\r\n\r\n b\r\n"},
+      {"LF only", "A.ZIP [000] a\n\n b\n", "A.ZIP [001] a\n\n b\n"},
+      {"the first line decides", "x\nA.ZIP [000] a\r\n", "x\nA.ZIP [001] a\n"},
+      {"the first line decides", "x\r\nA.ZIP [000] a\n", "x\r\nA.ZIP [001] a\r\n"},
+      {"a last line without a line end gets one", "x\r\nA.ZIP [000] a", "x\r\nA.ZIP [001] a\r\n"},
+      {"a last LF line without a line end gets LF", "x\nA.ZIP [000] a", "x\nA.ZIP [001] a\n"},
+      {"a list without any line end gets CR LF", "A.ZIP [000] a", "A.ZIP [001] a\r\n"},
+      {"a Ctrl-Z drops itself and the rest", "A.ZIP [000] a\r\nB.ZIP [000] b\x1A junk\r\nC\r\n",
+       "A.ZIP [001] a\r\nB.ZIP [000] b\r\n"},
+      {"a Ctrl-Z at a line start", "A.ZIP [000] a\r\n\x1A", "A.ZIP [001] a\r\n"},
+      {"an empty list", "", ""},
+      {"a line longer than 255 characters is carried whole",
+       "A.ZIP [000] " + long_text + "\r\nB.ZIP [000] b\r\n",
+       "A.ZIP [001] " + long_text + "\r\nB.ZIP [000] b\r\n"},
+      {"a counter field beyond column 255 is rewritten", "A.ZIP " + long_text + " [000] a\r\n",
+       "A.ZIP " + long_text + " [001] a\r\n"},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    dir_.Write("FILES/FILES.BBS", c.old_list);
+    Pass({"A.ZIP"});
+    EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), c.new_list);
+  }
+}
+
+TEST_F(UpdateFilesBBSTest, TheNewListKeepsThePermissionBits) {
+  for (uint32_t mode : {0604u, 0640u, 0755u}) {
+    SCOPED_TRACE(mode);
+    dir_.Write("FILES/FILES.BBS", kList);
+    ASSERT_EQ(chmod("FILES/FILES.BBS", mode), 0);
+    Pass({"A.ZIP"});
+    EXPECT_EQ(ModeOf("FILES/FILES.BBS"), mode);
+  }
+}
+
+struct LinkedListCase {
+  std::string why;
+  int link_errno;  // how giving the old list the name FILES.BAK fails; 0: it does not
+};
+
+TEST_F(UpdateFilesBBSTest, AListThatIsASymbolicLinkIsRewrittenWhereItPoints) {
+  const std::vector<LinkedListCase> cases = {
+      {"the target on the same file system", 0},
+      {"the target on another file system", EXDEV},
+  };
+  for (const LinkedListCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    test::TempDir dir;
+    dir.Write("FREQDIRS.LST", CrLf({"FILES"}));
+    dir.Write("SHARED/AREA.BBS", kList);
+    dir.Write("FILES/FILES.BAK", "an older backup");
+    ASSERT_EQ(symlink("../SHARED/AREA.BBS", "FILES/FILES.BBS"), 0);
+    test::FakeRun run;
+    run.ctx.settings.freq_dirslist = "FREQDIRS.LST";
+    if (c.link_errno != 0) run.platform.FailOn(FakeOp::kLink, "FILES.BAK", c.link_errno);
+    bool first_pass = true;
+    FreqTally tally;
+    tally.Count("A.ZIP");
+    UpdateFilesBBS(run.ctx, tally, &first_pass);
+    EXPECT_EQ(run.platform.ReadLink("FILES/FILES.BBS"), "../SHARED/AREA.BBS");
+    EXPECT_EQ(dir.Read("SHARED/AREA.BBS"),
+              CrLf({"; Node file area", "A.ZIP [005] Archive A", "  continued description",
+                    "B.ZIP [000] Archive B"}));
+    EXPECT_EQ(dir.Read("FILES/FILES.BAK"), kList);
+    EXPECT_FALSE(dir.Exists("SHARED/FRQTY$!$.TMP"));
+    EXPECT_FALSE(dir.Exists("FILES/FRQTY$!$.TMP"));
+  }
+}
+
+TEST_F(UpdateFilesBBSTest, ALeftOverTemporaryFileIsSimplyReplaced) {
+  dir_.Write("FILES/FILES.BBS", kList);
+  for (bool first : {true, false}) {
+    SCOPED_TRACE(first ? "first pass" : "later pass");
+    dir_.Write("FILES/FRQTY$!$.TMP", "left over from an interrupted run\r\n");
+    Pass({"B.ZIP"});
+    EXPECT_FALSE(dir_.Exists("FILES/FRQTY$!$.TMP"));
+  }
+  EXPECT_EQ(dir_.Read("FILES/FILES.BBS"),
+            CrLf({"; Node file area", "A.ZIP [004] Archive A", "  continued description",
+                  "B.ZIP [002] Archive B"}));
+}
+
+TEST_F(UpdateFilesBBSTest, AMissingFilesBbsIsReportedAndPassedOver) {
+  dir_.Write("FREQDIRS.LST", CrLf({"EMPTY", "FILES"}));
+  dir_.Write("EMPTY/FILES.BAK", "kept");
+  dir_.Write("FILES/FILES.BBS", kList);
+  Pass({"B.ZIP"});
+  EXPECT_TRUE(Shown("\aCannot open EMPTY\\FILES.BBS !\n"));
+  EXPECT_TRUE(Logged("Cannot open EMPTY\\FILES.BBS"));
+  EXPECT_EQ(run_.platform.Row(7), "Processing FILES\\FILES.BBS");
+  EXPECT_EQ(run_.platform.Row(8), "Cannot open EMPTY\\FILES.BBS !");
+  EXPECT_EQ(dir_.Read("EMPTY/FILES.BAK"), "kept");
+  EXPECT_FALSE(dir_.Exists("EMPTY/FILES.BBS"));
+  EXPECT_EQ(dir_.Read("FILES/FILES.BBS"),
+            CrLf({"; Node file area", "A.ZIP [004] Archive A", "  continued description",
+                  "B.ZIP [001] Archive B"}));
+}
+
+TEST_F(UpdateFilesBBSTest, ANewListThatCannotBeCreatedLeavesTheOldOne) {
+  dir_.Write("FREQDIRS.LST", CrLf({"FILES", "MORE"}));
+  dir_.Write("FILES/FILES.BBS", kList);
+  dir_.Write("FILES/FILES.BAK", "an older backup");
+  dir_.Write("MORE/FILES.BBS", kList);
+  run_.platform.FailOn(FakeOp::kCreate, "FILES/FRQTY", EACCES);
+  Pass({"A.ZIP"});
+  EXPECT_TRUE(Shown("\aCannot create FILES\\FILES.BBS !\n"));
+  EXPECT_TRUE(Logged("Cannot create FILES\\FILES.BBS"));
+  EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), kList);
+  EXPECT_EQ(dir_.Read("FILES/FILES.BAK"), "an older backup");
+  EXPECT_NE(dir_.Read("MORE/FILES.BBS"), kList);
+}
+
+TEST_F(UpdateFilesBBSTest, TheDirectoryListNamesEachDirectoryByItsFirstWord) {
+  dir_.Write("FREQDIRS.LST",
+             CrLf({";FILES", "", " FILES", "C:\\FILES", "C:\\FILES\\   main file area", "files"}));
+  dir_.Write("FILES/FILES.BBS", kList);
+  dir_.Write("FILES/FILES.BAK", "an older backup");
+  Pass({"A.ZIP"});
+  // The same directory, written three ways, is rewritten three times; its FILES.BAK holds the
+  // list as it was before the run.
+  EXPECT_EQ(dir_.Read("FILES/FILES.BAK"), kList);
+  EXPECT_EQ(dir_.Read("FILES/FILES.BBS"),
+            CrLf({"; Node file area", "A.ZIP [007] Archive A", "  continued description",
+                  "B.ZIP [000] Archive B"}));
+  std::string shown = run_.platform.transcript;
+  int times = 0;
+  for (size_t at = 0; (at = shown.find("Processing C:\\FILES\\FILES.BBS", at)) != shown.npos;
+       ++at) {
+    ++times;
+  }
+  EXPECT_EQ(times, 2);
+  EXPECT_EQ(run_.platform.Row(7), "Processing files\\FILES.BBS");
+}
+
+TEST_F(UpdateFilesBBSTest, TheTallyDumpRightAlignsNamesIn12Characters) {
+  dir_.Write("FILES/FILES.BBS", kList);
+  Pass({"A.ZIP"});
+  EXPECT_TRUE(Logged("Updating FILES.BBS in all directories"));
+  EXPECT_FALSE(Logged("Found freqed files at the moment:"));
+
+  run_.ctx.settings.freqs_info_to_log = true;
+  Pass({"NODELIST.Z12", "A.ZIP", "NODELIST.Z12", "LONGER_NAME.ZIP"});
+  std::string activity = dir_.Read("FRQTALLY.LOG");
+  EXPECT_NE(activity.find(" Found freqed files at the moment:\r\n"
+                          "03/08/95 09:05:07 NODELIST.Z12 2\r\n"
+                          "03/08/95 09:05:07        A.ZIP 1\r\n"
+                          "03/08/95 09:05:07 LONGER_NAME.ZIP 1\r\n"),
+            std::string::npos)
+      << activity;
+}
+
+// A whole node for runs of Main: FRQTALLY.CTL, a mailer log in which A.ZIP is requested and
+// sent, and the directory list FREQDIRS.LST with `dir_list`.
+void WriteNode(const test::TempDir& dir, const std::vector<std::string>& dir_list) {
+  dir.Write("FRQTALLY.CTL", CrLf({"LOGFILE T-MAIL.LOG", "FREQDIRSLIST FREQDIRS.LST"}));
+  dir.Write("T-MAIL.LOG",
+            CrLf({"12/07 10:00:01 Requesting a.zip", "12/07 10:00:02 ZS A.ZIP 1000 OK: 2400 cps",
+                  "12/07 10:00:03 \376 End of call"}));
+  if (!dir_list.empty()) dir.Write("FREQDIRS.LST", CrLf(dir_list));
+}
+
+TEST(UpdateFilesBBSRunTest, AMissingDirectoryListEndsTheRunWithCode2) {
+  test::TempDir dir;
+  WriteNode(dir, {});
+  dir.Write("FILES/FILES.BBS", kList);
+  FakePlatform platform;
+  EXPECT_EQ(Main(platform, {}), 2);
+  EXPECT_NE(platform.transcript.find("\aCannot open frequable directories list: FREQDIRS.LST\n"),
+            std::string::npos);
+  std::string activity = dir.Read("FRQTALLY.LOG");
+  EXPECT_NE(activity.find("Cannot open FREQDIRS.LST\r\n"), std::string::npos);
+  EXPECT_NE(activity.find("Normal shutdown\r\n"), std::string::npos);
+  // The event info file is written before the final pass.
+  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), "712 100002");
+  EXPECT_EQ(dir.Read("FILES/FILES.BBS"), kList);
+}
+
+struct DirectoryCase {
+  std::string line;
+  std::string report;
+};
+
+TEST(UpdateFilesBBSRunTest, ADirectoryThatCannotBeEnteredIsARunTimeError) {
+  const std::vector<DirectoryCase> cases = {
+      {"MISSING", "Run-time error 3 in procedure \"UpdateFilesBBS\" : \"Path not found\""},
+      {"FILES\\FILES.BBS", "Run-time error 3 in procedure \"UpdateFilesBBS\" : \"Path not found\""},
+      {"Z:\\FILES", "Run-time error 15 in procedure \"UpdateFilesBBS\" : \"Invalid drive number\""},
+  };
+  for (const DirectoryCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    test::TempDir dir;
+    WriteNode(dir, {c.line});
+    dir.Write("FILES/FILES.BBS", kList);
+    FakePlatform platform;
+    EXPECT_EQ(Main(platform, {}), 254);
+    EXPECT_NE(platform.transcript.find(c.report), std::string::npos) << platform.transcript;
+    EXPECT_EQ(dir.Read("FILES/FILES.BBS"), kList);
+  }
+}
+
+struct FaultCase {
+  FakeOp op;
+  std::string path_part;
+  int err;
+  int number;
+};
+
+TEST(UpdateFilesBBSRunTest, AFailureWhileReplacingTheListLeavesItWhole) {
+  // Long enough that the new list is written in several blocks, the first during the copy.
+  std::vector<std::string> lines = {"A.ZIP [004] Archive A"};
+  for (int i = 0; i < 3000; ++i) lines.push_back("F" + std::to_string(i) + ".ZIP [000] x");
+  const std::string big_list = CrLf(lines);
+  const std::vector<FaultCase> cases = {
+      {FakeOp::kWrite, "FILES/FRQTY", ENOSPC, 101},    {FakeOp::kSync, "FILES/FRQTY", EIO, 101},
+      {FakeOp::kClose, "FILES/FRQTY", EIO, 101},       {FakeOp::kRead, "FILES/FILES.BBS", EIO, 100},
+      {FakeOp::kRename, "FILES/FILES.BBS", EACCES, 5}, {FakeOp::kLink, "FILES/FILES.BAK", EIO, 101},
+      {FakeOp::kDelete, "FILES/FILES.BAK", EACCES, 5},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.op)) + " on " + c.path_part);
+    test::TempDir dir;
+    WriteNode(dir, {"FILES"});
+    dir.Write("FILES/FILES.BBS", big_list);
+    dir.Write("FILES/FILES.BAK", "an older backup");
+    FakePlatform platform;
+    platform.FailOn(c.op, c.path_part, c.err);
+    EXPECT_EQ(Main(platform, {}), 254);
+    std::string report =
+        "Run-time error " + std::to_string(c.number) + " in procedure \"UpdateFilesBBS\"";
+    EXPECT_NE(platform.transcript.find(report), std::string::npos) << platform.transcript;
+    EXPECT_EQ(dir.Read("FILES/FILES.BBS"), big_list);
+    EXPECT_FALSE(dir.Exists("FILES/FRQTY$!$.TMP"));
+  }
+}
+
+}  // namespace
+}  // namespace frq
