@@ -114,15 +114,18 @@ TEST(PosixPlatformTest, ListsEveryEntryOfADirectory) {
   dir.Write("Sub/x", "");
   PosixPlatform platform;
   std::vector<DirEntry> entries;
-  ASSERT_EQ(platform.ListDirectory(".", &entries), 0);
-  std::map<std::string, DirEntry> by_name;
-  for (const DirEntry& entry : entries) by_name[entry.name] = entry;
-  ASSERT_EQ(by_name.size(), 4u);
-  EXPECT_TRUE(by_name.count(".") && by_name.count(".."));
-  EXPECT_FALSE(by_name["a.txt"].is_directory);
-  EXPECT_EQ(by_name["a.txt"].size, 5);
-  EXPECT_TRUE(by_name["Sub"].is_directory);
-  EXPECT_NE(platform.ListDirectory("missing", &entries), 0);
+  for (bool with_details : {true, false}) {
+    SCOPED_TRACE(with_details);
+    ASSERT_EQ(platform.ListDirectory(".", with_details, &entries), 0);
+    std::map<std::string, DirEntry> by_name;
+    for (const DirEntry& entry : entries) by_name[entry.name] = entry;
+    ASSERT_EQ(by_name.size(), 4u);
+    EXPECT_TRUE(by_name.count(".") && by_name.count(".."));
+    EXPECT_FALSE(by_name["a.txt"].is_directory);
+    EXPECT_EQ(by_name["a.txt"].size, with_details ? 5 : 0);
+    EXPECT_TRUE(by_name["Sub"].is_directory);
+  }
+  EXPECT_NE(platform.ListDirectory("missing", false, &entries), 0);
 }
 
 // A break that comes just before a pause (here: before it is even called) must cut it short
