@@ -5,7 +5,8 @@
 set -u
 src=${1:?usage: manpage_test.sh SOURCE_DIR}
 page=$src/doc/frqtally.1
-skip=77
+skip=77  # ctest: skipped
+[ -n "${FRQTALLY_NO_SKIP:-}" ] && skip=1  # CI: a missing tool is a failure
 
 for tool in groff man; do
   if ! command -v "$tool" >/dev/null 2>&1; then

@@ -6,7 +6,8 @@
 set -u
 build=${1:?usage: package_test.sh BUILD_DIR SOURCE_DIR}
 src=${2:?usage: package_test.sh BUILD_DIR SOURCE_DIR}
-skip=77
+skip=77  # ctest: skipped
+[ -n "${FRQTALLY_NO_SKIP:-}" ] && skip=1  # CI: a missing tool is a failure
 
 for tool in cpack dpkg-deb dpkg-shlibdeps file; do
   if ! command -v "$tool" >/dev/null 2>&1; then

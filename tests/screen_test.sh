@@ -9,7 +9,8 @@ bin=${1:?usage: screen_test.sh FRQTALLY_BINARY}
 case "$bin" in /*) ;; *) bin=$PWD/$bin ;; esac
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/node_fixture.sh"
-skip=77
+skip=77  # ctest: skipped
+[ -n "${FRQTALLY_NO_SKIP:-}" ] && skip=1  # CI: a missing tool is a failure
 
 if ! command -v tmux >/dev/null 2>&1; then
   echo "SKIP: tmux is not installed (Debian: tmux)"
