@@ -1,0 +1,64 @@
+#!/bin/sh
+# The manual page: renders without a warning from groff or man, fits an 80-column terminal, and
+# documents every control-file key and every exit code that the program has.
+# Usage: manpage_test.sh SOURCE_DIR
+set -u
+src=${1:?usage: manpage_test.sh SOURCE_DIR}
+page=$src/doc/frqtally.1
+skip=77  # ctest: skipped
+[ -n "${FRQTALLY_NO_SKIP:-}" ] && skip=1  # CI: a missing tool is a failure
+
+for tool in groff man; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (Debian: groff-base, man-db)"
+    exit $skip
+  fi
+done
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+groff -man -ww -z "$page" 2>"$tmp/groff.err"
+[ -s "$tmp/groff.err" ] && fail "groff warns:" && cat "$tmp/groff.err"
+
+LC_ALL=C MANWIDTH=80 MAN_KEEP_FORMATTING= man --warnings -l "$page" >"$tmp/page.txt" \
+  2>"$tmp/man.err"
+[ -s "$tmp/man.err" ] && fail "man warns:" && cat "$tmp/man.err"
+[ -s "$tmp/page.txt" ] || fail "man rendered nothing"
+
+# Plain text without overstrike, so that the checks below see the words.
+sed 's/.\x08//g' "$tmp/page.txt" >"$tmp/plain.txt"
+long=$(awk 'length > 80' "$tmp/plain.txt")
+[ -n "$long" ] && fail "lines wider than 80 columns:" && echo "$long"
+
+section() {  # the rendered lines of one section, from its heading to the next
+  awk -v name="$1" '/^[A-Z]/ { inside = ($0 == name) } inside' "$tmp/plain.txt"
+}
+
+# Every key that the control-file reader applies has its own entry in THE CONTROL FILE.
+keys=$(grep -o 'key == "[A-Z]*"' "$src/src/config/read_ctl.cc" | cut -d'"' -f2)
+[ "$(echo "$keys" | wc -w)" -ge 12 ] || fail "could not find the program's keys in read_ctl.cc"
+section "THE CONTROL FILE" >"$tmp/ctl.txt"
+for key in $keys; do
+  grep -Eq "^ {7}$key( |\$)" "$tmp/ctl.txt" || fail "key $key has no entry in THE CONTROL FILE"
+done
+
+# Every exit code: those the program ends with, a run-time error and a break.
+codes=$(grep -rhoE 'EndRun\([0-9]+\)' "$src/src" | tr -dc '0-9\n' | sort -un)
+[ "$(echo "$codes" | wc -w)" -ge 4 ] || fail "could not find the program's exit codes"
+section "EXIT STATUS" >"$tmp/exit.txt"
+for code in $codes 254 255; do
+  grep -Eq "^ {7}$code +[A-Z]" "$tmp/exit.txt" || fail "exit code $code has no entry in EXIT STATUS"
+done
+
+# The files a run leaves in a node and its directories.
+section "FILES" >"$tmp/files.txt"
+for file in FRQTALLY.CTL FRQTALLY.LOG LOGEVENT.DAT FILES.BBS FILES.BAK 'FRQTY$!$.TMP'; do
+  grep -Fxq "       $file" "$tmp/files.txt" || fail "$file has no entry in FILES"
+done
+
+[ $failures -eq 0 ] && echo "manual page: OK"
+[ $failures -eq 0 ]

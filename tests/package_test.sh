@@ -1,0 +1,98 @@
+#!/bin/sh
+# The Debian package: cpack builds it from the build directory, its metadata is right, it holds
+# the program, the manual page and the example node, and the program taken out of it with
+# dpkg-deb -x runs: the help screen, and the main job on a copy of the packaged example node.
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR
+set -u
+build=${1:?usage: package_test.sh BUILD_DIR SOURCE_DIR}
+src=${2:?usage: package_test.sh BUILD_DIR SOURCE_DIR}
+skip=77  # ctest: skipped
+[ -n "${FRQTALLY_NO_SKIP:-}" ] && skip=1  # CI: a missing tool is a failure
+
+for tool in cpack dpkg-deb dpkg-shlibdeps file; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (Debian: cmake, dpkg, dpkg-dev, file)"
+    exit $skip
+  fi
+done
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# The package goes to the temporary directory, not into the build directory.
+if ! (cd "$tmp" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out") \
+    >"$tmp/cpack.out" 2>&1; then
+  cat "$tmp/cpack.out"
+  echo "FAIL: cpack could not build the package"
+  exit 1
+fi
+set -- "$tmp"/out/*.deb
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+  ls -l "$tmp/out"
+  echo "FAIL: expected one .deb, found: $*"
+  exit 1
+fi
+deb=$1
+echo "package: $(basename "$deb")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = frqtally ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = 0.17 ] || fail "Version is '$(field Version)'"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
+  fail "Architecture is '$(field Architecture)'"
+case "$(field Depends)" in
+  *libc6*) ;;
+  *) fail "Depends, found by dpkg-shlibdeps, lacks libc6: '$(field Depends)'" ;;
+esac
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ -n "$(field Section)" ] || fail "no Section"
+description=$(field Description)
+[ "$(echo "$description" | wc -l)" -ge 3 ] || fail "no long description: '$description'"
+
+# The files, compared with what the source tree holds.
+dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb -x failed"
+root=$tmp/root
+[ -x "$root/usr/bin/frqtally" ] || fail "no executable /usr/bin/frqtally"
+cmp -s "$root/usr/share/man/man1/frqtally.1" "$src/doc/frqtally.1" ||
+  fail "/usr/share/man/man1/frqtally.1 is not doc/frqtally.1"
+examples=$root/usr/share/doc/frqtally/examples
+(cd "$src/examples/node" && find . -type f | sort) >"$tmp/want.txt"
+(cd "$examples" 2>/dev/null && find . -type f | sort) >"$tmp/have.txt"
+cmp -s "$tmp/want.txt" "$tmp/have.txt" || {
+  fail "the packaged examples differ from examples/node:"
+  diff "$tmp/want.txt" "$tmp/have.txt"
+}
+if command -v man >/dev/null 2>&1; then
+  MANWIDTH=80 man -l "$root/usr/share/man/man1/frqtally.1" 2>/dev/null | grep -q 'EXIT STATUS' ||
+    fail "the packaged manual page does not render"
+fi
+
+# The packaged program: the help screen...
+mkdir "$tmp/empty"
+help=$(cd "$tmp/empty" && "$root/usr/bin/frqtally" "/?" </dev/null)
+code=$?
+[ $code -eq 0 ] || fail "frqtally /? ended with $code"
+echo "$help" | grep -q 'This is utility for updating download counters' ||
+  fail "frqtally /? shows no help: $help"
+
+# ...and the main job on a copy of the packaged example node.
+cp -r "$examples" "$tmp/node"
+out=$(cd "$tmp/node" && "$root/usr/bin/frqtally" </dev/null)
+code=$?
+[ $code -eq 0 ] || fail "the run on the example node ended with $code: $out"
+echo "$out" | grep -q '^Summary: [1-9][0-9]* freqed files\.$' ||
+  fail "the run on the example node counted nothing: $out"
+changed=0
+for list in $(cd "$examples" && find . -name FILES.BBS); do
+  cmp -s "$examples/$list" "$tmp/node/${list%.BBS}.BAK" || fail "$list: FILES.BAK is not the old list"
+  cmp -s "$examples/$list" "$tmp/node/$list" || changed=$((changed + 1))
+  [ -e "$tmp/node/$(dirname "$list")/FRQTY\$!\$.TMP" ] && fail "$list: FRQTY\$!\$.TMP left behind"
+done
+[ $changed -ge 1 ] || fail "no FILES.BBS of the example node changed"
+[ -s "$tmp/node/LOGEVENT.DAT" ] || fail "the run stored no last event"
+
+[ $failures -eq 0 ] && echo "package: OK"
+[ $failures -eq 0 ]
