@@ -121,6 +121,9 @@ bool LogReader::SearchFreshEvent(const EventKeys& stored, bool met_stored) {
                              " line.", 5, true);
   // Once the stored event itself has been met, any later event with other keys is fresh: the
   // log runs forward in time, so smaller keys mean a new year or a clock set back.
+  // A search resumed behind the stored event shows the line number it starts from, as a search
+  // from the start of the log would have shown it on reaching that line.
+  if (met_stored) ctx_.console.UpdateProgress(line_counter_);
   while (NextLine()) {
     ctx_.console.UpdateProgress(line_counter_);
     if (modem_statistics_.In(reader_, line_)) {
