@@ -66,7 +66,10 @@ class LogReader {
   // Moves to where the resume hint says the stored event stands; false without a good hint.
   bool Resume(const std::string& info_path, const EventKeys& stored);
   void WriteHint(const std::string& info_path, const EventKeys& keys);
-  void NoteLastEvent() { last_event_.Set(line_, line_start_, reader_.offset(), line_counter_); }
+  void NoteLastEvent() {
+    last_event_.Set(line_, line_start_, reader_.offset(), search_lines_);
+    last_event_in_block_ = search_state_ != kNormal;
+  }
   void PassOverModemStatistics();
   void ScanSessions(bool fresh_in_hand);
   // Collects the session's requests from the request line in line_; false when the log ended.
@@ -76,6 +79,10 @@ class LogReader {
   void CountDelivery(std::string_view name);
   // The next line, leading blanks passed over; counted. False at the end of the log.
   bool NextLine();
+  // NextLine for the session scan, which also keeps the line number that a search from the
+  // start of the log would give the line, for the resume hint.
+  bool ScanNextLine();
+  void CountAsSearch();
   void StoreLastEvent();
   void ReportNoNewEvents();
   void Close();
@@ -86,6 +93,12 @@ class LogReader {
   TextReader reader_;
   std::string_view line_;  // CurrentLine: valid until the next read
   uint64_t line_start_ = 0;  // where the reading of line_ began
+  // A search counts the lines of a modem statistics block otherwise than the scan does: the
+  // scan follows the search's count alongside, for the resume hint.
+  enum SearchState { kNormal, kAfterStatistics, kInStatistics } search_state_ = kNormal;
+  uint64_t search_lines_ = 0;
+  bool last_event_in_block_ = false;
+  BlockSearch shadow_statistics_{kModemStatistics};
   BlockSearch modem_statistics_{kModemStatistics};
   BlockSearch requesting_{kRequesting};
   uint64_t line_counter_ = 0;
@@ -101,6 +114,35 @@ class LogReader {
   if (!reader_.NextLine(&line_)) return false;
   ++line_counter_;
   return true;
+}
+
+bool LogReader::ScanNextLine() {
+  if (!NextLine()) return false;
+  CountAsSearch();
+  return true;
+}
+
+void LogReader::CountAsSearch() {
+  uint64_t blank_lines = reader_.skipped_lines();
+  switch (search_state_) {
+    case kNormal:
+      ++search_lines_;
+      if (shadow_statistics_.In(reader_, line_)) search_state_ = kAfterStatistics;
+      return;
+    case kAfterStatistics:
+      // The line right after the statistics line is passed over uncounted: a blank one if
+      // blanks were skipped, else this one.
+      search_state_ = kInStatistics;
+      if (blank_lines == 0) return;
+      --blank_lines;
+      break;
+    case kInStatistics:
+      break;
+  }
+  // In the block every line counts, blank ones included, and one that begins with "OK" (no
+  // blanks before it) ends the block.
+  search_lines_ += blank_lines + 1;
+  if (!reader_.skipped_indent() && line_.substr(0, 2) == "OK") search_state_ = kNormal;
 }
 
 void LogReader::PassOverModemStatistics() {
@@ -155,6 +197,7 @@ void LogReader::Run() {
       return;
     }
   }
+  search_lines_ = line_counter_;
   ScanSessions(fresh);
   StoreLastEvent();
   Close();
@@ -165,7 +208,7 @@ void LogReader::ScanSessions(bool fresh_in_hand) {
   ctx_.console.StartProgress(6, "Processing ", " line of " + SafeText(ctx_.settings.log_file),
                              27, false);
   for (;;) {
-    if (!fresh_in_hand && !NextLine()) return;
+    if (!fresh_in_hand && !ScanNextLine()) return;
     fresh_in_hand = false;
     ctx_.console.UpdateProgress(line_counter_);
     NoteLastEvent();
@@ -179,7 +222,7 @@ bool LogReader::CollectRequests() {
   requests_.push_back(RequestedName(line_));
   bool log_ended = false;
   for (;;) {
-    if (!NextLine()) {
+    if (!ScanNextLine()) {
       log_ended = true;
       break;
     }
@@ -212,7 +255,7 @@ bool LogReader::MatchDeliveries() {
         }
       }
     }
-    if (!NextLine()) return false;
+    if (!ScanNextLine()) return false;
   }
 }
 
@@ -248,6 +291,12 @@ bool LogReader::Resume(const std::string& info_path, const EventKeys& stored) {
 }
 
 void LogReader::WriteHint(const std::string& info_path, const EventKeys& keys) {
+  // A search would pass over a last event inside a statistics block without meeting it, so
+  // such an event cannot be resumed from.
+  if (last_event_in_block_) {
+    ctx_.platform.Remove(HintPathFor(info_path));
+    return;
+  }
   FileInfo info = log_.Info();
   ResumeHint hint;
   hint.device = info.device;

@@ -47,20 +47,26 @@ std::string Sessions(std::mt19937& random, int* clock, int count) {
     text += stamp() + "Incoming call\r\n";
     const char* name = kNames[random() % 5];
     text += stamp() + "Requesting " + name + "\r\n";
-    if (random() % 4 == 0) text += stamp() + "Modem statistics:\r\n x\r\n y\r\nOK\r\n";
+    switch (random() % 8) {
+      case 0: text += stamp() + "Modem statistics:\r\n x\r\n y\r\nOK\r\n"; break;
+      case 1: text += stamp() + "Modem statistics:\r\n\r\n  \r\nx\r\n OK\r\nOK\r\n"; break;
+      case 2: text += stamp() + "Modem statistics:\r\nOK\r\n\r\nOK more\r\n"; break;
+    }
     text += stamp() + "ZS " + name + (random() % 3 ? " 100 OK: 1 cps" : " 100 aborted") + "\r\n";
     if (random() % 5 != 0) text += stamp() + "\xFE End of call\r\n";
   }
   return text;
 }
 
-int RunIn(const std::string& dir) {
+// Runs the program in `dir`; its plain console output goes to *screen when given.
+int RunIn(const std::string& dir, std::string* screen = nullptr) {
   std::string old = fs::current_path().string();
   fs::current_path(dir);
   FakePlatform platform;
   platform.terminal = false;
   int level = Main(platform, {});
   fs::current_path(old);
+  if (screen != nullptr) *screen = platform.transcript;
   return level;
 }
 
@@ -107,9 +113,12 @@ TEST(ResumeHintTest, AGrowingLogGivesTheSameResultsWithAndWithoutTheHint) {
     if (stored && UsableResumeHint(posix, "a/LOGEVENT.DAT.hint", "a/T-MAIL.LOG", *stored)) {
       ++resumed;
     }
-    ASSERT_EQ(RunIn("a"), 0);
-    ASSERT_EQ(RunIn("b"), 0);
+    std::string screen_a, screen_b;
+    ASSERT_EQ(RunIn("a", &screen_a), 0);
+    ASSERT_EQ(RunIn("b", &screen_b), 0);
     ExpectSameResults("a", "b");
+    // Line numbers included: the screen reads as after a search from the start.
+    EXPECT_EQ(screen_a, screen_b);
   }
   // The hint was really taken, not refused every time.
   EXPECT_GT(resumed, 20);

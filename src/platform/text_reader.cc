@@ -72,8 +72,14 @@ void TextReader::SeekTo(uint64_t offset) {
 }
 
 bool TextReader::SkipBlanks() {
+  skipped_lines_ = 0;
+  skipped_indent_ = false;
   for (;;) {
-    while (pos_ < end_ && static_cast<unsigned char>(buffer_[pos_]) <= 32) ++pos_;
+    for (; pos_ < end_ && static_cast<unsigned char>(buffer_[pos_]) <= 32; ++pos_) {
+      bool lf = buffer_[pos_] == '\n';
+      skipped_lines_ += lf;
+      skipped_indent_ = !lf;
+    }
     if (pos_ < end_) return true;
     if (!Refill()) return false;
   }

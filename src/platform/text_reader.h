@@ -31,6 +31,10 @@ class TextReader {
   // Passes over every character of code 0 to 32, line ends included. Returns false when the
   // file has ended.
   bool SkipBlanks();
+  // What the last SkipBlanks passed over (NextLine included): how many lines held nothing but
+  // blanks, and whether the line it stopped in began with blanks.
+  uint64_t skipped_lines() const { return skipped_lines_; }
+  bool skipped_indent() const { return skipped_indent_; }
 
   // Reads the line from where the reader stands: at most `max` characters of it come back in
   // *line (valid until the next call), the rest and the line end are passed over. Returns
@@ -44,6 +48,8 @@ class TextReader {
       size_t limit = end_ - pos_ < kLineMax + 2 ? end_ : pos_ + kLineMax + 2;
       size_t lf = FindLf(pos_, limit);
       if (lf != kNoLf) {
+        skipped_lines_ = 0;
+        skipped_indent_ = false;
         const char* start = buffer_.data() + pos_;
         size_t n = lf - pos_;
         pos_ = lf + 1;
@@ -114,6 +120,8 @@ class TextReader {
   uint64_t consumed_ = 0;  // bytes dropped from the front of the buffer by earlier refills
   bool ended_ = false;     // nothing more comes from the file (end or Ctrl-Z)
   uint64_t generation_ = 0;
+  uint64_t skipped_lines_ = 0;
+  bool skipped_indent_ = false;
   size_t lf_base_ = kNoLf;  // the 64 bytes whose line ends lf_mask_ holds; reset by refills
   uint64_t lf_mask_ = 0;
   std::string spill_;
