@@ -65,18 +65,28 @@ void Console::GotoXY(int column, int row) {
   CheckBreak();
   if (terminal_) {
     platform_.ConsoleMoveTo(column, row);
-  } else if (!at_line_start_) {
-    Emit("\n");  // a new position means a new message: give it a line of its own
+    return;
   }
+  // A new position means a new message: it gets a line of its own, and a line end that would
+  // only leave the old row on a screen is not written.
+  if (!at_line_start_) Emit("\n");
+  skip_line_end_ = true;
 }
 
 void Console::Write(std::string_view text) {
   EndProgress();
   CheckBreak();
+  skip_line_end_ = false;
   Emit(text);
 }
 
-void Console::LineEnd() { Write("\n"); }
+void Console::LineEnd() {
+  if (!terminal_ && skip_line_end_ && at_line_start_) {
+    skip_line_end_ = false;
+    return;
+  }
+  Write("\n");
+}
 
 void Console::Cover(int blanks) {
   if (terminal_ && blanks > 0) Write(std::string(static_cast<size_t>(blanks), ' '));

@@ -84,6 +84,32 @@ TEST(ConsoleTest, PlainModeGivesEveryMessageItsOwnLineWithoutCoverBlanks) {
   EXPECT_EQ(platform.Row(3), "key?[31m42");
 }
 
+// A message that leaves its row with a line end and then moves back (as every unknown key of
+// the control file does) gives no empty lines between messages in plain mode, while the empty
+// lines the program writes on purpose stay.
+TEST(ConsoleTest, PlainModeWritesNoLineEndThatOnlyLeavesARow) {
+  for (bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal);
+    FakePlatform platform;
+    platform.terminal = terminal;
+    Console console(platform);
+    console.Write("Reading...");
+    for (const char* key : {"A", "B"}) {
+      console.LineEnd();
+      console.Write(std::string("  Unknown ") + key);
+      console.LineEnd();
+      console.GotoXY(11, 1);
+    }
+    console.Write("done.");
+    console.LineEnd();
+    console.LineEnd();
+    console.Write("end");
+    EXPECT_EQ(platform.transcript, terminal
+                                       ? "Reading...\n  Unknown A\n\n  Unknown B\ndone.\n\nend"
+                                       : "Reading...\n  Unknown A\n  Unknown B\ndone.\n\nend");
+  }
+}
+
 TEST(ConsoleTest, PlainModeWritesProgressOnceInItsFinalState) {
   FakePlatform platform;
   platform.terminal = false;
