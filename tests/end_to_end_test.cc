@@ -22,6 +22,8 @@ namespace frq {
 namespace {
 
 using test::CrLf;
+using test::EmptyLogPlain;
+using test::EmptyLogTexts;
 using test::EndsWith;
 using test::kFiringUp;
 
@@ -138,41 +140,50 @@ std::vector<std::string> LogTexts(const std::string& log) {
 TEST(EndToEndTest, ThroughAPipeTheConsoleIsPlain) {
   test::TempDir dir;
   dir.Write("frqtally.ctl", kValidCtl);  // found as FRQTALLY.CTL
+  test::WriteEmptyLogAndDirList(dir);
   Outcome run = RunProgram({}, Console::kPipe, "xterm");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
   EXPECT_EQ(run.output.substr(0, sizeof kBanner - 1), kBanner);
-  EXPECT_TRUE(EndsWith(run.output, std::string(kTestingLine) + "Reading FRQTALLY.CTL...done.\n"
-                                                               "Exiting with errorlevel 0\n"));
+  EXPECT_TRUE(EndsWith(run.output, std::string(kTestingLine) + "Reading FRQTALLY.CTL...done.\n" +
+                                       EmptyLogPlain() + "Exiting with errorlevel 0\n"));
   // A new activity log gets the name as the program spells it.
-  EXPECT_EQ(LogTexts(dir.Read("FRQTALLY.LOG")),
-            (std::vector<std::string>{kFiringUp, "Normal shutdown",
-                                      "\xFE Exiting with errorlevel 0", ""}));
+  std::vector<std::string> log = {kFiringUp};
+  for (const std::string& text : EmptyLogTexts("T-MAIL.LOG")) log.push_back(text);
+  log.insert(log.end(), {"Normal shutdown", "\xFE Exiting with errorlevel 0", ""});
+  EXPECT_EQ(LogTexts(dir.Read("FRQTALLY.LOG")), log);
 }
 
 TEST(EndToEndTest, UnderAPseudoTerminalTheScreenIsClearedAndTheCursorPlaced) {
   test::TempDir dir;
   dir.Write("FRQTALLY.CTL", kValidCtl + CrLf({"FOOBAR 1"}));
+  test::WriteEmptyLogAndDirList(dir);
   Outcome run = RunProgram({}, Console::kTerminal, "xterm");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output.substr(0, 7), "\x1b[H\x1b[2J");
   EXPECT_NE(run.output.find(kBanner), std::string::npos) << run.output;
   // The message goes to row 6, then the cursor goes back behind "Reading FRQTALLY.CTL..." on
-  // row 5 for "done.".
+  // row 5 for "done.". The mailer log reader places its lines on rows 6 and 7, with blanks
+  // that cover older text.
   EXPECT_TRUE(EndsWith(run.output,
                        "Reading FRQTALLY.CTL...\n"
                        "  Unknown \"FOOBAR\" in FRQTALLY.CTL, line 3\n"
                        "\x1b[5;24Hdone.\n"
-                       "Exiting with errorlevel 0\n"));
+                       "\x1b[6;1H" +
+                           std::string(test::kStoringLastEvent) + std::string(26, ' ') +
+                           "\n\x1b[7;1H" + test::kNoNewFiles + std::string(35, ' ') + "\n\n" +
+                           test::kDoneProcessing + "\nExiting with errorlevel 0\n"));
 }
 
 TEST(EndToEndTest, ADumbTerminalGetsThePlainConsole) {
   test::TempDir dir;
   dir.Write("FRQTALLY.CTL", kValidCtl);
+  test::WriteEmptyLogAndDirList(dir);
   Outcome run = RunProgram({}, Console::kTerminal, "dumb");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
-  EXPECT_TRUE(EndsWith(run.output, "Reading FRQTALLY.CTL...done.\nExiting with errorlevel 0\n"));
+  EXPECT_TRUE(EndsWith(run.output, "Reading FRQTALLY.CTL...done.\n" + EmptyLogPlain() +
+                                       "Exiting with errorlevel 0\n"));
 }
 
 TEST(EndToEndTest, AConsoleThatCannotBeWrittenIsARunTimeError) {

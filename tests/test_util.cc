@@ -79,6 +79,20 @@ std::string LoggedEnd(int errorlevel) {
   return Logged({closing}) + "\r\n";
 }
 
+void WriteEmptyLogAndDirList(const TempDir& dir, const std::string& log_file,
+                             const std::string& dir_list) {
+  dir.Write(log_file, "");
+  dir.Write(dir_list, "");
+}
+
+std::string EmptyLogPlain() {
+  return std::string(kStoringLastEvent) + "\n" + kNoNewFiles + "\n\n" + kDoneProcessing + "\n";
+}
+
+std::vector<std::string> EmptyLogTexts(const std::string& log_file) {
+  return {"Processing " + log_file, kStoringLastEvent, kNoNewFiles};
+}
+
 ::testing::AssertionResult EndsWith(const std::string& text, const std::string& tail) {
   if (text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
     return ::testing::AssertionSuccess();

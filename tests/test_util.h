@@ -52,6 +52,26 @@ inline constexpr char kFiringUp[] = "\xFE FRQTALLY 0.17 by Vantrel (03.08.95). F
 // the closing line and the empty line that separates runs.
 std::string LoggedEnd(int errorlevel);
 
+// Writes what a control file must name for a run to go through the mailer log reader to its
+// normal end: an empty mailer log `log_file` and an empty directory list `dir_list`, relative to
+// `dir`. Reading an empty log, a run counts nothing and writes no event info file.
+void WriteEmptyLogAndDirList(const TempDir& dir, const std::string& log_file = "T-MAIL.LOG",
+                             const std::string& dir_list = "FREQDIRS.LST");
+
+// What the mailer log reader shows and logs when it reads an empty log: the storing step (which
+// finds no last event to store), the report that nothing was freqed, and its closing line.
+inline constexpr char kStoringLastEvent[] = "Storing last event data found in mailer`s log";
+inline constexpr char kNoNewFiles[] = "No new files have been freqed.";
+inline constexpr char kDoneProcessing[] = "Done processing log. Have a good freqers !";
+
+// The console lines of an empty log's reading in plain mode, each ended with "\n". (The
+// progress text of the session scan is only drawn once a line has been read.)
+std::string EmptyLogPlain();
+
+// The activity-log texts of an empty log's reading, for the mailer log that the control file
+// names `log_file` (as FRQTALLY.CTL upper-cases it).
+std::vector<std::string> EmptyLogTexts(const std::string& log_file);
+
 // Succeeds when `text` ends with `tail`; else shows both.
 ::testing::AssertionResult EndsWith(const std::string& text, const std::string& tail);
 

@@ -21,6 +21,7 @@ namespace frq {
 namespace {
 
 using test::CrLf;
+using test::EmptyLogTexts;
 using test::kFiringUp;
 using test::Logged;
 using test::LoggedEnd;
@@ -200,11 +201,20 @@ TEST(ReadCtlTest, UnknownKeysAreReportedWithTheirLineNumbersAndTheRunGoesOn) {
                                 "FREQDIRSLIST dirs.lst",
                                 "x",
                             }));
+  test::WriteEmptyLogAndDirList(dir, "t-mail.log", "dirs.lst");
   FakePlatform platform;
+  // The screen as ReadCtl leaves it, before the mailer log reader writes over row 6.
+  std::string row5_at_done, row6_at_done;
+  platform.on_console_write = [&] {
+    if (test::EndsWith(platform.transcript, "done.")) {
+      row5_at_done = platform.Row(5);
+      row6_at_done = platform.Row(6);
+    }
+  };
   EXPECT_EQ(Main(platform, {}), 0);
   EXPECT_EQ(platform.pauses, (std::vector<int>{2000, 2000, 2000, 2000}));
   // Each message goes to row 6 over the one before; the cursor goes back behind the text of
-  // row 5 each time, so "done." completes that row. The exit report then follows on row 6.
+  // row 5 each time, so "done." completes that row.
   const std::vector<std::string> messages = {
       "  Unknown \"VERYLONGUNKNOWNKEY\" in FRQTALLY.CTL, line 3",
       "  Unknown \"KEY?VALUE\" in FRQTALLY.CTL, line 5",  // the tab is shown as "?"
@@ -213,21 +223,31 @@ TEST(ReadCtlTest, UnknownKeysAreReportedWithTheirLineNumbersAndTheRunGoesOn) {
   };
   std::string row6;
   for (const std::string& message : messages) row6 = Overlay(row6, message);
+  EXPECT_EQ(row5_at_done, "Reading FRQTALLY.CTL...done.");
+  EXPECT_EQ(row6_at_done, row6);
+  // The run goes on: the mailer log reader's first line covers the messages on row 6, and the
+  // exit report follows the reader's lines.
   EXPECT_EQ(platform.Row(5), "Reading FRQTALLY.CTL...done.");
-  EXPECT_EQ(platform.Row(6), Overlay(row6, "Exiting with errorlevel 0"));
-  EXPECT_EQ(platform.Row(7), "");
+  EXPECT_EQ(platform.Row(6), test::kStoringLastEvent);
+  EXPECT_EQ(platform.Row(7), test::kNoNewFiles);
+  EXPECT_EQ(platform.Row(8), "");
+  EXPECT_EQ(platform.Row(9), test::kDoneProcessing);
+  EXPECT_EQ(platform.Row(10), "Exiting with errorlevel 0");
+  EXPECT_EQ(platform.Row(11), "");
   EXPECT_EQ(dir.Read("FRQTALLY.LOG"), Logged({
                                           kFiringUp,
                                           "Unknown \"VERYLONGUNKNOWNKEY\" in FRQTALLY.CTL, line 3",
                                           "Unknown \"KEY\tVALUE\" in FRQTALLY.CTL, line 5",
                                           "Unknown \"DRIVE\" in FRQTALLY.CTL, line 7",
                                           "Unknown \"X\" in FRQTALLY.CTL, line 9",
-                                      }) + LoggedEnd(0));
+                                      }) + Logged(EmptyLogTexts("T-MAIL.LOG")) +
+                                          LoggedEnd(0));
 }
 
 TEST(ReadCtlTest, PlainConsoleShowsAnUnknownKeyOnItsOwnLine) {
   test::TempDir dir;
   dir.Write("FRQTALLY.CTL", CrLf({"LOGFILE a", "FREQDIRSLIST b", "FOOBAR 1"}));
+  test::WriteEmptyLogAndDirList(dir, "a", "b");
   FakePlatform platform;
   platform.terminal = false;
   EXPECT_EQ(Main(platform, {}), 0);
@@ -235,8 +255,8 @@ TEST(ReadCtlTest, PlainConsoleShowsAnUnknownKeyOnItsOwnLine) {
       "                    FOR TESTING ONLY !!!!\n"
       "Reading FRQTALLY.CTL...\n"
       "  Unknown \"FOOBAR\" in FRQTALLY.CTL, line 3\n"
-      "done.\n"
-      "Exiting with errorlevel 0\n";
+      "done.\n" +
+      test::EmptyLogPlain() + "Exiting with errorlevel 0\n";
   EXPECT_TRUE(test::EndsWith(platform.transcript, tail));
   EXPECT_EQ(platform.pauses, (std::vector<int>{2000}));
 }
@@ -289,12 +309,14 @@ TEST(ReadCtlTest, LoggingNoDeletesTheActivityLogWithItsOldContent) {
   dir.Write("FRQTALLY.LOG", Logged({kFiringUp}) + LoggedEnd(0));
   dir.Write("FRQTALLY.CTL", CrLf({"EXTRAINFOTOLOG YES", "LOGGING no", "LOGGING NO", "FOOBAR 1",
                                   "LOGFILE a", "FREQDIRSLIST b"}));
+  test::WriteEmptyLogAndDirList(dir, "a", "b");
   FakePlatform platform;
   EXPECT_EQ(Main(platform, {}), 0);
   EXPECT_FALSE(dir.Exists("FRQTALLY.LOG"));
   // Later messages appear on the console only.
   EXPECT_NE(platform.transcript.find("  Unknown \"FOOBAR\" in FRQTALLY.CTL, line 4\n"),
             std::string::npos);
+  EXPECT_NE(platform.transcript.find(test::kNoNewFiles), std::string::npos);
   EXPECT_NE(platform.transcript.find("Exiting with errorlevel 0\n"), std::string::npos);
 }
 
@@ -345,39 +367,44 @@ TEST(SettingsReportTest, ALowerCaseControlFileWithLfEndingsGivesTheReportLast) {
   dir.Write("frqtally.ctl",
             "ExtraInfoToLog yes\nRightBracket space\nLEFTBRACKET (\n"
             "DLCOUNTERMASK (Dl:00n)\nZEROCLICHE (  0)  \nFREQSINFOTOLOG YES\n"
-            "LOGFILE /fido/t-mail.log\nFREQDIRSLIST freqdirs.lst\nMAGICNAMESLIST magic.lst\n"
+            "LOGFILE fido/t-mail.log\nFREQDIRSLIST freqdirs.lst\nMAGICNAMESLIST magic.lst\n"
             "DRIVE e: /srv/e\nDRIVE C /srv/c\nBOGUS\n");
+  test::WriteEmptyLogAndDirList(dir, "fido/t-mail.log", "freqdirs.lst");
   FakePlatform platform;
   EXPECT_EQ(Main(platform, {}), 0);
   EXPECT_EQ(platform.Row(5), "Reading FRQTALLY.CTL...done.");
+  // The report comes after the mailer log reader's lines.
   EXPECT_EQ(dir.Read("FRQTALLY.LOG"),
-            Logged({
-                kFiringUp,
-                "Unknown \"BOGUS\" in FRQTALLY.CTL, line 12",
-                "Following values were read from CTL file or set by default:",
-                "LeftBracket   : (",
-                "RightBracket  :  ",
-                "DLCounterMask : (Dl:00n)",
-                "ZeroCliche    : (  0)  ",
-                "ExtraInfoToLog: Yes",
-                "FreqsInfoToLog: Yes",
-                "ForceFormat   : No",
-                "Logging       : Yes",
-                "EventInfoFile : LOGEVENT.DAT",
-                "LogFile       : /FIDO/T-MAIL.LOG",
-                "FreqDirslist  : FREQDIRS.LST",
-                "MagicNamesList: MAGIC.LST",
-                "Drive C       : /SRV/C",
-                "Drive E       : /SRV/E",
-            }) + LoggedEnd(0));
+            Logged({kFiringUp, "Unknown \"BOGUS\" in FRQTALLY.CTL, line 12"}) +
+                Logged(EmptyLogTexts("FIDO/T-MAIL.LOG")) +
+                Logged({
+                    "Following values were read from CTL file or set by default:",
+                    "LeftBracket   : (",
+                    "RightBracket  :  ",
+                    "DLCounterMask : (Dl:00n)",
+                    "ZeroCliche    : (  0)  ",
+                    "ExtraInfoToLog: Yes",
+                    "FreqsInfoToLog: Yes",
+                    "ForceFormat   : No",
+                    "Logging       : Yes",
+                    "EventInfoFile : LOGEVENT.DAT",
+                    "LogFile       : FIDO/T-MAIL.LOG",
+                    "FreqDirslist  : FREQDIRS.LST",
+                    "MagicNamesList: MAGIC.LST",
+                    "Drive C       : /SRV/C",
+                    "Drive E       : /SRV/E",
+                }) +
+                LoggedEnd(0));
 }
 
 TEST(SettingsReportTest, NotWrittenWithoutExtraInfoToLog) {
   test::TempDir dir;
   dir.Write("FRQTALLY.CTL", CrLf({"LOGFILE a", "FREQDIRSLIST b", "EXTRAINFOTOLOG no"}));
+  test::WriteEmptyLogAndDirList(dir, "a", "b");
   FakePlatform platform;
   EXPECT_EQ(Main(platform, {}), 0);
-  EXPECT_EQ(dir.Read("FRQTALLY.LOG"), Logged({kFiringUp}) + LoggedEnd(0));
+  EXPECT_EQ(dir.Read("FRQTALLY.LOG"),
+            Logged({kFiringUp}) + Logged(EmptyLogTexts("A")) + LoggedEnd(0));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <iterator>
@@ -21,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::CrLf;
+using test::EmptyLogTexts;
 using test::EndsWith;
 using test::kFiringUp;
 using test::Logged;
@@ -79,6 +81,7 @@ TEST(BannerTest, HelpOnlyForSlashQuestionMarkOrQuestionMarkAsFirstArgument) {
 TEST(MainTest, ANormalRunClearsTheScreenAndAppendsItsLinesToTheLog) {
   test::TempDir dir;
   dir.Write("FRQTALLY.CTL", kValidCtl);
+  test::WriteEmptyLogAndDirList(dir);
   const std::string old_runs = Logged({kFiringUp}) + LoggedEnd(5);
   dir.Write("FRQTALLY.LOG", old_runs);
   FakePlatform platform;
@@ -89,20 +92,28 @@ TEST(MainTest, ANormalRunClearsTheScreenAndAppendsItsLinesToTheLog) {
   EXPECT_NE(platform.Row(3), "");  // the maker's notice
   EXPECT_EQ(platform.Row(4), kTestingLine);
   EXPECT_EQ(platform.Row(5), "Reading FRQTALLY.CTL...done.");
-  EXPECT_EQ(platform.Row(6), "Exiting with errorlevel 0");
-  for (int row = 7; row <= FakePlatform::kRows; ++row) EXPECT_EQ(platform.Row(row), "") << row;
+  // The mailer log reader's rows: the log is empty.
+  EXPECT_EQ(platform.Row(6), test::kStoringLastEvent);
+  EXPECT_EQ(platform.Row(7), test::kNoNewFiles);
+  EXPECT_EQ(platform.Row(8), "");
+  EXPECT_EQ(platform.Row(9), test::kDoneProcessing);
+  EXPECT_EQ(platform.Row(10), "Exiting with errorlevel 0");
+  for (int row = 11; row <= FakePlatform::kRows; ++row) EXPECT_EQ(platform.Row(row), "") << row;
   EXPECT_EQ(platform.bells, 0);
   EXPECT_TRUE(platform.pauses.empty());
-  EXPECT_EQ(dir.Read("FRQTALLY.LOG"), old_runs + Logged({kFiringUp}) + LoggedEnd(0));
+  EXPECT_EQ(dir.Read("FRQTALLY.LOG"),
+            old_runs + Logged({kFiringUp}) + Logged(EmptyLogTexts("T-MAIL.LOG")) + LoggedEnd(0));
 }
 
 TEST(MainTest, AnActivityLogSpelledInLowerCaseIsAppendedTo) {
   test::TempDir dir;
   dir.Write("FRQTALLY.CTL", kValidCtl);
+  test::WriteEmptyLogAndDirList(dir);
   dir.Write("frqtally.log", "old\r\n\r\n");
   FakePlatform platform;
   EXPECT_EQ(Main(platform, {}), 0);
-  EXPECT_EQ(dir.Read("frqtally.log"), "old\r\n\r\n" + Logged({kFiringUp}) + LoggedEnd(0));
+  EXPECT_EQ(dir.Read("frqtally.log"), "old\r\n\r\n" + Logged({kFiringUp}) +
+                                          Logged(EmptyLogTexts("T-MAIL.LOG")) + LoggedEnd(0));
   EXPECT_FALSE(dir.Exists("FRQTALLY.LOG"));
 }
 
@@ -114,6 +125,7 @@ TEST(SelfLogOpenTest, WithoutAnActivityLogTheRunWarnsPausesAndWritesNoLogLine) {
       SCOPED_TRACE(how + (help ? ", help" : ""));
       test::TempDir dir;
       dir.Write("FRQTALLY.CTL", kValidCtl + CrLf({"EXTRAINFOTOLOG YES", "FOOBAR"}));
+      test::WriteEmptyLogAndDirList(dir);
       FakePlatform platform;
       if (how == "directory") {
         dir.Write("FRQTALLY.LOG/keep", "");
@@ -133,9 +145,17 @@ TEST(SelfLogOpenTest, WithoutAnActivityLogTheRunWarnsPausesAndWritesNoLogLine) {
         EXPECT_EQ(platform.pauses, (std::vector<int>{2000}));
       } else {
         EXPECT_EQ(platform.pauses, (std::vector<int>{2000, 2000}));  // and the unknown key
+        // The mailer log is read all the same.
+        EXPECT_NE(platform.transcript.find(test::kDoneProcessing), std::string::npos);
       }
       // No log file has been made anywhere else either.
-      EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
+      std::vector<std::string> names;
+      for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+        names.push_back(entry.path().filename().string());
+      }
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, (std::vector<std::string>{"FREQDIRS.LST", "FRQTALLY.CTL", "FRQTALLY.LOG",
+                                                 "T-MAIL.LOG"}));
       if (how == "directory") {
         EXPECT_EQ(std::distance(fs::directory_iterator("FRQTALLY.LOG"), fs::directory_iterator()),
                   1);
@@ -337,17 +357,24 @@ TEST(LogStampTest, TwoDigitFieldsAndTheLastTwoDigitsOfTheYear) {
 TEST(LogStampTest, EveryLogLineIsStampedWithTheClockAsItIsWritten) {
   test::TempDir dir;
   dir.Write("FRQTALLY.CTL", kValidCtl);
+  test::WriteEmptyLogAndDirList(dir);
   FakePlatform platform;
   platform.now = {2001, 2, 3, 4, 5, 6};
   platform.on_console_write = [&] {
     if (EndsWith(platform.transcript, "done.\n")) platform.now = {2010, 11, 12, 13, 14, 15};
+    if (EndsWith(platform.transcript, test::kNoNewFiles)) platform.now = {2012, 1, 2, 3, 4, 5};
   };
   EXPECT_EQ(Main(platform, {}), 0);
-  EXPECT_EQ(dir.Read("FRQTALLY.LOG"), "03/02/01 04:05:06 " + std::string(kFiringUp) +
-                                          "\r\n"
-                                          "12/11/10 13:14:15 Normal shutdown\r\n"
-                                          "12/11/10 13:14:15 \xFE Exiting with errorlevel 0\r\n"
-                                          "\r\n");
+  // Each of the mailer log reader's lines is logged after its console text.
+  EXPECT_EQ(dir.Read("FRQTALLY.LOG"),
+            "03/02/01 04:05:06 " + std::string(kFiringUp) +
+                "\r\n"
+                "12/11/10 13:14:15 Processing T-MAIL.LOG\r\n"
+                "12/11/10 13:14:15 Storing last event data found in mailer`s log\r\n"
+                "02/01/12 03:04:05 No new files have been freqed.\r\n"
+                "02/01/12 03:04:05 Normal shutdown\r\n"
+                "02/01/12 03:04:05 \xFE Exiting with errorlevel 0\r\n"
+                "\r\n");
 }
 
 TEST(ProcNameTest, EachStepNamesItselfAndHandsBackToMain) {
