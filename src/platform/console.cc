@@ -121,7 +121,7 @@ void Console::DrawProgress() {
   if (terminal_) {
     platform_.ConsoleMoveTo(1, progress_row_);
   } else if (!at_line_start_) {
-    text = "\n";  // in plain mode a progress text always has its own line
+    text.push_back('\n');  // in plain mode a progress text always has its own line
   }
   text += progress_prefix_;
   text += std::to_string(progress_number_);
