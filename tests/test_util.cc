@@ -61,6 +61,19 @@ std::string ReadFile(const std::string& path) {
   return content.str();
 }
 
+std::vector<std::string> LogTexts(const TempDir& dir) {
+  std::string log = dir.Read("FRQTALLY.LOG");
+  std::vector<std::string> texts;
+  for (size_t start = 0; start < log.size();) {
+    size_t end = log.find("\r\n", start);
+    if (end == std::string::npos) end = log.size();
+    std::string line = log.substr(start, end - start);
+    texts.push_back(line.size() >= 18 ? line.substr(18) : line);
+    start = end + 2;
+  }
+  return texts;
+}
+
 std::string CrLf(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";

@@ -18,16 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using Requests = std::vector<std::string>;
 
-// The texts of the activity log's lines, without their stamps.
-std::vector<std::string> LogTexts(const test::TempDir& dir) {
-  std::istringstream log(dir.Read(kActivityLogName));
-  std::vector<std::string> texts;
-  for (std::string line; std::getline(log, line);) {
-    EXPECT_GE(line.size(), 19u) << line;
-    texts.push_back(line.substr(18, line.size() - 19));  // the stamp and the CR go
-  }
-  return texts;
-}
 
 // A node whose drive D: is the directory d: the directories of the worked example, the names
 // in lower case as a Linux node keeps them.
@@ -190,7 +180,7 @@ TEST(MagicNamesTest, EmptySettingEndsAtOnce) {
   EXPECT_EQ(requests, Requests{"FILES"});
   EXPECT_EQ(run.platform.transcript, "");
   EXPECT_TRUE(run.platform.pauses.empty());
-  EXPECT_TRUE(LogTexts(dir).empty());
+  EXPECT_TRUE(test::LogTexts(dir).empty());
 }
 
 TEST(MagicNamesTest, UnreadableListIsReportedAtEveryCall) {
@@ -223,7 +213,7 @@ TEST(MagicNamesTest, UnreadableListIsReportedAtEveryCall) {
     }
     EXPECT_EQ(run.platform.bells, 0);
     EXPECT_EQ(run.platform.pauses, (std::vector<int>{1200, 1200}));
-    EXPECT_EQ(LogTexts(dir), (std::vector<std::string>{message + c.setting, message + c.setting}));
+    EXPECT_EQ(test::LogTexts(dir), (std::vector<std::string>{message + c.setting, message + c.setting}));
   }
 }
 

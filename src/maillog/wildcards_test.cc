@@ -17,15 +17,6 @@ namespace {
 
 using Requests = std::vector<std::string>;
 
-std::vector<std::string> LogTexts(const test::TempDir& dir) {
-  std::istringstream log(dir.Read(kActivityLogName));
-  std::vector<std::string> texts;
-  for (std::string line; std::getline(log, line);) {
-    EXPECT_GE(line.size(), 19u) << line;
-    texts.push_back(line.substr(18, line.size() - 19));  // the stamp and the CR go
-  }
-  return texts;
-}
 
 // The "Processing" lines of a console transcript, without the blanks that cover old text.
 std::vector<std::string> ProcessingLines(const std::string& transcript) {
@@ -100,7 +91,7 @@ TEST(WildcardsTest, WorkedExample) {
   // The blanks wipe out the longer "Processing" line of the first request.
   EXPECT_EQ(run.platform.Row(6), notice2);
   EXPECT_EQ(run.platform.Row(7), "Processing C:\\FILES\\NODELIST\\UTIL?.ZIP");
-  EXPECT_EQ(LogTexts(dir), (std::vector<std::string>{notice1, notice2}));
+  EXPECT_EQ(test::LogTexts(dir), (std::vector<std::string>{notice1, notice2}));
   EXPECT_EQ(proc_names.At(notice1), std::vector<std::string>{"ReadLog"});
   EXPECT_EQ(proc_names.At("Processing "), std::vector<std::string>(4, kWildcardsProcName));
   EXPECT_EQ(run.ctx.proc_name, "ReadLog");
@@ -224,7 +215,7 @@ TEST(WildcardsTest, UnreadableDirectoryListIsReportedForEveryRequest) {
   EXPECT_EQ(run.platform.Row(6), "Wildcards freq found: C*.*. Searching files...");
   EXPECT_EQ(run.platform.Row(7), shown);
   const std::string logged = "Cannot open NO\x1B[2JDIRS.LST";
-  EXPECT_EQ(LogTexts(dir),
+  EXPECT_EQ(test::LogTexts(dir),
             (std::vector<std::string>{"Wildcards freq found: A*. Searching files...", logged,
                                       "Wildcards freq found: B?. Searching files...", logged,
                                       "Wildcards freq found: C*.*. Searching files...", logged}));
@@ -296,7 +287,7 @@ TEST(WildcardsTest, RemoteTextIsShownWithoutControlCharacters) {
   EXPECT_EQ(run.platform.Row(6), "Wildcards freq found: ?\\*. Searching files...");
   EXPECT_EQ(ProcessingLines(run.platform.transcript),
             std::vector<std::string>{"Processing ?]0;T?FILES\\?[2J*?"});
-  EXPECT_EQ(LogTexts(dir),
+  EXPECT_EQ(test::LogTexts(dir),
             (std::vector<std::string>{"Wildcards freq found: " + request + ". Searching files...",
                                       "Wildcards freq found: \x1B\\*. Searching files..."}));
 }
