@@ -16,8 +16,8 @@ namespace {
 
 struct Field {
   size_t open = std::string_view::npos;
-  size_t end = 0;          // one past the right bracket, or the line's end
-  std::string_view text;   // between the brackets
+  size_t end = 0;         // one past the right bracket, or the line's end
+  std::string_view text;  // between the brackets
 };
 
 // The counter field of a file entry line as the file list defines it: from the first left
@@ -29,8 +29,8 @@ Field FieldOf(std::string_view line, const Settings& settings) {
   if (field.open == std::string_view::npos) return field;
   size_t close = line.find(settings.right_bracket, field.open + 1);
   field.end = close == std::string_view::npos ? line.size() : close + 1;
-  field.text = line.substr(field.open + 1, (close == std::string_view::npos ? line.size() : close) -
-                                               field.open - 1);
+  field.text = line.substr(
+      field.open + 1, (close == std::string_view::npos ? line.size() : close) - field.open - 1);
   return field;
 }
 

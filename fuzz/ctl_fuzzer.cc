@@ -21,8 +21,8 @@ void CheckLine(std::string_view raw, const CtlLine& line) {
   }
   const char* begin = raw.data();
   if (line.value.size() > kLineMax ||
-      (!line.value.empty() && (line.value.data() < begin ||
-                               line.value.data() + line.value.size() > begin + raw.size()))) {
+      (!line.value.empty() &&
+       (line.value.data() < begin || line.value.data() + line.value.size() > begin + raw.size()))) {
     Finding("value is not a part of the line");
   }
   if (!line.value.empty() && (line.value[0] == ' ' || line.value[0] == ';')) {

@@ -90,8 +90,7 @@ void CheckConsole(const std::string& transcript) {
   for (size_t i = 0; i < transcript.size(); ++i) {
     auto c = static_cast<unsigned char>(transcript[i]);
     if ((c < 32 && c != '\a' && c != '\n') || c == 127 || (c >= 128 && c < 160)) {
-      Finding("control character " + std::to_string(c) + " at console byte " +
-              std::to_string(i));
+      Finding("control character " + std::to_string(c) + " at console byte " + std::to_string(i));
     }
   }
 }

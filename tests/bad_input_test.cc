@@ -138,8 +138,10 @@ struct LogCase {
 // Mailer logs of bad bytes: each run ends normally, twice (the second one resumes from what
 // the first stored), with the counts of the sessions that the bad bytes do not hide.
 TEST(BadInputTest, MailerLogsOfBadBytesEndNormally) {
-  const std::string counted1 = "UTIL1.ZIP [008] first utility\r\nUTIL2.ZIP [000] second utility\r\n";
-  const std::string counted2 = "UTIL1.ZIP [007] first utility\r\nUTIL2.ZIP [001] second utility\r\n";
+  const std::string counted1 =
+      "UTIL1.ZIP [008] first utility\r\nUTIL2.ZIP [000] second utility\r\n";
+  const std::string counted2 =
+      "UTIL1.ZIP [007] first utility\r\nUTIL2.ZIP [001] second utility\r\n";
   const std::string ten_mb(10 << 20, 'x');
   const LogCase cases[] = {
       {"random bytes", RandomBytes(1 << 20, true), kUtilsList},
@@ -269,16 +271,19 @@ TEST(BadInputTest, OddBytesInNamesAndListsAreTakenAsTheyStand) {
   dir.Write(odd_dir + "/" + odd_name, "x");
   dir.Write(odd_dir + "/WITH SPACE.ZIP", "y");
   dir.Write("MAGIC.LST", "M&M|\x8E (NEWEST) " + odd_dir + "/*<>* remark\r\n" +
-                             "SP\xE0" "CE " + odd_dir + "\\WITH SPACE.ZIP\r\n");
-  dir.Write("T-MAIL.LOG",
-            Session({"M&M|\x8E", "SP\xE0""CE", "*\x1B[2J", "UTIL1.ZIP"},
-                    {Sent(odd_name), Sent("UTIL1.ZIP"), Sent("*\x1B[2J")}));
+                             "SP\xE0"
+                             "CE " +
+                             odd_dir + "\\WITH SPACE.ZIP\r\n");
+  dir.Write("T-MAIL.LOG", Session({"M&M|\x8E",
+                                   "SP\xE0"
+                                   "CE",
+                                   "*\x1B[2J", "UTIL1.ZIP"},
+                                  {Sent(odd_name), Sent("UTIL1.ZIP"), Sent("*\x1B[2J")}));
   BinaryRun run = RunBinary(dir);
   EXPECT_EQ(run.level, 0) << run.console;
   EXPECT_EQ(StrayControls(run.console), std::vector<int>{}) << run.console;
-  EXPECT_EQ(dir.Read(odd_dir + "/FILES.BBS"),
-            odd_name + " [002] desc\0ription \x1B[31m red\r\n"s +
-                "WITH SPACE.ZIP [004] a name with a blank\r\n");
+  EXPECT_EQ(dir.Read(odd_dir + "/FILES.BBS"), odd_name + " [002] desc\0ription \x1B[31m red\r\n"s +
+                                                  "WITH SPACE.ZIP [004] a name with a blank\r\n");
   EXPECT_EQ(dir.Read("files/utils/FILES.BBS"),
             "UTIL1.ZIP [008] first utility\r\nUTIL2.ZIP [000] second utility\r\n");
   EXPECT_FALSE(dir.Exists("X"));
@@ -291,11 +296,12 @@ TEST(BadInputTest, OddBytesInNamesAndListsAreTakenAsTheyStand) {
 TEST(BadInputTest, HostileRequestsStayInsideTheListedDirectories) {
   test::TempDir dir;
   MakeNode(dir);
-  dir.Write("T-MAIL.LOG",
-            Session({"..\\..\\*", "/etc/*", "..", "../outside/*", "C:*", "\\*.*",
-                     "FILES\\..\\..\\*", "\x1B[2J\x1B[H*", "*\x1B]0;owned\x07", "\x9B" "31m*",
-                     "UTIL?.ZIP"},
-                    {Sent("SECRET.TXT"), Sent("passwd"), Sent("UTIL1.ZIP")}));
+  dir.Write("T-MAIL.LOG", Session({"..\\..\\*", "/etc/*", "..", "../outside/*", "C:*", "\\*.*",
+                                   "FILES\\..\\..\\*", "\x1B[2J\x1B[H*", "*\x1B]0;owned\x07",
+                                   "\x9B"
+                                   "31m*",
+                                   "UTIL?.ZIP"},
+                                  {Sent("SECRET.TXT"), Sent("passwd"), Sent("UTIL1.ZIP")}));
   RecordingPlatform platform;
   EXPECT_EQ(RunFake(platform), 0);
   const std::string root = fs::weakly_canonical(dir.path()).string();
@@ -312,8 +318,7 @@ TEST(BadInputTest, HostileRequestsStayInsideTheListedDirectories) {
   BinaryRun run = RunBinary(dir);
   EXPECT_EQ(run.level, 0) << run.console;
   EXPECT_EQ(StrayControls(run.console), std::vector<int>{}) << run.console;
-  EXPECT_NE(run.console.find("Wildcards freq found: ?[2J?[H*."), std::string::npos)
-      << run.console;
+  EXPECT_NE(run.console.find("Wildcards freq found: ?[2J?[H*."), std::string::npos) << run.console;
 }
 
 }  // namespace
