@@ -117,20 +117,17 @@ void Console::ProgressTick() {
 
 void Console::DrawProgress() {
   progress_dirty_ = false;
-  std::string text;
   if (terminal_) {
     platform_.ConsoleMoveTo(1, progress_row_);
   } else if (!at_line_start_) {
-    text.push_back('\n');  // in plain mode a progress text always has its own line
+    Emit("\n");  // in plain mode a progress text always has its own line
   }
-  text += progress_prefix_;
-  text += std::to_string(progress_number_);
-  text += progress_suffix_;
+  std::string text = progress_prefix_ + std::to_string(progress_number_) + progress_suffix_;
   if (terminal_) {
     text.append(static_cast<size_t>(progress_cover_), ' ');
-    if (progress_line_end_) text += '\n';
+    if (progress_line_end_) text.push_back('\n');
   } else {
-    text += '\n';
+    text.push_back('\n');
   }
   Emit(text);
 }

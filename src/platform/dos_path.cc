@@ -24,11 +24,12 @@ std::string Join(const std::string& base, std::string_view name) {
 bool MatchFrom(std::string_view mask, std::string_view name) {
   size_t m = 0, n = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || Upper(mask[m]) == Upper(name[n]))) {
-      ++m, ++n;
-    } else if (m < mask.size() && mask[m] == '*') {
+    // A star is a wildcard even where the name holds a star of its own.
+    if (m < mask.size() && mask[m] == '*') {
       star = m++;
       resume = n;
+    } else if (m < mask.size() && (mask[m] == '?' || Upper(mask[m]) == Upper(name[n]))) {
+      ++m, ++n;
     } else if (star != std::string_view::npos) {
       m = star + 1;
       n = ++resume;

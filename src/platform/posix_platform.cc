@@ -106,8 +106,16 @@ class PosixOutputFile : public OutputFile {
 
 int OpenForWriting(const std::string& path, int flags, uint32_t mode,
                    std::unique_ptr<OutputFile>* file) {
-  int fd = open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd < 0) return OpenError(errno, path);
+  // O_NONBLOCK keeps a FIFO in place of the file from blocking the open (ENXIO without a
+  // reader); like a directory, anything but a regular file is refused with access denied.
+  int fd = open(path.c_str(), flags | O_WRONLY | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) return errno == ENXIO ? 5 : OpenError(errno, path);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return 5;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // An explicit mode is applied as it is, whatever the umask says.
   if (mode != kDefaultFileMode && fchmod(fd, mode) != 0) {
     int err = errno;

@@ -1,0 +1,83 @@
+// Fuzz target: the control file. Every line goes through ParseCtlLine and ApplyCtlKey, and the
+// whole input is read as FRQTALLY.CTL by ReadCtl through the test double.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "config/read_ctl.h"
+#include "fuzz_node.h"
+#include "platform/run_end.h"
+#include "platform/text_reader.h"
+#include "run/run_context.h"
+
+namespace frq::fuzz {
+namespace {
+
+void CheckLine(std::string_view raw, const CtlLine& line) {
+  if (line.key.empty() || line.key.find(' ') != std::string::npos) Finding("bad key");
+  for (char c : line.key) {
+    if (c >= 'a' && c <= 'z') Finding("key not upper-cased");
+  }
+  const char* begin = raw.data();
+  if (line.value.size() > kLineMax ||
+      (!line.value.empty() &&
+       (line.value.data() < begin || line.value.data() + line.value.size() > begin + raw.size()))) {
+    Finding("value is not a part of the line");
+  }
+  if (!line.value.empty() && (line.value[0] == ' ' || line.value[0] == ';')) {
+    Finding("value starts with a blank or a comment");
+  }
+}
+
+void CheckSettings(const Settings& settings) {
+  for (const std::string* path : {&settings.event_info_file, &settings.freq_dirslist,
+                                  &settings.log_file, &settings.magic_names_list}) {
+    if (path->size() > kPathMax) Finding("path setting longer than its maximum");
+  }
+  if (settings.dl_counter_mask.size() > kTemplateMax ||
+      settings.zero_cliche.size() > kTemplateMax) {
+    Finding("template longer than its maximum");
+  }
+  for (const auto& [letter, directory] : settings.drives) {
+    if (letter < 'A' || letter > 'Z' || directory.empty()) Finding("bad drive mapping");
+  }
+}
+
+}  // namespace
+}  // namespace frq::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace frq;
+  using namespace frq::fuzz;
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+
+  Settings settings;
+  for (std::string_view raw : Split(input, '\n', SIZE_MAX)) {
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    std::optional<CtlLine> line = ParseCtlLine(raw);
+    if (!line) continue;
+    CheckLine(raw, *line);
+    ApplyCtlKey(*line, &settings);
+  }
+  CheckSettings(settings);
+  SettingsReportLines(settings);
+
+  ResetNode({{kControlFileName, std::string(input)}});
+  ConfinedPlatform platform;
+  {
+    RunContext ctx(platform, {});
+    ctx.log.Open(ctx.paths.ResolveIn("", "FRQTALLY.LOG"));
+    try {
+      ReadCtl(ctx);
+      CheckSettings(ctx.settings);
+      ctx.settings.extra_info_to_log = true;
+      SettingsReport(ctx);
+    } catch (const EndRunSignal& end) {
+      if (end.code != 4) Finding("ReadCtl ended with exit code " + std::to_string(end.code));
+    } catch (const RunTimeError&) {
+    }
+  }
+  CheckConsole(platform.transcript);
+  return 0;
+}
