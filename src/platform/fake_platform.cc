@@ -113,6 +113,7 @@ void FakePlatform::FailOn(FakeOp op, std::string path_part, int err) {
 
 int FakePlatform::Injected(FakeOp op, const std::string& path) {
   ++operations_;
+  if (on_operation) on_operation(op, path);
   if (operations_ == fail_nth_) return ErrorFromErrno(fail_nth_errno_, KindOf(op));
   for (const PathFault& fault : path_faults_) {
     if (fault.op == op && path.find(fault.path_part) != std::string::npos)
@@ -159,6 +160,11 @@ int FakePlatform::Remove(const std::string& path) {
 int FakePlatform::Link(const std::string& from, const std::string& to) {
   if (int error = Injected(FakeOp::kLink, to)) return error;
   return PosixPlatform::Link(from, to);
+}
+
+int FakePlatform::SyncDirectory(const std::string& path) {
+  if (int error = Injected(FakeOp::kSync, path)) return error;
+  return PosixPlatform::SyncDirectory(path);
 }
 
 }  // namespace frq
