@@ -25,6 +25,7 @@ class FakeInputFile : public InputFile {
     return real_->Read(buffer, size, error);
   }
   FileInfo Info() const override { return real_->Info(); }
+  int InfoNow(FileInfo* info) override { return real_->InfoNow(info); }
   int Seek(uint64_t offset) override { return real_->Seek(offset); }
 
  private:

@@ -51,6 +51,12 @@ class InputFile {
   virtual long Read(char* buffer, size_t size, int* error) = 0;
   // Where the file stands: its identity and size when it was opened.
   virtual FileInfo Info() const = 0;
+  // Its identity and size now (another program may have written to it since it was opened);
+  // returns an error number or 0. A file that cannot tell gives Info().
+  virtual int InfoNow(FileInfo* info) {
+    *info = Info();
+    return 0;
+  }
   // Moves to `offset` bytes from the start; returns an error number or 0.
   virtual int Seek(uint64_t offset) = 0;
 };

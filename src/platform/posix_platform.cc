@@ -66,6 +66,12 @@ class PosixInputFile : public InputFile {
     }
   }
   FileInfo Info() const override { return info_; }
+  int InfoNow(FileInfo* info) override {
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return ErrorFromErrno(errno, FileOp::kRead);
+    *info = InfoFromStat(st);
+    return 0;
+  }
   int Seek(uint64_t offset) override {
     return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? ErrorFromErrno(errno, FileOp::kRead)
                                                                  : 0;
