@@ -58,6 +58,18 @@ class FakeOutputFile : public OutputFile {
   std::unique_ptr<OutputFile> real_;
 };
 
+class FakeFileLock : public FileLock {
+ public:
+  FakeFileLock(bool& held, std::unique_ptr<FileLock> real) : held_(held), real_(std::move(real)) {
+    held_ = true;
+  }
+  ~FakeFileLock() override { held_ = false; }
+
+ private:
+  bool& held_;
+  std::unique_ptr<FileLock> real_;
+};
+
 }  // namespace
 
 FakePlatform::FakePlatform() : screen_(kRows, std::string(kColumns, ' ')) {}
@@ -166,6 +178,13 @@ int FakePlatform::Link(const std::string& from, const std::string& to) {
 int FakePlatform::SyncDirectory(const std::string& path) {
   if (int error = Injected(FakeOp::kSync, path)) return error;
   return PosixPlatform::SyncDirectory(path);
+}
+
+std::unique_ptr<FileLock> FakePlatform::LockFile(const std::string& path) {
+  locked_paths.push_back(path);
+  std::unique_ptr<FileLock> real = PosixPlatform::LockFile(path);
+  if (real == nullptr) return nullptr;
+  return std::make_unique<FakeFileLock>(lock_held, std::move(real));
 }
 
 }  // namespace frq

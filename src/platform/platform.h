@@ -70,6 +70,12 @@ class OutputFile {
   virtual int Close() = 0;
 };
 
+// An advisory lock on a file, held until the object goes.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
 // The mode argument of Platform::Create that leaves the permission bits to the umask.
 inline constexpr uint32_t kDefaultFileMode = 0xFFFFFFFF;
 
@@ -113,6 +119,11 @@ class Platform {
                             std::vector<DirEntry>* entries) = 0;
   // The target of a symbolic link, or an empty text when `path` is no link.
   virtual std::string ReadLink(const std::string& path) = 0;
+
+  // Waits until no other process holds the lock of the existing file `path`, then takes it.
+  // The file is only opened for reading, so nothing is created. Nothing when the file cannot be
+  // opened or locked, or when a keyboard break cuts the wait short.
+  virtual std::unique_ptr<FileLock> LockFile(const std::string& path) = 0;
 };
 
 }  // namespace frq

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -104,6 +105,15 @@ class PosixOutputFile : public OutputFile {
     fd_ = -1;
     return close(fd) == 0 ? 0 : ErrorFromErrno(errno, FileOp::kWrite);
   }
+
+ private:
+  int fd_;
+};
+
+class PosixFileLock : public FileLock {
+ public:
+  explicit PosixFileLock(int fd) : fd_(fd) {}
+  ~PosixFileLock() override { close(fd_); }  // closing the descriptor releases the lock
 
  private:
   int fd_;
@@ -294,6 +304,24 @@ std::string PosixPlatform::ReadLink(const std::string& path) {
   char target[4096];
   ssize_t n = readlink(path.c_str(), target, sizeof target);
   return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+std::unique_ptr<FileLock> PosixPlatform::LockFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  // The break handlers do not restart calls, so a break ends the wait.
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR || g_break_flag) {
+      close(fd);
+      return nullptr;
+    }
+  }
+  return std::make_unique<PosixFileLock>(fd);
 }
 
 }  // namespace frq

@@ -42,6 +42,8 @@ class PosixPlatform : public Platform {
   int ListDirectory(const std::string& path, bool with_details,
                     std::vector<DirEntry>* entries) override;
   std::string ReadLink(const std::string& path) override;
+  // An exclusive flock(2) lock, released when its descriptor is closed (or the process ends).
+  std::unique_ptr<FileLock> LockFile(const std::string& path) override;
 
  private:
   std::string console_buffer_;  // console output not yet written
