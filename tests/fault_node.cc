@@ -63,6 +63,15 @@ std::string ReadOrMissing(const fs::path& path) { return ReadFile(path.string())
 
 }  // namespace
 
+std::string LaterSession() {
+  std::string session = At(300, 0, "Incoming call, CONNECT 33600/ARQ/V34");
+  for (int area = 1; area <= 3; ++area) session += At(300, 1, "Requesting " + FileName(area, 111));
+  for (int area = 1; area <= 3; ++area) {
+    session += At(300, 2, "ZS " + FileName(area, 111) + " 1000 OK: 2400 cps");
+  }
+  return session + At(300, 3, "\xFE End of call, 3 s");
+}
+
 std::string FaultNodeList(int area, int entries) {
   // The third directory's list has LF line ends, as lists that Linux tools write often do.
   const char* end = area == 3 ? "\n" : "\r\n";

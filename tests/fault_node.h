@@ -26,6 +26,11 @@ inline constexpr char kOlderBackup[] = "an older backup\r\n";
 // and the three directories). With `control_extra`, those lines are added to FRQTALLY.CTL.
 void WriteFaultNode(const std::string& root, const std::string& control_extra = "");
 
+// A session later than every event of the node's mailer log, which delivers one file of each
+// directory that the log itself never delivers: appended to the log, it makes a run update
+// every directory.
+std::string LaterSession();
+
 // FILES.BBS of a directory of the node as it is written before any run: `entries` file entries,
 // each with a counter, and some description lines between them.
 std::string FaultNodeList(int area, int entries);
