@@ -172,6 +172,7 @@ TEST(ConcurrentWriterProcessTest, AppendingProcessLosesNoLine) {
   const std::string temp = dir.path() + "/AREA1/FRQTY$!$.TMP";
   const std::string record = dir.path() + "/appended.txt";
 
+  const pid_t test_process = getpid();
   pid_t appender = fork();
   ASSERT_GE(appender, 0);
   if (appender == 0) {
@@ -181,7 +182,7 @@ TEST(ConcurrentWriterProcessTest, AppendingProcessLosesNoLine) {
     int added = 0;
     bool armed = true;  // no line added yet to the new list being written now
     off_t last_size = 0;
-    for (;;) {
+    while (getppid() == test_process) {  // the test may end without stopping it
       struct stat st;
       if (stat(temp.c_str(), &st) != 0) {
         armed = true;
@@ -196,6 +197,7 @@ TEST(ConcurrentWriterProcessTest, AppendingProcessLosesNoLine) {
         last_size = st.st_size;
       }
     }
+    _exit(0);
   }
   BinaryOptions run;
   run.dir = dir.path();
