@@ -148,6 +148,9 @@ class ExpectationTable {
       std::string what = operation.op == FakeOp::kOpen ? "\aCannot open " : "\aCannot create ";
       return handled(what + kAreaShown[static_cast<size_t>(area)] + "FILES.BBS !");
     }
+    // A left-over temporary file is removed before a new one is made; when that fails, the
+    // create replaces it all the same.
+    if (operation.op == FakeOp::kDelete && name == "FRQTY$!$.TMP") return handled("Summary");
     // A file system that cannot give FILES.BBS a second name gets a copy as FILES.BAK.
     if (operation.op == FakeOp::kLink && err == EACCES) return handled("Summary");
     // The resume hint is written after the event info file; a failure only drops the hint.

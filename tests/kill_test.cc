@@ -4,8 +4,11 @@
 // is whole, in one of the states a clean run passes through, and the next run succeeds and
 // leaves no temporary file behind.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <set>
 
 #include "fault_node.h"
@@ -87,6 +90,61 @@ TEST(KillTest, KilledAfterEveryChangeLeavesEveryListWhole) {
   EXPECT_TRUE(run_completed);
   RecordProperty("kill_points", points);
   std::printf("kill points tried: %d\n", points);
+}
+
+}  // namespace
+}  // namespace frq::test
+
+namespace frq::test {
+namespace {
+
+// What a killed run leaves, met by the next run.
+class LeftOverTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { clean_ = new CleanRun(RecordCleanRun()); }
+  static void TearDownTestSuite() {
+    delete clean_;
+    clean_ = nullptr;
+  }
+  static CleanRun* clean_;
+};
+
+CleanRun* LeftOverTest::clean_ = nullptr;
+
+TEST_F(LeftOverTest, LinkInPlaceOfTheTemporaryFileIsReplacedNotWrittenThrough) {
+  TempDir dir;
+  WriteFaultNode(dir.path());
+  dir.Write("victim.txt", "not a file list\n");
+  std::filesystem::create_symlink("../victim.txt", dir.path() + "/AREA1/FRQTY$!$.TMP");
+  std::filesystem::create_symlink("victim.txt", dir.path() + "/FRQTY$!$.TMP");
+  BinaryOptions run;
+  run.dir = dir.path();
+  EXPECT_EQ(RunBinary(run), 0);
+  EXPECT_EQ(dir.Read("victim.txt"), "not a file list\n");
+  EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean_->lists[0].back());
+  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), clean_->event_info_after);
+  EXPECT_FALSE(dir.Exists("AREA1/FRQTY$!$.TMP"));
+  EXPECT_FALSE(dir.Exists("FRQTY$!$.TMP"));
+}
+
+TEST_F(LeftOverTest, LeftOverOfAnotherUserIsReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "leaving a file of another user needs root";
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user \"nobody\" to run as";
+  TempDir dir;
+  WriteFaultNode(dir.path());
+  dir.Write("AREA1/FRQTY$!$.TMP", "left by a run of root\n");
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    fs::permissions(entry.path(), fs::perms::all);
+  }
+  fs::permissions(dir.path(), fs::perms::all);
+  BinaryOptions run;
+  run.dir = dir.path();
+  run.run_as_user = static_cast<int>(nobody->pw_uid);
+  EXPECT_EQ(RunBinary(run), 0);
+  EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean_->lists[0].back());
+  EXPECT_FALSE(dir.Exists("AREA1/FRQTY$!$.TMP"));
 }
 
 }  // namespace

@@ -16,6 +16,9 @@ int AtomicFile::Create(Platform& platform, std::string target_path, std::string 
   platform_ = &platform;
   target_path_ = std::move(target_path);
   temp_path_ = std::move(temp_path);
+  // A left-over of an interrupted run, of whatever kind, is removed rather than emptied: the
+  // new file is then the run's own, and a symbolic link there is never written through.
+  platform.Remove(temp_path_);
   int error = platform.Create(temp_path_, mode, &file_);
   if (error == 0) writer_ = std::make_unique<TextWriter>(*file_);
   return error;

@@ -19,7 +19,7 @@ std::string DirectoryOf(const std::string& path);
 
 class AtomicFile {
  public:
-  // Creates `temp_path` (replacing a left-over one) for the new content of `target_path`,
+  // Creates `temp_path` (removing a left-over one first) for the new content of `target_path`,
   // with the permission bits `mode` (kDefaultFileMode: as the umask gives). Returns the error
   // number of the create, or 0.
   int Create(Platform& platform, std::string target_path, std::string temp_path, uint32_t mode);

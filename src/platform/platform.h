@@ -102,7 +102,8 @@ class Platform {
 
   // Files, by Linux path.
   virtual int OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) = 0;
-  // Creates the file, or empties an existing one, for writing.
+  // Creates the file, or empties an existing one, for writing; a symbolic link in its place
+  // is not followed (the create fails).
   virtual int Create(const std::string& path, uint32_t mode, std::unique_ptr<OutputFile>* file) = 0;
   // Opens for appending at the end, creating the file when it does not exist.
   virtual int OpenAppend(const std::string& path, std::unique_ptr<OutputFile>* file) = 0;

@@ -267,7 +267,7 @@ int PosixPlatform::OpenRead(const std::string& path, std::unique_ptr<InputFile>*
 
 int PosixPlatform::Create(const std::string& path, uint32_t mode,
                           std::unique_ptr<OutputFile>* file) {
-  return OpenForWriting(path, O_CREAT | O_TRUNC, mode, file);
+  return OpenForWriting(path, O_CREAT | O_TRUNC | O_NOFOLLOW, mode, file);
 }
 
 int PosixPlatform::OpenAppend(const std::string& path, std::unique_ptr<OutputFile>* file) {
