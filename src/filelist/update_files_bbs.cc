@@ -96,22 +96,54 @@ void KeepBackup(RunContext& ctx, const std::string& linux_dir, const std::string
   ThrowIfError(error);
 }
 
-// Rewrites the directory's FILES.BBS, keeping the old list as FILES.BAK when `keep_backup`.
-// Returns false when the list could not be opened or the new one not created.
-bool RewriteList(RunContext& ctx, FreqTally& tally, const std::string& directory,
-                 const std::string& linux_dir, bool keep_backup) {
-  std::string list = FollowLinks(ctx.platform, ctx.paths.ResolveIn(linux_dir, kListName));
+// How often a list that another program changes while it is rewritten is read again.
+constexpr int kRewriteTries = 3;
+
+// Whether the file at `path` is still the one that was opened as `opened`: another program
+// (a file-echo processor adding a line, say) may have written or replaced it since.
+bool Unchanged(Platform& platform, const std::string& path, const FileInfo& opened) {
+  FileInfo now;
+  return platform.Stat(path, &now) == 0 && now.device == opened.device &&
+         now.inode == opened.inode && now.size == opened.size && now.mtime_ns == opened.mtime_ns;
+}
+
+// Adds to the new list at `list` what another program appended to the old one after it was
+// checked and before the new list took its place: such lines went to the old file.
+void CarryOverLateLines(RunContext& ctx, InputFile& old_list, const FileInfo& opened,
+                        const std::string& list) {
+  FileInfo now;
+  if (old_list.InfoNow(&now) != 0 || now.size <= opened.size) return;
+  ThrowIfError(old_list.Seek(static_cast<uint64_t>(opened.size)));
+  std::unique_ptr<OutputFile> new_list;
+  ThrowIfError(ctx.platform.OpenAppend(list, &new_list));
+  std::string block(1 << 16, '\0');
+  int error = 0;
+  for (long n; (n = old_list.Read(block.data(), block.size(), &error)) != 0;) {
+    if (n < 0) throw RunTimeError{error};
+    ThrowIfError(new_list->Write(std::string_view(block.data(), static_cast<size_t>(n))));
+  }
+  ThrowIfError(new_list->Sync());
+  ThrowIfError(new_list->Close());
+}
+
+enum class Rewrite { kDone, kSkipped, kListChanged };
+
+// Writes the new list of one directory from the old one and renames it into place, unless the
+// old list changed in the meantime; then nothing is replaced (the new list is removed). Keeps
+// the old list as FILES.BAK when `keep_backup`.
+Rewrite RewriteOnce(RunContext& ctx, FreqTally& tally, const std::string& directory,
+                    const std::string& linux_dir, const std::string& list, bool keep_backup) {
   std::unique_ptr<InputFile> old_list;
   if (ctx.platform.OpenRead(list, &old_list) != 0) {
     ReportFailure(ctx, "Cannot open ", directory);
-    return false;
+    return Rewrite::kSkipped;
   }
   AtomicFile new_list;
   std::string temp = ctx.paths.ResolveIn(DirectoryOf(list), kTempName);
-  uint32_t mode = old_list->Info().mode;
-  if (new_list.Create(ctx.platform, list, temp, mode) != 0) {
+  const FileInfo opened = old_list->Info();
+  if (new_list.Create(ctx.platform, list, temp, opened.mode) != 0) {
     ReportFailure(ctx, "Cannot create ", directory);
-    return false;
+    return Rewrite::kSkipped;
   }
   TextReader reader(*old_list);
   std::string line;
@@ -123,11 +155,35 @@ bool RewriteList(RunContext& ctx, FreqTally& tally, const std::string& directory
     new_list.writer().Write(UpdateEntryLine(line, tally, ctx.settings));
     new_list.writer().Write(line_end);
   }
-  old_list.reset();
-  new_list.Commit([&] {
-    if (keep_backup) KeepBackup(ctx, linux_dir, list, mode);
+  // The check comes as late as it can, right before the rename; FILES.BAK is the list as it
+  // was read, so it is made after the check.
+  bool committed = new_list.Commit([&] {
+    if (!Unchanged(ctx.platform, list, opened)) return false;
+    if (keep_backup) KeepBackup(ctx, linux_dir, list, opened.mode);
+    return true;
   });
-  return true;
+  if (!committed) return Rewrite::kListChanged;
+  CarryOverLateLines(ctx, *old_list, opened, list);
+  return Rewrite::kDone;
+}
+
+// Rewrites the directory's FILES.BBS. Returns false when the list could not be opened or the
+// new one not created, or another program kept changing it.
+bool RewriteList(RunContext& ctx, FreqTally& tally, const std::string& directory,
+                 const std::string& linux_dir, bool keep_backup) {
+  std::string list = FollowLinks(ctx.platform, ctx.paths.ResolveIn(linux_dir, kListName));
+  // A list that changed while it was rewritten is rewritten again from what it holds now, so
+  // that no line the other program wrote is lost.
+  for (int attempt = 0; attempt < kRewriteTries; ++attempt) {
+    Rewrite result = RewriteOnce(ctx, tally, directory, linux_dir, list, keep_backup);
+    if (result != Rewrite::kListChanged) return result == Rewrite::kDone;
+  }
+  ctx.console.Write("\aCannot update ");
+  ctx.console.WriteText(directory);
+  ctx.console.Write("FILES.BBS ! Another program kept changing it.");
+  ctx.console.LineEnd();
+  ctx.log.Line("Cannot update " + directory + "FILES.BBS: another program kept changing it");
+  return false;
 }
 
 }  // namespace

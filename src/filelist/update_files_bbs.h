@@ -2,7 +2,10 @@
 // named in the file-request directory list, then empties the tally. The first pass of a run
 // keeps each old list as FILES.BAK. A list is replaced safely: the new one is written to
 // FRQTY$!$.TMP beside it, flushed to disk and renamed over FILES.BBS, so FILES.BBS is complete
-// at every moment, and keeps its permission bits and its line-end style.
+// at every moment, and keeps its permission bits and its line-end style. A list that another
+// program changes while it is rewritten is read and rewritten again (three tries, then it is
+// left as the other program made it, with a message), so that no line of the other program is
+// lost.
 #ifndef FRQTALLY_FILELIST_UPDATE_FILES_BBS_H_
 #define FRQTALLY_FILELIST_UPDATE_FILES_BBS_H_
 

@@ -16,26 +16,35 @@ int AtomicFile::Create(Platform& platform, std::string target_path, std::string 
   platform_ = &platform;
   target_path_ = std::move(target_path);
   temp_path_ = std::move(temp_path);
+  // A left-over of an interrupted run, of whatever kind, is removed rather than emptied: the
+  // new file is then the run's own, and a symbolic link there is never written through.
+  platform.Remove(temp_path_);
   int error = platform.Create(temp_path_, mode, &file_);
   if (error == 0) writer_ = std::make_unique<TextWriter>(*file_);
   return error;
 }
 
 AtomicFile::~AtomicFile() {
-  if (file_ == nullptr || committed_) return;
+  if (file_ == nullptr || done_) return;
   writer_.reset();
-  file_->Close();
+  if (!closed_) file_->Close();
   platform_->Remove(temp_path_);
 }
 
-void AtomicFile::Commit(const std::function<void()>& before_rename) {
+bool AtomicFile::Commit(const std::function<bool()>& before_rename) {
   writer_->Flush();
   ThrowIfError(file_->Sync());
+  closed_ = true;
   ThrowIfError(file_->Close());
-  if (before_rename) before_rename();
+  if (before_rename && !before_rename()) {
+    done_ = true;
+    ThrowIfError(platform_->Remove(temp_path_));
+    return false;
+  }
   ThrowIfError(platform_->Rename(temp_path_, target_path_));
-  committed_ = true;
+  done_ = true;
   ThrowIfError(platform_->SyncDirectory(DirectoryOf(target_path_)));
+  return true;
 }
 
 }  // namespace frq

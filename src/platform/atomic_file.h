@@ -19,7 +19,7 @@ std::string DirectoryOf(const std::string& path);
 
 class AtomicFile {
  public:
-  // Creates `temp_path` (replacing a left-over one) for the new content of `target_path`,
+  // Creates `temp_path` (removing a left-over one first) for the new content of `target_path`,
   // with the permission bits `mode` (kDefaultFileMode: as the umask gives). Returns the error
   // number of the create, or 0.
   int Create(Platform& platform, std::string target_path, std::string temp_path, uint32_t mode);
@@ -27,10 +27,12 @@ class AtomicFile {
 
   TextWriter& writer() { return *writer_; }
 
-  // Flushes and syncs the new content, calls `before_rename` (which may keep the old file
-  // under another name), renames the new file over the old one and syncs the directory.
-  // A failure ends the run with its error number; the old file then stays as it was.
-  void Commit(const std::function<void()>& before_rename = nullptr);
+  // Flushes and syncs the new content and closes it, then calls `before_rename`, which may
+  // keep the old file under another name, or refuse the new content by giving false: then the
+  // new file is removed and Commit gives false. Otherwise renames the new file over the old one,
+  // syncs the directory and gives true. A failure ends the run with its error number; the old
+  // file then stays as it was, and the new one is removed.
+  bool Commit(const std::function<bool()>& before_rename = nullptr);
 
  private:
   Platform* platform_ = nullptr;
@@ -38,7 +40,8 @@ class AtomicFile {
   std::string temp_path_;
   std::unique_ptr<OutputFile> file_;
   std::unique_ptr<TextWriter> writer_;
-  bool committed_ = false;
+  bool closed_ = false;
+  bool done_ = false;  // renamed into place, or removed
 };
 
 }  // namespace frq

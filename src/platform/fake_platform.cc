@@ -25,6 +25,7 @@ class FakeInputFile : public InputFile {
     return real_->Read(buffer, size, error);
   }
   FileInfo Info() const override { return real_->Info(); }
+  int InfoNow(FileInfo* info) override { return real_->InfoNow(info); }
   int Seek(uint64_t offset) override { return real_->Seek(offset); }
 
  private:
@@ -55,6 +56,18 @@ class FakeOutputFile : public OutputFile {
   FakePlatform& fake_;
   std::string path_;
   std::unique_ptr<OutputFile> real_;
+};
+
+class FakeFileLock : public FileLock {
+ public:
+  FakeFileLock(bool& held, std::unique_ptr<FileLock> real) : held_(held), real_(std::move(real)) {
+    held_ = true;
+  }
+  ~FakeFileLock() override { held_ = false; }
+
+ private:
+  bool& held_;
+  std::unique_ptr<FileLock> real_;
 };
 
 }  // namespace
@@ -113,6 +126,7 @@ void FakePlatform::FailOn(FakeOp op, std::string path_part, int err) {
 
 int FakePlatform::Injected(FakeOp op, const std::string& path) {
   ++operations_;
+  if (on_operation) on_operation(op, path);
   if (operations_ == fail_nth_) return ErrorFromErrno(fail_nth_errno_, KindOf(op));
   for (const PathFault& fault : path_faults_) {
     if (fault.op == op && path.find(fault.path_part) != std::string::npos)
@@ -159,6 +173,18 @@ int FakePlatform::Remove(const std::string& path) {
 int FakePlatform::Link(const std::string& from, const std::string& to) {
   if (int error = Injected(FakeOp::kLink, to)) return error;
   return PosixPlatform::Link(from, to);
+}
+
+int FakePlatform::SyncDirectory(const std::string& path) {
+  if (int error = Injected(FakeOp::kSync, path)) return error;
+  return PosixPlatform::SyncDirectory(path);
+}
+
+std::unique_ptr<FileLock> FakePlatform::LockFile(const std::string& path) {
+  locked_paths.push_back(path);
+  std::unique_ptr<FileLock> real = PosixPlatform::LockFile(path);
+  if (real == nullptr) return nullptr;
+  return std::make_unique<FakeFileLock>(lock_held, std::move(real));
 }
 
 }  // namespace frq

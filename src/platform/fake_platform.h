@@ -45,6 +45,13 @@ class FakePlatform : public PosixPlatform {
   void FailOn(FakeOp op, std::string path_part, int err);
   int operations() const { return operations_; }
 
+  // The run lock (a real one): every path locked, and whether a lock is held now.
+  std::vector<std::string> locked_paths;
+  bool lock_held = false;
+  // Called at every file operation that counts above, before it is done or made to fail, with
+  // its kind and the path it works on (for a rename the new name, for a link the new name).
+  std::function<void(FakeOp op, const std::string& path)> on_operation;
+
   bool ConsoleIsTerminal() override { return terminal; }
   int ConsoleWrite(std::string_view bytes) override;
   int ConsoleFlush() override { return 0; }
@@ -61,6 +68,9 @@ class FakePlatform : public PosixPlatform {
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   int Link(const std::string& from, const std::string& to) override;
+  // Counted as an fsync (kSync) on the directory.
+  int SyncDirectory(const std::string& path) override;
+  std::unique_ptr<FileLock> LockFile(const std::string& path) override;
 
   // Counts one operation and returns the error number it must fail with, or 0.
   int Injected(FakeOp op, const std::string& path);

@@ -51,6 +51,12 @@ class InputFile {
   virtual long Read(char* buffer, size_t size, int* error) = 0;
   // Where the file stands: its identity and size when it was opened.
   virtual FileInfo Info() const = 0;
+  // Its identity and size now (another program may have written to it since it was opened);
+  // returns an error number or 0. A file that cannot tell gives Info().
+  virtual int InfoNow(FileInfo* info) {
+    *info = Info();
+    return 0;
+  }
   // Moves to `offset` bytes from the start; returns an error number or 0.
   virtual int Seek(uint64_t offset) = 0;
 };
@@ -62,6 +68,12 @@ class OutputFile {
   virtual int Write(std::string_view data) = 0;
   virtual int Sync() = 0;
   virtual int Close() = 0;
+};
+
+// An advisory lock on a file, held until the object goes.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
 };
 
 // The mode argument of Platform::Create that leaves the permission bits to the umask.
@@ -90,7 +102,8 @@ class Platform {
 
   // Files, by Linux path.
   virtual int OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) = 0;
-  // Creates the file, or empties an existing one, for writing.
+  // Creates the file, or empties an existing one, for writing; a symbolic link in its place
+  // is not followed (the create fails).
   virtual int Create(const std::string& path, uint32_t mode, std::unique_ptr<OutputFile>* file) = 0;
   // Opens for appending at the end, creating the file when it does not exist.
   virtual int OpenAppend(const std::string& path, std::unique_ptr<OutputFile>* file) = 0;
@@ -107,6 +120,11 @@ class Platform {
                             std::vector<DirEntry>* entries) = 0;
   // The target of a symbolic link, or an empty text when `path` is no link.
   virtual std::string ReadLink(const std::string& path) = 0;
+
+  // Waits until no other process holds the lock of the existing file `path`, then takes it.
+  // The file is only opened for reading, so nothing is created. Nothing when the file cannot be
+  // opened or locked, or when a keyboard break cuts the wait short.
+  virtual std::unique_ptr<FileLock> LockFile(const std::string& path) = 0;
 };
 
 }  // namespace frq

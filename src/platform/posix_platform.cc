@@ -4,6 +4,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,6 +20,24 @@ namespace {
 volatile std::sig_atomic_t g_break_flag = 0;
 
 extern "C" void OnBreakSignal(int) { g_break_flag = 1; }
+
+// A test hook, for the kill tests only: with FRQTALLY_TEST_KILL_AFTER_WRITES=k in the
+// environment, the process kills itself with SIGKILL right after its k-th change to the file
+// system (a create, a write, an fsync of a file or a directory, a rename, a link or a delete),
+// so that a test can stop a run at every step of a FILES.BBS update. Read once, when the first
+// PosixPlatform is made; unset, it costs one comparison per change.
+long g_kill_after_changes = 0;
+long g_changes = 0;
+
+void ReadKillHook() {
+  const char* value = std::getenv("FRQTALLY_TEST_KILL_AFTER_WRITES");
+  if (value != nullptr) g_kill_after_changes = std::strtol(value, nullptr, 10);
+}
+
+// Counts a change to the file system that succeeded.
+inline void Changed() {
+  if (g_kill_after_changes > 0 && ++g_changes == g_kill_after_changes) kill(getpid(), SIGKILL);
+}
 
 // Error numbers for failures that are not in the program's table: far from every number it
 // names, so that the report shows the default name.
@@ -67,6 +87,12 @@ class PosixInputFile : public InputFile {
     }
   }
   FileInfo Info() const override { return info_; }
+  int InfoNow(FileInfo* info) override {
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return ErrorFromErrno(errno, FileOp::kRead);
+    *info = InfoFromStat(st);
+    return 0;
+  }
   int Seek(uint64_t offset) override {
     return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? ErrorFromErrno(errno, FileOp::kRead)
                                                                  : 0;
@@ -91,14 +117,28 @@ class PosixOutputFile : public OutputFile {
       if (n < 0) return ErrorFromErrno(errno, FileOp::kWrite);
       data.remove_prefix(static_cast<size_t>(n));
     }
+    Changed();
     return 0;
   }
-  int Sync() override { return fsync(fd_) == 0 ? 0 : ErrorFromErrno(errno, FileOp::kWrite); }
+  int Sync() override {
+    if (fsync(fd_) != 0) return ErrorFromErrno(errno, FileOp::kWrite);
+    Changed();
+    return 0;
+  }
   int Close() override {
     int fd = fd_;
     fd_ = -1;
     return close(fd) == 0 ? 0 : ErrorFromErrno(errno, FileOp::kWrite);
   }
+
+ private:
+  int fd_;
+};
+
+class PosixFileLock : public FileLock {
+ public:
+  explicit PosixFileLock(int fd) : fd_(fd) {}
+  ~PosixFileLock() override { close(fd_); }  // closing the descriptor releases the lock
 
  private:
   int fd_;
@@ -123,6 +163,7 @@ int OpenForWriting(const std::string& path, int flags, uint32_t mode,
     return ErrorFromErrno(err, FileOp::kOther);
   }
   *file = std::make_unique<PosixOutputFile>(fd);
+  Changed();
   return 0;
 }
 
@@ -146,6 +187,11 @@ int ErrorFromErrno(int err, FileOp kind) {
   if (kind == FileOp::kWrite) return 101;
   if (err == ENOSPC || err == EIO || err == EFBIG || err == EDQUOT) return 101;
   return kUnlistedErrorBase + err;
+}
+
+PosixPlatform::PosixPlatform() {
+  static const bool kill_hook_read = (ReadKillHook(), true);
+  (void)kill_hook_read;
 }
 
 void PosixPlatform::InstallSignalHandlers() {
@@ -240,7 +286,7 @@ int PosixPlatform::OpenRead(const std::string& path, std::unique_ptr<InputFile>*
 
 int PosixPlatform::Create(const std::string& path, uint32_t mode,
                           std::unique_ptr<OutputFile>* file) {
-  return OpenForWriting(path, O_CREAT | O_TRUNC, mode, file);
+  return OpenForWriting(path, O_CREAT | O_TRUNC | O_NOFOLLOW, mode, file);
 }
 
 int PosixPlatform::OpenAppend(const std::string& path, std::unique_ptr<OutputFile>* file) {
@@ -249,17 +295,23 @@ int PosixPlatform::OpenAppend(const std::string& path, std::unique_ptr<OutputFil
 }
 
 int PosixPlatform::Rename(const std::string& from, const std::string& to) {
-  return rename(from.c_str(), to.c_str()) == 0 ? 0 : OpenError(errno, to);
+  if (rename(from.c_str(), to.c_str()) != 0) return OpenError(errno, to);
+  Changed();
+  return 0;
 }
 
 int PosixPlatform::Remove(const std::string& path) {
-  return unlink(path.c_str()) == 0 ? 0 : OpenError(errno, path);
+  if (unlink(path.c_str()) != 0) return OpenError(errno, path);
+  Changed();
+  return 0;
 }
 
 int PosixPlatform::Link(const std::string& from, const std::string& to) {
-  return linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0
-             ? 0
-             : ErrorFromErrno(errno, FileOp::kOther);
+  if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    return ErrorFromErrno(errno, FileOp::kOther);
+  }
+  Changed();
+  return 0;
 }
 
 int PosixPlatform::Stat(const std::string& path, FileInfo* info) {
@@ -274,6 +326,7 @@ int PosixPlatform::SyncDirectory(const std::string& path) {
   if (fd < 0) return OpenError(errno, path);
   int result = fsync(fd) == 0 ? 0 : ErrorFromErrno(errno, FileOp::kWrite);
   close(fd);
+  if (result == 0) Changed();
   return result;
 }
 
@@ -307,6 +360,24 @@ std::string PosixPlatform::ReadLink(const std::string& path) {
   char target[4096];
   ssize_t n = readlink(path.c_str(), target, sizeof target);
   return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+std::unique_ptr<FileLock> PosixPlatform::LockFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  // The break handlers do not restart calls, so a break ends the wait.
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR || g_break_flag) {
+      close(fd);
+      return nullptr;
+    }
+  }
+  return std::make_unique<PosixFileLock>(fd);
 }
 
 }  // namespace frq

@@ -16,6 +16,9 @@ int ErrorFromErrno(int err, FileOp kind);
 
 class PosixPlatform : public Platform {
  public:
+  // Reads the kill tests' hook from the environment, once per process (see posix_platform.cc).
+  PosixPlatform();
+
   // Installs the keyboard break handlers (SIGINT, SIGTERM) and ignores SIGPIPE, so that a
   // closed console shows as a failed write.
   static void InstallSignalHandlers();
@@ -42,6 +45,8 @@ class PosixPlatform : public Platform {
   int ListDirectory(const std::string& path, bool with_details,
                     std::vector<DirEntry>* entries) override;
   std::string ReadLink(const std::string& path) override;
+  // An exclusive flock(2) lock, released when its descriptor is closed (or the process ends).
+  std::unique_ptr<FileLock> LockFile(const std::string& path) override;
 
  private:
   std::string console_buffer_;  // console output not yet written

@@ -35,6 +35,10 @@ void ShowHelp(RunContext& ctx) {
 void RunSequence(RunContext& ctx) {
   ctx.freqed_total = 0;
   ctx.console.Clear();
+  // Two runs on the same node would count the same deliveries twice and write the same lists:
+  // a second run waits here until the first has ended. Without a control file there is no
+  // lock, and ReadCtl ends the run.
+  ctx.run_lock = ctx.platform.LockFile(ctx.paths.ResolveIn("", kControlFileName));
   SelfLogOpen(ctx);
   Banner(ctx);
   ReadCtl(ctx);

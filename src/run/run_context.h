@@ -5,6 +5,7 @@
 #define FRQTALLY_RUN_RUN_CONTEXT_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ struct RunContext {
   std::vector<std::string> args;  // the command line, without the program's name
   std::string proc_name;
   uint32_t freqed_total = 0;  // FreqedTotal
+  // The lock on the control file that keeps a second run on the node waiting; held until the
+  // run context goes, after the exit report.
+  std::unique_ptr<FileLock> run_lock;
 };
 
 }  // namespace frq

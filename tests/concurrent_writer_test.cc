@@ -1,0 +1,228 @@
+// Another program writing a FILES.BBS while the run rewrites it (a file-echo processor adding a
+// new file's line, say): the list is rewritten again from what it holds now, so that no line of
+// the other program is lost, and after a few tries it is left as the other program made it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "fault_node.h"
+#include "process_util.h"
+#include "run/run.h"
+#include "test_util.h"
+
+namespace frq::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Append(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  out << text;
+}
+
+bool Is(const std::string& path, const std::string& area, const std::string& name) {
+  fs::path p(path);
+  return p.filename() == name && p.parent_path().filename() == area;
+}
+
+class ConcurrentWriterTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { clean_ = new CleanRun(RecordCleanRun()); }
+  static void TearDownTestSuite() {
+    delete clean_;
+    clean_ = nullptr;
+  }
+  static CleanRun* clean_;
+};
+
+CleanRun* ConcurrentWriterTest::clean_ = nullptr;
+
+TEST_F(ConcurrentWriterTest, LinesAddedDuringTheRewriteAreKept) {
+  const CleanRun& clean = *clean_;
+  TempDir dir;
+  WriteFaultNode(dir.path());
+  const std::string first = "NEWFILE1.ZIP [000] Added during the first pass\r\n";
+  const std::string later = "NEWFILE2.ZIP [000] Added during the second pass\r\n";
+  FakePlatform fake;
+  int area2_passes = 0;
+  bool first_added = false, later_added = false;
+  // The other program writes just when the new list is being written.
+  fake.on_operation = [&](FakeOp op, const std::string& path) {
+    if (op == FakeOp::kRename && Is(path, "area2", "FILES.BBS")) ++area2_passes;
+    if (op != FakeOp::kWrite) return;
+    if (!first_added && Is(path, "AREA1", "FRQTY$!$.TMP")) {
+      Append(dir.path() + "/AREA1/FILES.BBS", first);
+      first_added = true;
+    }
+    if (!later_added && area2_passes == 1 && Is(path, "area2", "FRQTY$!$.TMP")) {
+      Append(dir.path() + "/area2/FILES.BBS", later);
+      later_added = true;
+    }
+  };
+  ASSERT_EQ(Main(fake, {}), 0) << fake.transcript;
+  ASSERT_TRUE(first_added && later_added);
+  // Every count of the run, and the other program's line.
+  EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean.lists[0].back() + first);
+  EXPECT_EQ(dir.Read("area2/FILES.BBS"), clean.lists[1].back() + later);
+  EXPECT_EQ(dir.Read("AREA3/FILES.BBS"), clean.lists[2].back());
+  // FILES.BAK holds the list as it was before the run's rewrite: the one that was read again.
+  EXPECT_EQ(dir.Read("AREA1/FILES.BAK"), clean.lists[0].front() + first);
+  EXPECT_EQ(dir.Read("area2/FILES.BAK"), clean.lists[1].front());
+  EXPECT_FALSE(dir.Exists("AREA1/FRQTY$!$.TMP"));
+  EXPECT_FALSE(dir.Exists("area2/FRQTY$!$.TMP"));
+  EXPECT_EQ(fake.transcript.find("Cannot update"), std::string::npos);
+}
+
+TEST_F(ConcurrentWriterTest, LineAddedBetweenTheCheckAndTheRenameIsCarriedOver) {
+  const CleanRun& clean = *clean_;
+  TempDir dir;
+  WriteFaultNode(dir.path());
+  const std::string late = "LATE.ZIP     [000] Added as the new list took its place\r\n";
+  FakePlatform fake;
+  bool added = false;
+  fake.on_operation = [&](FakeOp op, const std::string& path) {
+    if (added || op != FakeOp::kRename || !Is(path, "AREA1", "FILES.BBS")) return;
+    Append(dir.path() + "/AREA1/FILES.BBS", late);  // still the old list
+    added = true;
+  };
+  ASSERT_EQ(Main(fake, {}), 0) << fake.transcript;
+  ASSERT_TRUE(added);
+  EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean.lists[0].back() + late);
+  EXPECT_EQ(dir.Read("AREA1/FILES.BAK"), clean.lists[0].front() + late);
+}
+
+TEST_F(ConcurrentWriterTest, ListReplacedWithTheSameSizeAndTimeIsReadAgain) {
+  const CleanRun& clean = *clean_;
+  TempDir dir;
+  WriteFaultNode(dir.path());
+  auto edit = [](std::string list) {
+    size_t at = list.find("Description of file 7");
+    list.replace(at, 11, "DESCRIPTION");
+    return list;
+  };
+  FakePlatform fake;
+  bool replaced = false;
+  fake.on_operation = [&](FakeOp op, const std::string& path) {
+    if (replaced || op != FakeOp::kWrite || !Is(path, "AREA3", "FRQTY$!$.TMP")) return;
+    // A tool that writes its own copy and renames it over the list; only the file's identity
+    // tells the lists apart.
+    std::string list = dir.path() + "/AREA3/FILES.BBS";
+    WriteFile(list + ".new", edit(ReadFile(list)));
+    fs::last_write_time(list + ".new", fs::last_write_time(list));
+    fs::rename(list + ".new", list);
+    replaced = true;
+  };
+  ASSERT_EQ(Main(fake, {}), 0) << fake.transcript;
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(dir.Read("AREA3/FILES.BBS"), edit(clean.lists[2].back()));
+  EXPECT_EQ(dir.Read("AREA3/FILES.BAK"), edit(clean.lists[2].front()));
+}
+
+TEST_F(ConcurrentWriterTest, ListThatKeepsChangingIsLeftAsTheOtherProgramMadeIt) {
+  const CleanRun& clean = *clean_;
+  TempDir dir;
+  WriteFaultNode(dir.path());
+  FakePlatform fake;
+  std::string added;
+  int tries = 0;
+  fake.on_operation = [&](FakeOp op, const std::string& path) {
+    if (op != FakeOp::kWrite || !Is(path, "AREA1", "FRQTY$!$.TMP")) return;
+    std::string line = "NEW" + std::to_string(++tries) + ".ZIP [000] Added again\r\n";
+    Append(dir.path() + "/AREA1/FILES.BBS", line);
+    added += line;
+  };
+  ASSERT_EQ(Main(fake, {}), 0) << fake.transcript;
+  // A few tries in every pass, then the list stays as the other program left it.
+  EXPECT_EQ(tries, 3 * clean.passes());
+  EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean.lists[0].front() + added);
+  EXPECT_FALSE(dir.Exists("AREA1/FILES.BAK"));
+  EXPECT_FALSE(dir.Exists("AREA1/FRQTY$!$.TMP"));
+  EXPECT_NE(fake.transcript.find(
+                "\aCannot update AREA1\\FILES.BBS ! Another program kept changing it.\n"),
+            std::string::npos)
+      << fake.transcript;
+  EXPECT_NE(dir.Read("FRQTALLY.LOG")
+                .find("Cannot update AREA1\\FILES.BBS: another program kept changing it\r\n"),
+            std::string::npos);
+  // The other directories are rewritten as always.
+  EXPECT_EQ(dir.Read("area2/FILES.BBS"), clean.lists[1].back());
+  EXPECT_EQ(dir.Read("AREA3/FILES.BBS"), clean.lists[2].back());
+}
+
+// The real program and a second process that appends to a large list while it is rewritten.
+TEST(ConcurrentWriterProcessTest, AppendingProcessLosesNoLine) {
+  constexpr int kEntries = 100000;
+  TempDir expected_dir;
+  WriteFaultNode(expected_dir.path());
+  expected_dir.Write("AREA1/FILES.BBS", FaultNodeList(1, kEntries));
+  FakePlatform fake;
+  ASSERT_EQ(Main(fake, {}), 0);
+  const std::string rewritten = expected_dir.Read("AREA1/FILES.BBS");
+
+  TempDir dir;
+  WriteFaultNode(dir.path());
+  const std::string original = FaultNodeList(1, kEntries);
+  dir.Write("AREA1/FILES.BBS", original);
+  const std::string list = dir.path() + "/AREA1/FILES.BBS";
+  const std::string temp = dir.path() + "/AREA1/FRQTY$!$.TMP";
+  const std::string record = dir.path() + "/appended.txt";
+
+  const pid_t test_process = getpid();
+  pid_t appender = fork();
+  ASSERT_GE(appender, 0);
+  if (appender == 0) {
+    // Adds a line when a new list is written whole, so after the old one has been read to its
+    // end (up to two times, once for each new list), opening the list for each line as such
+    // tools do, and notes each line it added.
+    int added = 0;
+    bool armed = true;  // no line added yet to the new list being written now
+    off_t last_size = 0;
+    while (getppid() == test_process) {  // the test may end without stopping it
+      struct stat st;
+      if (stat(temp.c_str(), &st) != 0) {
+        armed = true;
+      } else if (!armed) {
+        if (st.st_size < last_size) armed = true;  // written anew: the list is read again
+        last_size = st.st_size;
+      } else if (added < 2 && st.st_size >= static_cast<off_t>(original.size())) {
+        std::string line = "ADDED" + std::to_string(++added) + ".ZIP [000] By the other tool\r\n";
+        Append(list, line);
+        Append(record, line);
+        armed = false;
+        last_size = st.st_size;
+      }
+    }
+    _exit(0);
+  }
+  BinaryOptions run;
+  run.dir = dir.path();
+  int exit_code = RunBinary(run);
+  kill(appender, SIGKILL);
+  WaitFor(appender);
+  ASSERT_EQ(exit_code, 0);
+
+  std::string added = ReadFile(record);
+  if (added == "<missing>") added.clear();
+  // Whenever the lines came, each is in the list, and every count of the run is there.
+  // (Lists this large are compared without a difference report.)
+  std::string result = dir.Read("AREA1/FILES.BBS");
+  EXPECT_TRUE(result == rewritten + added)
+      << "the list ends with: " << result.substr(result.size() - 200);
+  std::string backup = dir.Read("AREA1/FILES.BAK");
+  ASSERT_GE(backup.size(), original.size());
+  EXPECT_TRUE(backup.compare(0, original.size(), original) == 0);
+  EXPECT_EQ(added.substr(0, backup.size() - original.size()), backup.substr(original.size()));
+  EXPECT_FALSE(dir.Exists("AREA1/FRQTY$!$.TMP"));
+  std::printf("lines added by the other process: %zu, to the old list of the first pass: %zu\n",
+              static_cast<size_t>(std::count(added.begin(), added.end(), '\n')),
+              static_cast<size_t>(std::count(backup.begin() + static_cast<long>(original.size()),
+                                             backup.end(), '\n')));
+}
+
+}  // namespace
+}  // namespace frq::test

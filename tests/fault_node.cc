@@ -1,0 +1,205 @@
+// The fault-test node, the record of its clean run, and the counter arithmetic.
+#include "fault_node.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "run/run.h"
+#include "test_util.h"
+
+namespace frq::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSessions = 110;
+constexpr int kEntries = 120;
+
+std::string FileName(int area, int number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "A%dF%03d.ZIP", area, number);
+  return name;
+}
+
+// A mailer-log line at `minute` minutes and `second` seconds after midnight of 1 January.
+std::string At(int minute, int second, const std::string& text) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "01/01 %02d:%02d:%02d ", minute / 60, minute % 60, second);
+  return stamp + text + "\r\n";
+}
+
+std::string MailerLog() {
+  std::string log = At(0, 0, "T-Mail started");
+  for (int s = 1; s <= kSessions; ++s) {
+    int minute = s * 2;
+    std::vector<std::string> requested = {FileName(1, s), FileName(2, s), FileName(3, s)};
+    // Every fourth session fetches an older file again, mostly one written by an earlier pass.
+    if (s % 4 == 0) requested.push_back(FileName(2, s / 4));
+    log += At(minute, 0, "Incoming call, CONNECT 33600/ARQ/V34");
+    for (std::string name : requested) {
+      if (s % 3 == 0) {
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+      log += At(minute, 1, "Requesting " + name);
+    }
+    log += At(minute, 2, "Requesting " + FileName(1, 119));
+    for (size_t i = 0; i < requested.size(); ++i) {
+      log +=
+          At(minute, 3, std::string(i == 2 ? "JS " : "ZS ") + requested[i] + " 1000 OK: 2400 cps");
+    }
+    log += At(minute, 4, "ZS " + FileName(1, 119) + " 1000 aborted by remote");
+    log += At(minute, 4, "ZS " + FileName(3, 120) + " 1000 OK: 2400 cps");
+    log += At(minute, 5, "\xFE End of call, 5 s");
+    if (s == kSessions / 2) {
+      log += At(minute + 1, 0, "Modem statistics:");
+      log += "   Speed 33600  Errors 0\r\nOK\r\n";
+    }
+  }
+  return log;
+}
+
+std::string ReadOrMissing(const fs::path& path) { return ReadFile(path.string()); }
+
+}  // namespace
+
+std::string LaterSession() {
+  std::string session = At(300, 0, "Incoming call, CONNECT 33600/ARQ/V34");
+  for (int area = 1; area <= 3; ++area) session += At(300, 1, "Requesting " + FileName(area, 111));
+  for (int area = 1; area <= 3; ++area) {
+    session += At(300, 2, "ZS " + FileName(area, 111) + " 1000 OK: 2400 cps");
+  }
+  return session + At(300, 3, "\xFE End of call, 3 s");
+}
+
+std::string FaultNodeList(int area, int entries) {
+  // The third directory's list has LF line ends, as lists that Linux tools write often do.
+  const char* end = area == 3 ? "\n" : "\r\n";
+  std::string list = "Files of area " + std::to_string(area) + end;
+  for (int i = 1; i <= entries; ++i) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%-12s [%03d] Description of file %d",
+                  FileName(area, i).c_str(), (i * 7) % 90, i);
+    list += line;
+    list += end;
+    if (i % 10 == 0)
+      list += std::string("             | more about file ") + std::to_string(i) + end;
+  }
+  return list;
+}
+
+void WriteFaultNode(const std::string& root, const std::string& control_extra) {
+  fs::path dir(root);
+  WriteFile((dir / "FRQTALLY.CTL").string(),
+            CrLf({"LOGFILE        T-MAIL.LOG", "FREQDIRSLIST   DIRS.LST",
+                  "EVENTINFOFILE  LOGEVENT.DAT", "FREQSINFOTOLOG NO"}) +
+                control_extra);
+  WriteFile((dir / "DIRS.LST").string(),
+            CrLf({"AREA1\\", "area2   the second area", "; no directory", "AREA3"}));
+  WriteFile((dir / "T-MAIL.LOG").string(), MailerLog());
+  WriteFile((dir / "LOGEVENT.DAT").string(), "101 0");
+  for (size_t a = 0; a < kAreaDirs.size(); ++a) {
+    fs::create_directories(dir / kAreaDirs[a]);
+    WriteFile((dir / kAreaDirs[a] / "FILES.BBS").string(),
+              FaultNodeList(static_cast<int>(a) + 1, kEntries));
+  }
+  WriteFile((dir / kAreaDirs[1] / "FILES.BAK").string(), kOlderBackup);
+}
+
+CleanRun RecordCleanRun() {
+  TempDir dir;
+  WriteFaultNode(dir.path());
+  CleanRun clean;
+  clean.lists.resize(kAreaDirs.size());
+  clean.commit_ops.resize(kAreaDirs.size());
+  for (size_t a = 0; a < kAreaDirs.size(); ++a) {
+    clean.lists[a].push_back(dir.Read(kAreaDirs[a] + "/FILES.BBS"));
+  }
+  clean.event_info_before = dir.Read("LOGEVENT.DAT");
+  FakePlatform fake;
+  fake.on_operation = [&](FakeOp op, const std::string& path) {
+    clean.trace.push_back(FileOperation{op, path});
+    if (op != FakeOp::kRename) return;
+    fs::path target(path);
+    if (target.filename() != "FILES.BBS") return;
+    for (size_t a = 0; a < kAreaDirs.size(); ++a) {
+      if (target.parent_path().filename() != kAreaDirs[a]) continue;
+      // The new list is complete in the temporary file when it is renamed into place.
+      clean.lists[a].push_back(ReadOrMissing(target.parent_path() / "FRQTY$!$.TMP"));
+      clean.commit_ops[a].push_back(static_cast<int>(clean.trace.size()));
+    }
+  };
+  clean.errorlevel = Main(fake, {});
+  clean.event_info_after = dir.Read("LOGEVENT.DAT");
+  clean.activity_log = dir.Read("FRQTALLY.LOG");
+  for (size_t a = 0; a < kAreaDirs.size(); ++a) {
+    if (clean.lists[a].back() != dir.Read(kAreaDirs[a] + "/FILES.BBS")) {
+      throw std::runtime_error("the last pass does not leave the list it wrote");
+    }
+  }
+  return clean;
+}
+
+std::vector<int> Counters(const std::string& list) {
+  std::vector<int> counters;
+  size_t start = 0;
+  while (start < list.size()) {
+    size_t end = list.find('\n', start);
+    if (end == std::string::npos) end = list.size();
+    std::string line = list.substr(start, end - start);
+    size_t open = line.find('[');
+    int counter = -1;
+    if (open != std::string::npos && open + 4 < line.size() && line[open + 4] == ']') {
+      counter = std::stoi(line.substr(open + 1, 3));
+    }
+    counters.push_back(counter);
+    start = end + 1;
+  }
+  return counters;
+}
+
+std::string WithCounters(const std::string& list, const std::vector<int>& counters) {
+  std::string result = list;
+  size_t start = 0;
+  for (int counter : counters) {
+    size_t end = result.find('\n', start);
+    if (end == std::string::npos) end = result.size();
+    if (counter >= 0) {
+      size_t open = result.find('[', start);
+      char digits[8];
+      std::snprintf(digits, sizeof digits, "%03d", counter % 1000);
+      result.replace(open + 1, 3, digits);
+    }
+    start = end + 1;
+  }
+  return result;
+}
+
+std::string ListWithoutPass(const CleanRun& clean, int area, int skipped) {
+  const std::vector<std::string>& lists = clean.lists[static_cast<size_t>(area)];
+  std::vector<int> result = Counters(lists.back());
+  std::vector<int> before = Counters(lists[static_cast<size_t>(skipped) - 1]);
+  std::vector<int> after = Counters(lists[static_cast<size_t>(skipped)]);
+  for (size_t i = 0; i < result.size(); ++i) {
+    if (result[i] >= 0) result[i] -= after[i] - before[i];
+  }
+  return WithCounters(lists.back(), result);
+}
+
+bool IsCleanState(const CleanRun& clean, int area, const std::string& list) {
+  for (const std::string& state : clean.lists[static_cast<size_t>(area)]) {
+    if (state == list) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(dir, ignored)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+}  // namespace frq::test

@@ -1,0 +1,76 @@
+// The node of the fault, kill and full-disk tests: three file-request directories and a mailer
+// log with more than 300 distinct delivered names, so that a run fills FreqTally twice in the
+// middle of the scan and makes three or more passes over every FILES.BBS. Also the record of a
+// clean run on the test double (every file operation in order, and each FILES.BBS after every
+// pass), and the counter arithmetic that tells what a list must hold when a pass skipped it.
+#ifndef FRQTALLY_TESTS_FAULT_NODE_H_
+#define FRQTALLY_TESTS_FAULT_NODE_H_
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/fake_platform.h"
+
+namespace frq::test {
+
+// The directories as they stand on disk, and as the program shows them in its messages.
+inline const std::vector<std::string> kAreaDirs = {"AREA1", "area2", "AREA3"};
+inline const std::vector<std::string> kAreaShown = {"AREA1\\", "area2\\", "AREA3\\"};
+
+// What the second directory holds as FILES.BAK before any run.
+inline constexpr char kOlderBackup[] = "an older backup\r\n";
+
+// Writes the node into the directory `root` (FRQTALLY.CTL, DIRS.LST, T-MAIL.LOG, LOGEVENT.DAT
+// and the three directories). With `control_extra`, those lines are added to FRQTALLY.CTL.
+void WriteFaultNode(const std::string& root, const std::string& control_extra = "");
+
+// A session later than every event of the node's mailer log, which delivers one file of each
+// directory that the log itself never delivers: appended to the log, it makes a run update
+// every directory.
+std::string LaterSession();
+
+// FILES.BBS of a directory of the node as it is written before any run: `entries` file entries,
+// each with a counter, and some description lines between them.
+std::string FaultNodeList(int area, int entries);
+
+struct FileOperation {
+  FakeOp op;
+  std::string path;
+};
+
+// A run on the test double of a freshly written node, without faults.
+struct CleanRun {
+  int errorlevel = -1;
+  std::vector<FileOperation> trace;  // every file operation the test double counts, in order
+  // For each directory (index into kAreaDirs): FILES.BBS before the run, then after each pass.
+  std::vector<std::vector<std::string>> lists;
+  // For each directory and pass, the number (from 1) of the operation that renames the new list
+  // into place.
+  std::vector<std::vector<int>> commit_ops;
+  std::string event_info_before, event_info_after;
+  std::string activity_log;
+  int passes() const { return static_cast<int>(commit_ops.front().size()); }
+};
+
+// Writes the node into a fresh temporary directory, runs it there and records what happened.
+CleanRun RecordCleanRun();
+
+// The counter of every line of a list (-1 for a line without one), and the list with its
+// counters replaced; counters are written as [ddd].
+std::vector<int> Counters(const std::string& list);
+std::string WithCounters(const std::string& list, const std::vector<int>& counters);
+
+// What directory `area` holds after a run that made every pass but `skipped` (from 1).
+std::string ListWithoutPass(const CleanRun& clean, int area, int skipped);
+
+// Whether `list` is one of the states FILES.BBS of `area` passes through in a clean run.
+bool IsCleanState(const CleanRun& clean, int area, const std::string& list);
+
+// The names of the files in `dir` (a Linux path).
+std::vector<std::string> FilesIn(const std::string& dir);
+
+}  // namespace frq::test
+
+#endif  // FRQTALLY_TESTS_FAULT_NODE_H_

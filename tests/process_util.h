@@ -1,0 +1,31 @@
+// Running the real program binary from a test: started in a given directory with extra
+// environment variables, its console output going to a file, and waited for.
+#ifndef FRQTALLY_TESTS_PROCESS_UTIL_H_
+#define FRQTALLY_TESTS_PROCESS_UTIL_H_
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace frq::test {
+
+struct BinaryOptions {
+  std::string dir;                   // the current directory of the run
+  std::vector<std::string> env;      // NAME=value entries added to the environment
+  std::string output = "/dev/null";  // where the console output goes
+  int run_as_user = -1;              // a user id to run as (when the test runs as root), or -1
+};
+
+// Starts the program (FRQTALLY_BINARY) without arguments; returns its process id.
+pid_t StartBinary(const BinaryOptions& options);
+
+// Waits for the process; returns its exit code, or minus the signal that ended it.
+int WaitFor(pid_t pid);
+
+// StartBinary and WaitFor.
+int RunBinary(const BinaryOptions& options);
+
+}  // namespace frq::test
+
+#endif  // FRQTALLY_TESTS_PROCESS_UTIL_H_
