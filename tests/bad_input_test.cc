@@ -215,7 +215,8 @@ TEST(BadInputTest, FifoInPlaceOfAFileNeverBlocks) {
       {"MAGIC.LST", 0, "Cannot open magic names list: MAGIC.LST"},
       {"LOGEVENT.DAT", 0, "Summary: 1 freqed files."},
       {"files/utils/FILES.BBS", 0, "Cannot open files/utils/FILES.BBS !"},
-      {"files/utils/FRQTY$!$.TMP", 0, "Cannot create files/utils/FILES.BBS !"},
+      // A left-over temporary file, whatever it is, is removed and made anew.
+      {"files/utils/FRQTY$!$.TMP", 0, "Processing files/utils/FILES.BBS"},
   };
   for (const FifoCase& c : cases) {
     SCOPED_TRACE(c.file);
@@ -229,8 +230,12 @@ TEST(BadInputTest, FifoInPlaceOfAFileNeverBlocks) {
     EXPECT_EQ(run.level, c.level) << run.console;
     EXPECT_NE(run.console.find(c.console), std::string::npos) << run.console;
     EXPECT_EQ(StrayControls(run.console), std::vector<int>{});
-    // The event info file is written anew at the end of the run, in place of the FIFO.
-    if (std::string(c.file) != "LOGEVENT.DAT") {
+    // The event info file is written anew at the end of the run, in place of the FIFO, and
+    // the temporary file is replaced and renamed away; every other FIFO stays.
+    const std::string file = c.file;
+    if (file == "files/utils/FRQTY$!$.TMP") {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(fifo)));
+    } else if (file != "LOGEVENT.DAT") {
       EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
     }
     if (c.level == 0) {
