@@ -32,18 +32,11 @@ bool Is(const std::string& path, const std::string& area, const std::string& nam
 
 class ConcurrentWriterTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { clean_ = new CleanRun(RecordCleanRun()); }
-  static void TearDownTestSuite() {
-    delete clean_;
-    clean_ = nullptr;
-  }
-  static CleanRun* clean_;
+  const CleanRun& clean_ = SharedCleanRun();
 };
 
-CleanRun* ConcurrentWriterTest::clean_ = nullptr;
-
 TEST_F(ConcurrentWriterTest, LinesAddedDuringTheRewriteAreKept) {
-  const CleanRun& clean = *clean_;
+  const CleanRun& clean = clean_;
   TempDir dir;
   WriteFaultNode(dir.path());
   const std::string first = "NEWFILE1.ZIP [000] Added during the first pass\r\n";
@@ -79,7 +72,7 @@ TEST_F(ConcurrentWriterTest, LinesAddedDuringTheRewriteAreKept) {
 }
 
 TEST_F(ConcurrentWriterTest, LineAddedBetweenTheCheckAndTheRenameIsCarriedOver) {
-  const CleanRun& clean = *clean_;
+  const CleanRun& clean = clean_;
   TempDir dir;
   WriteFaultNode(dir.path());
   const std::string late = "LATE.ZIP     [000] Added as the new list took its place\r\n";
@@ -97,7 +90,7 @@ TEST_F(ConcurrentWriterTest, LineAddedBetweenTheCheckAndTheRenameIsCarriedOver) 
 }
 
 TEST_F(ConcurrentWriterTest, ListReplacedWithTheSameSizeAndTimeIsReadAgain) {
-  const CleanRun& clean = *clean_;
+  const CleanRun& clean = clean_;
   TempDir dir;
   WriteFaultNode(dir.path());
   auto edit = [](std::string list) {
@@ -124,7 +117,7 @@ TEST_F(ConcurrentWriterTest, ListReplacedWithTheSameSizeAndTimeIsReadAgain) {
 }
 
 TEST_F(ConcurrentWriterTest, ListThatKeepsChangingIsLeftAsTheOtherProgramMadeIt) {
-  const CleanRun& clean = *clean_;
+  const CleanRun& clean = clean_;
   TempDir dir;
   WriteFaultNode(dir.path());
   FakePlatform fake;

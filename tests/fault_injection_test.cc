@@ -183,19 +183,12 @@ class ExpectationTable {
 
 class FaultInjectionTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { clean_ = new CleanRun(RecordCleanRun()); }
-  static void TearDownTestSuite() {
-    delete clean_;
-    clean_ = nullptr;
-  }
 
   // Runs the node with operation `n` failing with `err` and checks the outcome.
   void RunWithFault(const ExpectationTable& table, int n, int err);
 
-  static CleanRun* clean_;
+  const CleanRun& clean_ = SharedCleanRun();
 };
-
-CleanRun* FaultInjectionTest::clean_ = nullptr;
 
 // Only FILES.BBS and FILES.BAK may stand in a directory after a run, and only the node's own
 // files in the node's directory.
@@ -214,7 +207,7 @@ void ExpectNoStrayFiles(const TempDir& dir) {
 }
 
 void FaultInjectionTest::RunWithFault(const ExpectationTable& table, int n, int err) {
-  const CleanRun& clean = *clean_;
+  const CleanRun& clean = clean_;
   const FileOperation& operation = clean.trace.at(static_cast<size_t>(n) - 1);
   SCOPED_TRACE("operation " + std::to_string(n) + " (kind " +
                std::to_string(static_cast<int>(operation.op)) + ") on " + operation.path +
@@ -295,23 +288,23 @@ void FaultInjectionTest::RunWithFault(const ExpectationTable& table, int n, int 
 }
 
 TEST_F(FaultInjectionTest, CleanRunMakesSeveralPassesOverEveryDirectory) {
-  EXPECT_EQ(clean_->errorlevel, 0);
-  EXPECT_GE(clean_->passes(), 3);
+  EXPECT_EQ(clean_.errorlevel, 0);
+  EXPECT_GE(clean_.passes(), 3);
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
-    ASSERT_EQ(clean_->commit_ops[a].size(), clean_->commit_ops.front().size());
+    ASSERT_EQ(clean_.commit_ops[a].size(), clean_.commit_ops.front().size());
     // Every pass changes every list, so a list tells which passes reached it.
-    for (size_t p = 1; p < clean_->lists[a].size(); ++p) {
-      EXPECT_NE(clean_->lists[a][p], clean_->lists[a][p - 1]) << kAreaDirs[a] << " pass " << p;
+    for (size_t p = 1; p < clean_.lists[a].size(); ++p) {
+      EXPECT_NE(clean_.lists[a][p], clean_.lists[a][p - 1]) << kAreaDirs[a] << " pass " << p;
     }
   }
-  EXPECT_NE(clean_->event_info_after, clean_->event_info_before);
+  EXPECT_NE(clean_.event_info_after, clean_.event_info_before);
 }
 
 TEST_F(FaultInjectionTest, EveryOperationFailingWithEioOrAccessDenied) {
-  ExpectationTable table(*clean_);
+  ExpectationTable table(clean_);
   int points = 0;
   for (int err : {EIO, EACCES}) {
-    for (int n = 1; n <= static_cast<int>(clean_->trace.size()); ++n) {
+    for (int n = 1; n <= static_cast<int>(clean_.trace.size()); ++n) {
       RunWithFault(table, n, err);
       ++points;
       if (HasFatalFailure()) return;
@@ -322,10 +315,10 @@ TEST_F(FaultInjectionTest, EveryOperationFailingWithEioOrAccessDenied) {
 }
 
 TEST_F(FaultInjectionTest, EveryWriteFailingOnAFullDisk) {
-  ExpectationTable table(*clean_);
+  ExpectationTable table(clean_);
   int points = 0;
-  for (int n = 1; n <= static_cast<int>(clean_->trace.size()); ++n) {
-    if (!IsWriteKind(clean_->trace[static_cast<size_t>(n) - 1].op)) continue;
+  for (int n = 1; n <= static_cast<int>(clean_.trace.size()); ++n) {
+    if (!IsWriteKind(clean_.trace[static_cast<size_t>(n) - 1].op)) continue;
     RunWithFault(table, n, ENOSPC);
     ++points;
     if (HasFatalFailure()) return;

@@ -106,6 +106,11 @@ void WriteFaultNode(const std::string& root, const std::string& control_extra) {
   WriteFile((dir / kAreaDirs[1] / "FILES.BAK").string(), kOlderBackup);
 }
 
+const CleanRun& SharedCleanRun() {
+  static const CleanRun clean = RecordCleanRun();
+  return clean;
+}
+
 CleanRun RecordCleanRun() {
   TempDir dir;
   WriteFaultNode(dir.path());

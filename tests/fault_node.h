@@ -57,6 +57,9 @@ struct CleanRun {
 // Writes the node into a fresh temporary directory, runs it there and records what happened.
 CleanRun RecordCleanRun();
 
+// The clean run of the fault node, recorded once for the whole test binary.
+const CleanRun& SharedCleanRun();
+
 // The counter of every line of a list (-1 for a line without one), and the list with its
 // counters replaced; counters are written as [ddd].
 std::vector<int> Counters(const std::string& list);

@@ -58,18 +58,11 @@ const char kStoringPhase[] = "ReadLog - Last log event infofile processing";
 
 class FullDiskTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { clean_ = new CleanRun(RecordCleanRun()); }
-  static void TearDownTestSuite() {
-    delete clean_;
-    clean_ = nullptr;
-  }
-  static CleanRun* clean_;
+  const CleanRun& clean_ = SharedCleanRun();
 };
 
-CleanRun* FullDiskTest::clean_ = nullptr;
-
 TEST_F(FullDiskTest, FullDiskEndsWithError101AndLeavesEveryListWhole) {
-  const CleanRun& clean = *clean_;
+  const CleanRun& clean = clean_;
   TempDir dir;
   WriteFaultNode(dir.path());
   // The second directory lies on a disk that holds its list once, but not a second copy.
@@ -98,7 +91,7 @@ TEST_F(FullDiskTest, FullDiskEndsWithError101AndLeavesEveryListWhole) {
 }
 
 TEST_F(FullDiskTest, ListOnReadOnlyMediaIsReportedAndKept) {
-  const CleanRun& clean = *clean_;
+  const CleanRun& clean = clean_;
   TempDir dir;
   WriteFaultNode(dir.path());
   TmpfsMount disk(dir.path() + "/area2", "1m");
@@ -118,7 +111,7 @@ TEST_F(FullDiskTest, ListOnReadOnlyMediaIsReportedAndKept) {
 }
 
 TEST_F(FullDiskTest, EventInfoFileOnReadOnlyMediaEndsWithError150) {
-  const CleanRun& clean = *clean_;
+  const CleanRun& clean = clean_;
   TempDir dir;
   WriteFaultNode(dir.path(), "EVENTINFOFILE RO\\LOGEVENT.DAT\r\n");
   TmpfsMount disk(dir.path() + "/RO", "64k");
@@ -145,7 +138,7 @@ TEST_F(FullDiskTest, EventInfoFileOnReadOnlyMediaEndsWithError150) {
 // when the test runs as root, since root passes by the modes): the event info file's directory
 // gives error 5, a list's directory the handled message.
 TEST_F(FullDiskTest, DirectoriesWithoutWriteAccessGiveError5) {
-  const CleanRun& clean = *clean_;
+  const CleanRun& clean = clean_;
   TempDir dir;
   WriteFaultNode(dir.path(), "EVENTINFOFILE RO\\LOGEVENT.DAT\r\n");
   dir.Write("RO/LOGEVENT.DAT", clean.event_info_before);

@@ -101,15 +101,8 @@ namespace {
 // What a killed run leaves, met by the next run.
 class LeftOverTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { clean_ = new CleanRun(RecordCleanRun()); }
-  static void TearDownTestSuite() {
-    delete clean_;
-    clean_ = nullptr;
-  }
-  static CleanRun* clean_;
+  const CleanRun& clean_ = SharedCleanRun();
 };
-
-CleanRun* LeftOverTest::clean_ = nullptr;
 
 TEST_F(LeftOverTest, LinkInPlaceOfTheTemporaryFileIsReplacedNotWrittenThrough) {
   TempDir dir;
@@ -121,8 +114,8 @@ TEST_F(LeftOverTest, LinkInPlaceOfTheTemporaryFileIsReplacedNotWrittenThrough) {
   run.dir = dir.path();
   EXPECT_EQ(RunBinary(run), 0);
   EXPECT_EQ(dir.Read("victim.txt"), "not a file list\n");
-  EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean_->lists[0].back());
-  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), clean_->event_info_after);
+  EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean_.lists[0].back());
+  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), clean_.event_info_after);
   EXPECT_FALSE(dir.Exists("AREA1/FRQTY$!$.TMP"));
   EXPECT_FALSE(dir.Exists("FRQTY$!$.TMP"));
 }
@@ -143,7 +136,7 @@ TEST_F(LeftOverTest, LeftOverOfAnotherUserIsReplaced) {
   run.dir = dir.path();
   run.run_as_user = static_cast<int>(nobody->pw_uid);
   EXPECT_EQ(RunBinary(run), 0);
-  EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean_->lists[0].back());
+  EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean_.lists[0].back());
   EXPECT_FALSE(dir.Exists("AREA1/FRQTY$!$.TMP"));
 }
 
