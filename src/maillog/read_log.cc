@@ -98,8 +98,7 @@ class LogReader {
   enum SearchState { kNormal, kAfterStatistics, kInStatistics } search_state_ = kNormal;
   uint64_t search_lines_ = 0;
   bool last_event_in_block_ = false;
-  BlockSearch shadow_statistics_{kModemStatistics};
-  BlockSearch modem_statistics_{kModemStatistics};
+  BlockSearch modem_statistics_{kModemStatistics};  // for the search and its count alike
   BlockSearch requesting_{kRequesting};
   uint64_t line_counter_ = 0;
   LastEventLine last_event_;
@@ -127,7 +126,7 @@ void LogReader::CountAsSearch() {
   switch (search_state_) {
     case kNormal:
       ++search_lines_;
-      if (shadow_statistics_.In(reader_, line_)) search_state_ = kAfterStatistics;
+      if (modem_statistics_.In(reader_, line_)) search_state_ = kAfterStatistics;
       return;
     case kAfterStatistics:
       // The line right after the statistics line is passed over uncounted: a blank one if
@@ -161,8 +160,6 @@ bool LogReader::SearchFreshEvent(const EventKeys& stored, bool met_stored) {
   ctx_.console.StartProgress(6, "Searching " + SafeText(ctx_.settings.log_file) +
                                     " for a fresh event. Processing ",
                              " line.", 5, true);
-  // Once the stored event itself has been met, any later event with other keys is fresh: the
-  // log runs forward in time, so smaller keys mean a new year or a clock set back.
   // A search resumed behind the stored event shows the line number it starts from, as a search
   // from the start of the log would have shown it on reaching that line.
   if (met_stored) ctx_.console.UpdateProgress(line_counter_);
@@ -173,6 +170,8 @@ bool LogReader::SearchFreshEvent(const EventKeys& stored, bool met_stored) {
       continue;
     }
     if (!HasEventKeys(line_)) continue;
+    // Once the stored event itself has been met, any later event with other keys is fresh:
+    // the log runs forward in time, so smaller keys mean a new year or a clock set back.
     EventKeys keys = KeysOf(line_);
     if (keys == stored) {
       met_stored = true;
