@@ -22,7 +22,7 @@ enum class LineEnd { kNone, kLf, kCrLf };
 
 class TextReader {
  public:
-  static constexpr size_t kDefaultBlockSize = 1 << 20;
+  static constexpr size_t kDefaultBlockSize = 1 << 18;
 
   explicit TextReader(InputFile& file, size_t block_size = kDefaultBlockSize);
   TextReader(const TextReader&) = delete;
