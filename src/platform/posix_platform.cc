@@ -155,7 +155,7 @@ int OpenForWriting(const std::string& path, int flags, uint32_t mode,
     close(fd);
     return 5;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it means nothing for a regular file.
   // An explicit mode is applied as it is, whatever the umask says.
   if (mode != kDefaultFileMode && fchmod(fd, mode) != 0) {
     int err = errno;
@@ -279,7 +279,8 @@ int PosixPlatform::OpenRead(const std::string& path, std::unique_ptr<InputFile>*
     close(fd);
     return is_dir ? 5 : 2;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it means nothing for a regular file, and clearing it costs two calls on
+  // every open (the wildcard expansion opens the directory list for every request).
   *file = std::make_unique<PosixInputFile>(fd, InfoFromStat(st));
   return 0;
 }
