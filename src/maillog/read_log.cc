@@ -22,11 +22,15 @@
 namespace frq {
 namespace {
 
-// The first characters of the most recent line read by the processing loop or a request
-// collection: enough for its keys, without copying every line whole.
+// The first characters of the most recent line with a usable date and time that the processing
+// loop or a request collection read: enough for its keys, without copying every line whole.
+// A line without a date (the figures of a statistics block, say) does not replace it, so that
+// a log ending in such lines still stores its last event, and the next run does not count the
+// sessions before it again.
 class LastEventLine {
  public:
   void Set(std::string_view line, uint64_t start, uint64_t after, uint64_t number) {
+    if (!HasEventKeys(line)) return;
     size_ = line.size() < sizeof head_ ? line.size() : sizeof head_;
     std::memcpy(head_, line.data(), size_);
     seen_ = true;
@@ -38,11 +42,10 @@ class LastEventLine {
   uint64_t start() const { return start_; }
   uint64_t after() const { return after_; }
   uint64_t number() const { return number_; }
-  // The keys to store, or nothing when the line holds no usable date and time.
+  // The keys to store, or nothing when no line had a usable date and time.
   std::optional<EventKeys> Keys() const {
-    std::string_view line(head_, size_);
-    if (!seen_ || !HasEventKeys(line)) return std::nullopt;
-    return KeysOf(line);
+    if (!seen_) return std::nullopt;
+    return KeysOf(std::string_view(head_, size_));
   }
 
  private:
@@ -67,6 +70,7 @@ class LogReader {
   bool Resume(const std::string& info_path, const EventKeys& stored);
   void WriteHint(const std::string& info_path, const EventKeys& keys);
   void NoteLastEvent() {
+    if (!HasEventKeys(line_)) return;
     last_event_.Set(line_, line_start_, reader_.offset(), search_lines_);
     last_event_in_block_ = search_state_ != kNormal;
   }
@@ -270,8 +274,8 @@ void LogReader::StoreLastEvent() {
   ctx_.console.Cover(26);
   ctx_.console.LineEnd();
   ctx_.log.Line(message);
-  // A last line without a usable date and time (or none at all) leaves the stored event as it
-  // was, rather than storing keys made of characters that are no date.
+  // Without any line that has a usable date and time the stored event stays as it was, rather
+  // than keys made of characters that are no date.
   std::optional<EventKeys> keys = last_event_.Keys();
   if (!keys) return;
   ResolvedPath path = ctx_.paths.Resolve(ctx_.settings.event_info_file);

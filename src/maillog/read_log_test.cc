@@ -120,6 +120,23 @@ TEST_F(ReadLogTest, WorkedExampleCountsTwoFilesAndStoresTheLastCollectionEnd) {
   EXPECT_FALSE(Shown("Summary:"));
 }
 
+// A log that ends in lines without a date (a statistics block after the last session) still
+// stores the last event it has, so that the next run does not count its sessions a second time.
+TEST_F(ReadLogTest, ALogEndingInUndatedLinesIsNotCountedTwice) {
+  std::vector<std::string> log = kWorkedExample;
+  for (const char* line : {"12/07 15:03:00 Modem statistics:", "  Speed 28800", "OK"}) {
+    log.push_back(line);
+  }
+  WriteLog(log);
+  dir_.Write("LOGEVENT.DAT", "712 142200");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(dir_.Read("LOGEVENT.DAT"), "712 150300");
+  EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), List(2, 1, 0, 0));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(platform_->Row(6), "No new events were found in T-MAIL.LOG.");
+  EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), List(2, 1, 0, 0));
+}
+
 TEST_F(ReadLogTest, AnAllOldLogGivesTheNoNewEventsReport) {
   WriteLog(kWorkedExample);
   dir_.Write("LOGEVENT.DAT", "712 150230");
@@ -229,12 +246,18 @@ TEST_F(ReadLogTest, FreshEventSearch) {
        2,
        false,
        "712 142340"},
-      {"a last line without a date leaves the event info file as it was",
+      {"a last line without a date: the last line that has one is stored",
        "712 0",
        {"12/07 14:22:00 Waiting", "T-Mail 2506 stopped"},
        1,
        false,
-       "712 0"},
+       "712 142200"},
+      {"no line with a date at all: no event info file is made",
+       std::nullopt,
+       {"T-Mail 2506 started", "Modem statistics:", " x", "OK"},
+       1,
+       false,
+       "<missing>"},
       {"a log of blanks only: the scan runs, reads nothing and stores nothing",
        "712 0",
        {"", "   "},
