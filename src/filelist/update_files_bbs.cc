@@ -19,16 +19,6 @@ constexpr char kListName[] = "FILES.BBS";
 constexpr char kBackupName[] = "FILES.BAK";
 constexpr char kTempName[] = "FRQTY$!$.TMP";
 
-// Symbolic links are followed, so that the list they point at is rewritten and they stay.
-std::string FollowLinks(Platform& platform, std::string path) {
-  for (int hops = 0; hops < 16; ++hops) {
-    std::string target = platform.ReadLink(path);
-    if (target.empty()) break;
-    path = target[0] == '/' ? target : DirectoryOf(path) + "/" + target;
-  }
-  return path;
-}
-
 void DumpTally(RunContext& ctx, const FreqTally& tally) {
   ctx.log.Line("Updating FILES.BBS in all directories");
   if (!ctx.settings.freqs_info_to_log) return;

@@ -66,9 +66,13 @@ std::optional<EventKeys> ReadEventInfo(Platform& platform, const std::string& pa
 }
 
 void WriteEventInfo(Platform& platform, const std::string& path, const EventKeys& keys) {
+  // Replaced like a file list: through a symbolic link, and with the old file's permissions.
+  std::string target = FollowLinks(platform, path);
+  FileInfo old;
+  uint32_t mode = platform.Stat(target, &old) == 0 && old.is_regular ? old.mode : kDefaultFileMode;
   AtomicFile file;
-  std::string temp = DirectoryOf(path) + "/FRQTY$!$.TMP";
-  ThrowIfError(file.Create(platform, path, temp, kDefaultFileMode));
+  std::string temp = DirectoryOf(target) + "/FRQTY$!$.TMP";
+  ThrowIfError(file.Create(platform, target, temp, mode));
   file.writer().Write(FormatEventInfo(keys));
   file.Commit();
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -104,6 +106,24 @@ struct FaultCase {
   int err;
   int number;
 };
+
+// A node that keeps its event info file elsewhere through a symbolic link, or with its own
+// permissions, keeps both.
+TEST(EventInfoFileTest, WritingGoesThroughALinkAndKeepsThePermissions) {
+  test::TempDir dir;
+  dir.Write("state/LOGEVENT.DAT", "712 0");
+  std::filesystem::permissions(dir.path() + "/state/LOGEVENT.DAT",
+                               std::filesystem::perms(0640));
+  std::filesystem::create_symlink("state/LOGEVENT.DAT", dir.path() + "/LOGEVENT.DAT");
+  FakePlatform platform;
+  WriteEventInfo(platform, "LOGEVENT.DAT", {712, 150209});
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/LOGEVENT.DAT"));
+  EXPECT_EQ(dir.Read("state/LOGEVENT.DAT"), "712 150209");
+  FileInfo info;
+  ASSERT_EQ(platform.Stat("state/LOGEVENT.DAT", &info), 0);
+  EXPECT_EQ(info.mode, 0640u);
+  EXPECT_FALSE(dir.Exists("state/FRQTY$!$.TMP"));
+}
 
 TEST(EventInfoFileTest, AFailedWriteLeavesTheOldContent) {
   const std::vector<FaultCase> cases = {

@@ -11,6 +11,15 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string FollowLinks(Platform& platform, std::string path) {
+  for (int hops = 0; hops < 16; ++hops) {
+    std::string target = platform.ReadLink(path);
+    if (target.empty()) break;
+    path = target[0] == '/' ? target : DirectoryOf(path) + "/" + target;
+  }
+  return path;
+}
+
 int AtomicFile::Create(Platform& platform, std::string target_path, std::string temp_path,
                        uint32_t mode) {
   platform_ = &platform;

@@ -17,6 +17,10 @@ namespace frq {
 // The directory part of a Linux path ("." for a bare name).
 std::string DirectoryOf(const std::string& path);
 
+// The file that `path` names once symbolic links are followed, so that a file replaced through
+// a link is the one it points at, and the link stays.
+std::string FollowLinks(Platform& platform, std::string path);
+
 class AtomicFile {
  public:
   // Creates `temp_path` (removing a left-over one first) for the new content of `target_path`,
