@@ -51,6 +51,18 @@ std::string EnterDirectory(RunContext& ctx, const std::string& directory, FileIn
   return path.path.empty() ? "." : path.path;
 }
 
+// Copies what is left of `in` to `out`, flushes `out` to disk and closes it.
+void CopyRest(InputFile& in, OutputFile& out) {
+  std::string block(1 << 16, '\0');
+  int error = 0;
+  for (long n; (n = in.Read(block.data(), block.size(), &error)) != 0;) {
+    if (n < 0) throw RunTimeError{error};
+    ThrowIfError(out.Write(std::string_view(block.data(), static_cast<size_t>(n))));
+  }
+  ThrowIfError(out.Sync());
+  ThrowIfError(out.Close());
+}
+
 // Copies the file `from` to `to`, for file systems that cannot give a file a second name.
 void CopyFile(Platform& platform, const std::string& from, const std::string& to,
               uint32_t mode) {
@@ -58,14 +70,7 @@ void CopyFile(Platform& platform, const std::string& from, const std::string& to
   ThrowIfError(platform.OpenRead(from, &in));
   std::unique_ptr<OutputFile> out;
   ThrowIfError(platform.Create(to, mode, &out));
-  std::string block(1 << 16, '\0');
-  int error = 0;
-  for (long n; (n = in->Read(block.data(), block.size(), &error)) != 0;) {
-    if (n < 0) throw RunTimeError{error};
-    ThrowIfError(out->Write(std::string_view(block.data(), static_cast<size_t>(n))));
-  }
-  ThrowIfError(out->Sync());
-  ThrowIfError(out->Close());
+  CopyRest(*in, *out);
 }
 
 // Keeps the old list as FILES.BAK, replacing an older one: a second name of the old list where
@@ -79,7 +84,7 @@ void KeepBackup(RunContext& ctx, const std::string& linux_dir, const std::string
     ThrowIfError(ctx.platform.Remove(backup));
   }
   int error = ctx.platform.Link(old_list, backup);
-  if (error == kErrorAccessDenied || error == kErrorAcrossDrives || error > 1000) {
+  if (error == kErrorAccessDenied || error == kErrorAcrossDrives || error > kErrorUnlistedBase) {
     CopyFile(ctx.platform, old_list, backup, mode);
     error = 0;
   }
@@ -106,14 +111,7 @@ void CarryOverLateLines(RunContext& ctx, InputFile& old_list, const FileInfo& op
   ThrowIfError(old_list.Seek(static_cast<uint64_t>(opened.size)));
   std::unique_ptr<OutputFile> new_list;
   ThrowIfError(ctx.platform.OpenAppend(list, &new_list));
-  std::string block(1 << 16, '\0');
-  int error = 0;
-  for (long n; (n = old_list.Read(block.data(), block.size(), &error)) != 0;) {
-    if (n < 0) throw RunTimeError{error};
-    ThrowIfError(new_list->Write(std::string_view(block.data(), static_cast<size_t>(n))));
-  }
-  ThrowIfError(new_list->Sync());
-  ThrowIfError(new_list->Close());
+  CopyRest(old_list, *new_list);
 }
 
 enum class Rewrite { kDone, kSkipped, kListChanged };

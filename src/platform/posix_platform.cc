@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/run_end.h"
+
 namespace frq {
 namespace {
 
@@ -38,10 +40,6 @@ void ReadKillHook() {
 inline void Changed() {
   if (g_kill_after_changes > 0 && ++g_changes == g_kill_after_changes) kill(getpid(), SIGKILL);
 }
-
-// Error numbers for failures that are not in the program's table: far from every number it
-// names, so that the report shows the default name.
-constexpr int kUnlistedErrorBase = 1000;
 
 // The parent directory of `path`, for telling a missing file from a missing directory.
 std::string ParentOf(const std::string& path) {
@@ -186,7 +184,7 @@ int ErrorFromErrno(int err, FileOp kind) {
   if (kind == FileOp::kRead) return 100;
   if (kind == FileOp::kWrite) return 101;
   if (err == ENOSPC || err == EIO || err == EFBIG || err == EDQUOT) return 101;
-  return kUnlistedErrorBase + err;
+  return kErrorUnlistedBase + err;
 }
 
 PosixPlatform::PosixPlatform() {

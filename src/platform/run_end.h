@@ -16,6 +16,8 @@ inline constexpr int kErrorDiskRead = 100;
 inline constexpr int kErrorDiskWrite = 101;
 inline constexpr int kErrorBadNumber = 106;
 inline constexpr int kErrorHeapOverflow = 203;
+// Failures the table has no number for are reported as this base plus the system's errno.
+inline constexpr int kErrorUnlistedBase = 1000;
 
 // The run ends with an exit code of the program's table (below 254).
 struct EndRunSignal {
