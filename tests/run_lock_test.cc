@@ -71,9 +71,16 @@ TEST(RunLockTest, SecondProcessWaitsForTheFirst) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_NE(dir.Read("FRQTALLY.LOG").find("Firing up"), std::string::npos);
-  pid_t second = StartBinary(run);
+  BinaryOptions second_run = run;
+  second_run.output = dir.path() + "/second.out";
+  pid_t second = StartBinary(second_run);
   EXPECT_EQ(WaitFor(first), 0);
   EXPECT_EQ(WaitFor(second), 0);
+  // The second run says why it waits, before anything else.
+  EXPECT_EQ(ReadFile(second_run.output).rfind(
+                "Waiting for another run of FRQTALLY on this node to end...\n", 0),
+            0u)
+      << ReadFile(second_run.output);
 
   // One run after the other: each run's lines stand together, from its first to its last.
   std::vector<std::vector<std::string>> runs = Runs(dir.Read("FRQTALLY.LOG"));

@@ -180,9 +180,10 @@ int FakePlatform::SyncDirectory(const std::string& path) {
   return PosixPlatform::SyncDirectory(path);
 }
 
-std::unique_ptr<FileLock> FakePlatform::LockFile(const std::string& path) {
+std::unique_ptr<FileLock> FakePlatform::LockFile(const std::string& path, bool wait,
+                                                 bool* busy) {
   locked_paths.push_back(path);
-  std::unique_ptr<FileLock> real = PosixPlatform::LockFile(path);
+  std::unique_ptr<FileLock> real = PosixPlatform::LockFile(path, wait, busy);
   if (real == nullptr) return nullptr;
   return std::make_unique<FakeFileLock>(lock_held, std::move(real));
 }

@@ -70,7 +70,7 @@ class FakePlatform : public PosixPlatform {
   int Link(const std::string& from, const std::string& to) override;
   // Counted as an fsync (kSync) on the directory.
   int SyncDirectory(const std::string& path) override;
-  std::unique_ptr<FileLock> LockFile(const std::string& path) override;
+  std::unique_ptr<FileLock> LockFile(const std::string& path, bool wait, bool* busy) override;
 
   // Counts one operation and returns the error number it must fail with, or 0.
   int Injected(FakeOp op, const std::string& path);

@@ -121,10 +121,12 @@ class Platform {
   // The target of a symbolic link, or an empty text when `path` is no link.
   virtual std::string ReadLink(const std::string& path) = 0;
 
-  // Waits until no other process holds the lock of the existing file `path`, then takes it.
-  // The file is only opened for reading, so nothing is created. Nothing when the file cannot be
-  // opened or locked, or when a keyboard break cuts the wait short.
-  virtual std::unique_ptr<FileLock> LockFile(const std::string& path) = 0;
+  // Takes the lock of the existing file `path`; with `wait`, waits until no other process holds
+  // it. The file is only opened for reading, so nothing is created. Nothing when the file
+  // cannot be opened or locked, when a keyboard break cuts the wait short, or, without `wait`,
+  // when another process holds the lock (then *busy is set).
+  virtual std::unique_ptr<FileLock> LockFile(const std::string& path, bool wait,
+                                             bool* busy) = 0;
 };
 
 }  // namespace frq

@@ -361,7 +361,9 @@ std::string PosixPlatform::ReadLink(const std::string& path) {
   return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
 }
 
-std::unique_ptr<FileLock> PosixPlatform::LockFile(const std::string& path) {
+std::unique_ptr<FileLock> PosixPlatform::LockFile(const std::string& path, bool wait,
+                                                  bool* busy) {
+  *busy = false;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat st;
@@ -370,7 +372,8 @@ std::unique_ptr<FileLock> PosixPlatform::LockFile(const std::string& path) {
     return nullptr;
   }
   // The break handlers do not restart calls, so a break ends the wait.
-  while (flock(fd, LOCK_EX) != 0) {
+  while (flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK && !wait) *busy = true;
     if (errno != EINTR || g_break_flag) {
       close(fd);
       return nullptr;

@@ -46,7 +46,7 @@ class PosixPlatform : public Platform {
                     std::vector<DirEntry>* entries) override;
   std::string ReadLink(const std::string& path) override;
   // An exclusive flock(2) lock, released when its descriptor is closed (or the process ends).
-  std::unique_ptr<FileLock> LockFile(const std::string& path) override;
+  std::unique_ptr<FileLock> LockFile(const std::string& path, bool wait, bool* busy) override;
 
  private:
   std::string console_buffer_;  // console output not yet written

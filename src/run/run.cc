@@ -38,7 +38,18 @@ void RunSequence(RunContext& ctx) {
   // Two runs on the same node would count the same deliveries twice and write the same lists:
   // a second run waits here until the first has ended. Without a control file there is no
   // lock, and ReadCtl ends the run.
-  ctx.run_lock = ctx.platform.LockFile(ctx.paths.ResolveIn("", kControlFileName));
+  std::string control_file = ctx.paths.ResolveIn("", kControlFileName);
+  bool busy = false;
+  ctx.run_lock = ctx.platform.LockFile(control_file, false, &busy);
+  if (busy) {
+    // Said, so that an operator who starts a run by hand knows why nothing happens yet; the
+    // screen is cleared again once the other run has ended.
+    ctx.console.Write("Waiting for another run of FRQTALLY on this node to end...");
+    ctx.console.LineEnd();
+    ctx.console.Flush();
+    ctx.run_lock = ctx.platform.LockFile(control_file, true, &busy);
+    ctx.console.Clear();
+  }
   SelfLogOpen(ctx);
   Banner(ctx);
   ReadCtl(ctx);
