@@ -73,18 +73,16 @@ class TextReader {
   // Bytes consumed from the start of the file (Ctrl-Z and what follows it never are).
   uint64_t offset() const { return consumed_ + pos_; }
 
-  // Gives the reader's block, for scanners that work on it directly: the unread bytes are
-  // [data() + pos(), data() + end()). Refill() moves them to the front and reads more;
-  // it returns false when the file has nothing more (and true, adding nothing, when the block
-  // is full of unread bytes).
+  // The reader's block, for searches over it (BlockSearch): the bytes read so far lie in
+  // [data(), data() + end()), and views handed out point into it until generation() changes.
   const char* data() const { return buffer_.data(); }
-  size_t pos() const { return pos_; }
   size_t end() const { return end_; }
-  void set_pos(size_t pos) { pos_ = pos; }
-  bool file_ended() const { return ended_; }
-  bool Refill();
 
  private:
+  // Moves the unread bytes to the front of the block and reads more. Returns false when the
+  // file has nothing more (and true, adding nothing, when the block is full of unread bytes).
+  bool Refill();
+
   static constexpr size_t kNoLf = static_cast<size_t>(-1);
   // The first LF in [from, limit) of the block, or kNoLf. Finds line ends 64 bytes at a time
   // and keeps the bit map of the current 64 bytes, so that most lines cost a few instructions.
