@@ -57,8 +57,7 @@ class LastEventLine {
 
 class LogReader {
  public:
-  LogReader(RunContext& ctx, InputFile& log, std::string log_path)
-      : ctx_(ctx), log_(log), log_path_(std::move(log_path)), reader_(log) {}
+  LogReader(RunContext& ctx, InputFile& log) : ctx_(ctx), log_(log), reader_(log) {}
 
   void Run();
 
@@ -93,7 +92,7 @@ class LogReader {
 
   RunContext& ctx_;
   InputFile& log_;
-  std::string log_path_;
+  ResolvedPath info_path_;  // the event info file, found once
   TextReader reader_;
   std::string_view line_;  // CurrentLine: valid until the next read
   uint64_t line_start_ = 0;  // where the reading of line_ began
@@ -188,7 +187,8 @@ bool LogReader::SearchFreshEvent(const EventKeys& stored, bool met_stored) {
 
 void LogReader::Run() {
   std::optional<EventKeys> stored;
-  ResolvedPath info_path = ctx_.paths.Resolve(ctx_.settings.event_info_file);
+  info_path_ = ctx_.paths.Resolve(ctx_.settings.event_info_file);
+  const ResolvedPath& info_path = info_path_;
   if (info_path.error == 0) stored = ReadEventInfo(ctx_.platform, info_path.path);
   bool fresh = false;
   if (stored) {
@@ -278,16 +278,18 @@ void LogReader::StoreLastEvent() {
   // than keys made of characters that are no date.
   std::optional<EventKeys> keys = last_event_.Keys();
   if (!keys) return;
-  ResolvedPath path = ctx_.paths.Resolve(ctx_.settings.event_info_file);
-  ThrowIfError(path.error);
-  WriteEventInfo(ctx_.platform, path.path, *keys);
-  WriteHint(path.path, *keys);
+  ThrowIfError(info_path_.error);
+  WriteEventInfo(ctx_.platform, info_path_.path, *keys);
+  WriteHint(info_path_.path, *keys);
 }
 
 bool LogReader::Resume(const std::string& info_path, const EventKeys& stored) {
   std::optional<ResumeHint> hint =
-      UsableResumeHint(ctx_.platform, HintPathFor(info_path), log_path_, stored);
-  if (!hint) return false;
+      UsableResumeHint(ctx_.platform, HintPathFor(info_path), log_, stored);
+  if (!hint) {
+    reader_.SeekTo(0);  // the checks may have read from the log
+    return false;
+  }
   reader_.SeekTo(hint->line_after);
   line_counter_ = hint->line_number;
   return true;
@@ -364,7 +366,7 @@ void ReadLog(RunContext& ctx) {
     EndRun(3);
   }
   {
-    LogReader reader(ctx, *log, path.path);
+    LogReader reader(ctx, *log);
     reader.Run();
   }
   ctx.SetProcName("Main");

@@ -87,6 +87,13 @@ std::optional<uint64_t> Fingerprint(InputFile& log, uint64_t size) {
 
 std::optional<ResumeHint> UsableResumeHint(Platform& platform, const std::string& hint_path,
                                            const std::string& log_path, const EventKeys& stored) {
+  std::unique_ptr<InputFile> log;
+  if (platform.OpenRead(log_path, &log) != 0) return std::nullopt;
+  return UsableResumeHint(platform, hint_path, *log, stored);
+}
+
+std::optional<ResumeHint> UsableResumeHint(Platform& platform, const std::string& hint_path,
+                                           InputFile& log, const EventKeys& stored) {
   std::unique_ptr<InputFile> file;
   if (platform.OpenRead(hint_path, &file) != 0) return std::nullopt;
   std::string text(512, '\0');
@@ -95,13 +102,13 @@ std::optional<ResumeHint> UsableResumeHint(Platform& platform, const std::string
   if (n <= 0) return std::nullopt;
   text.resize(static_cast<size_t>(n));
   std::optional<ResumeHint> hint = ParseResumeHint(text);
-  std::unique_ptr<InputFile> log;
-  if (!hint || hint->keys != stored || platform.OpenRead(log_path, &log) != 0) return std::nullopt;
-  FileInfo info = log->Info();
+  if (!hint || hint->keys != stored) return std::nullopt;
+  // The checks look at the file that is being read, not at whatever the path names by now.
+  FileInfo info = log.Info();
   if (info.device != hint->device || info.inode != hint->inode ||
       static_cast<uint64_t>(info.size) < hint->log_size ||
       hint->fingerprint_size > kFingerprintMax ||
-      Fingerprint(*log, hint->fingerprint_size) != hint->fingerprint || !LineCarries(*log, *hint)) {
+      Fingerprint(log, hint->fingerprint_size) != hint->fingerprint || !LineCarries(log, *hint)) {
     return std::nullopt;
   }
   return hint;

@@ -40,9 +40,12 @@ std::optional<ResumeHint> ParseResumeHint(std::string_view text);
 // Nothing when the log is shorter.
 std::optional<uint64_t> Fingerprint(InputFile& log, uint64_t size);
 
-// The hint for `log` when it is still good for `stored` keys: read from `hint_path` and checked
-// against the log as described above. Never ends the run; a hint that cannot be read or checked
-// is simply not used.
+// The hint for the open `log` when it is still good for `stored` keys: read from `hint_path` and
+// checked against the log as described above. Reads and seeks in `log`, whose position is then
+// undefined. Never ends the run; a hint that cannot be read or checked is simply not used.
+std::optional<ResumeHint> UsableResumeHint(Platform& platform, const std::string& hint_path,
+                                           InputFile& log, const EventKeys& stored);
+// The same for the log at `log_path`, opened for the check.
 std::optional<ResumeHint> UsableResumeHint(Platform& platform, const std::string& hint_path,
                                            const std::string& log_path, const EventKeys& stored);
 
