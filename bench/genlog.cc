@@ -220,6 +220,18 @@ class Rng {
   std::uint64_t state_[4];
 };
 
+// Writes `value` in decimal at `out`, without leading zeros; returns the end of what it wrote.
+char* WriteDecimal(char* out, std::uint64_t value) {
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
 // A file written through one fixed buffer: no allocation per line, one write call per megabyte.
 class OutFile {
  public:
@@ -266,15 +278,7 @@ class OutFile {
   void Blanks(int count) {
     for (int i = 0; i < count; ++i) *end_++ = ' ';
   }
-  void Number(std::uint64_t value) {
-    char digits[20];
-    int count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    while (count > 0) *end_++ = digits[--count];
-  }
+  void Number(std::uint64_t value) { end_ = WriteDecimal(end_, value); }
   // A number filled with zeros on the left to the given width.
   void Padded(std::uint64_t value, int width) {
     for (int i = width - 1; i >= 0; --i) {
@@ -319,13 +323,7 @@ struct Name {
   }
   void AddChar(char c) { text[size++] = c; }
   void AddNumber(std::uint64_t value) {
-    char digits[20];
-    int count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    while (count > 0) text[size++] = digits[--count];
+    size = static_cast<int>(WriteDecimal(text + size, value) - text);
   }
 };
 
