@@ -9,7 +9,7 @@
 #include "fuzz_node.h"
 #include "platform/run_end.h"
 #include "platform/text_reader.h"
-#include "run/run_context.h"
+#include "context/run_context.h"
 
 namespace frq::fuzz {
 namespace {

@@ -39,8 +39,8 @@ section() {  # the rendered lines of one section, from its heading to the next
 }
 
 # Every key that the control-file reader applies has its own entry in THE CONTROL FILE.
-keys=$(grep -o 'key == "[A-Z]*"' "$src/src/config/read_ctl.cc" | cut -d'"' -f2)
-[ "$(echo "$keys" | wc -w)" -ge 12 ] || fail "could not find the program's keys in read_ctl.cc"
+keys=$(grep -o 'key == "[A-Z]*"' "$src/src/config/control_file.cc" | cut -d'"' -f2)
+[ "$(echo "$keys" | wc -w)" -ge 12 ] || fail "could not find the program's keys in control_file.cc"
 section "THE CONTROL FILE" >"$tmp/ctl.txt"
 for key in $keys; do
   grep -Eq "^ {7}$key( |\$)" "$tmp/ctl.txt" || fail "key $key has no entry in THE CONTROL FILE"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/fake_platform.h"
-#include "run/run_context.h"
+#include "context/run_context.h"
 
 namespace frq::test {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "config/settings.h"
-#include "maillog/freq_tally.h"
+#include "filelist/freq_tally.h"
 
 namespace frq {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "maillog/freq_tally.h"
+#include "filelist/freq_tally.h"
 
 namespace frq {
 namespace {

@@ -9,8 +9,8 @@
 #ifndef FRQTALLY_FILELIST_UPDATE_FILES_BBS_H_
 #define FRQTALLY_FILELIST_UPDATE_FILES_BBS_H_
 
-#include "maillog/freq_tally.h"
-#include "run/run_context.h"
+#include "filelist/freq_tally.h"
+#include "context/run_context.h"
 
 namespace frq {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "maillog/freq_tally.h"
+#include "filelist/freq_tally.h"
 #include "platform/fake_platform.h"
 #include "run/run.h"
 #include "test_util.h"

@@ -15,7 +15,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/platform.h"
-#include "run/run_context.h"
+#include "context/run_context.h"
 
 namespace frq {
 

@@ -11,7 +11,7 @@
 #include "filelist/update_files_bbs.h"
 #include "maillog/block_search.h"
 #include "maillog/event_info.h"
-#include "maillog/freq_tally.h"
+#include "filelist/freq_tally.h"
 #include "maillog/log_line.h"
 #include "maillog/magic_names.h"
 #include "maillog/resume_hint.h"

@@ -5,7 +5,7 @@
 #ifndef FRQTALLY_MAILLOG_READ_LOG_H_
 #define FRQTALLY_MAILLOG_READ_LOG_H_
 
-#include "run/run_context.h"
+#include "context/run_context.h"
 
 namespace frq {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_context.h"
+#include "context/run_context.h"
 
 namespace frq {
 

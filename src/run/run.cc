@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "config/read_ctl.h"
+#include "run/read_ctl.h"
 #include "maillog/read_log.h"
 #include "platform/run_end.h"
 

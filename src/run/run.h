@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "run/run_context.h"
+#include "context/run_context.h"
 
 namespace frq {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "config/read_ctl.h"
+#include "run/read_ctl.h"
 #include "platform/fake_platform.h"
 #include "test_util.h"
 

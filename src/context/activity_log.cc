@@ -1,5 +1,5 @@
 // ActivityLog: stamped lines, appended one write at a time so that a killed run keeps them.
-#include "run/activity_log.h"
+#include "context/activity_log.h"
 
 #include "platform/run_end.h"
 

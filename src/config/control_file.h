@@ -1,8 +1,8 @@
-// The control file FRQTALLY.CTL: ReadCtl fills Settings from it, SettingsReport writes the
-// settings in force into the activity log. The parsing of one line and the applying of one key
-// are pure functions, so tests hand them strings.
-#ifndef FRQTALLY_CONFIG_READ_CTL_H_
-#define FRQTALLY_CONFIG_READ_CTL_H_
+// The control file FRQTALLY.CTL as text: the cutting of one line, the applying of one key to
+// Settings, and the lines of the settings report. Pure functions, so tests hand them strings;
+// the run's step that reads the file is ReadCtl (run/read_ctl.h).
+#ifndef FRQTALLY_CONFIG_CONTROL_FILE_H_
+#define FRQTALLY_CONFIG_CONTROL_FILE_H_
 
 #include <optional>
 #include <string>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "run/run_context.h"
 
 namespace frq {
 
@@ -38,16 +37,9 @@ enum class CtlEffect { kApplied, kUnknownKey, kLoggingOff };
 // letter and a directory, gives kUnknownKey.
 CtlEffect ApplyCtlKey(const CtlLine& line, Settings* settings);
 
-// Reads FRQTALLY.CTL from the current directory into ctx.settings. Ends the run with exit code
-// 5 when the file cannot be opened and 4 when LOGFILE or FREQDIRSLIST has no value.
-void ReadCtl(RunContext& ctx);
-
 // The lines of the settings report, without their stamps.
 std::vector<std::string> SettingsReportLines(const Settings& settings);
 
-// Writes the settings report to the activity log.
-void SettingsReport(RunContext& ctx);
-
 }  // namespace frq
 
-#endif  // FRQTALLY_CONFIG_READ_CTL_H_
+#endif  // FRQTALLY_CONFIG_CONTROL_FILE_H_

@@ -1,8 +1,8 @@
 // RunContext: what one run of the program holds from its start to its end: the platform,
 // the console, the activity log, the settings, the path resolver, the running step's name and
 // the run's count of freqed files. Main makes it and passes it on by reference.
-#ifndef FRQTALLY_RUN_RUN_CONTEXT_H_
-#define FRQTALLY_RUN_RUN_CONTEXT_H_
+#ifndef FRQTALLY_CONTEXT_RUN_CONTEXT_H_
+#define FRQTALLY_CONTEXT_RUN_CONTEXT_H_
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +14,7 @@
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/platform.h"
-#include "run/activity_log.h"
+#include "context/activity_log.h"
 
 namespace frq {
 
@@ -43,4 +43,4 @@ struct RunContext {
 
 }  // namespace frq
 
-#endif  // FRQTALLY_RUN_RUN_CONTEXT_H_
+#endif  // FRQTALLY_CONTEXT_RUN_CONTEXT_H_

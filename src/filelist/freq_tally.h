@@ -1,8 +1,8 @@
 // FreqTally: the delivered, requested file names not yet written to FILES.BBS, each with its
 // delivery count. It holds at most kCapacity names; the session scan writes it out through
 // UpdateFilesBBS as soon as it is full.
-#ifndef FRQTALLY_MAILLOG_FREQ_TALLY_H_
-#define FRQTALLY_MAILLOG_FREQ_TALLY_H_
+#ifndef FRQTALLY_FILELIST_FREQ_TALLY_H_
+#define FRQTALLY_FILELIST_FREQ_TALLY_H_
 
 #include <cstdint>
 #include <string>
@@ -52,4 +52,4 @@ class FreqTally {
 
 }  // namespace frq
 
-#endif  // FRQTALLY_MAILLOG_FREQ_TALLY_H_
+#endif  // FRQTALLY_FILELIST_FREQ_TALLY_H_

@@ -2,8 +2,8 @@
 // is current when the run starts. Every line is LogStamp, the text and CR LF; nothing is
 // written while Logging is off. The log only grows at its end, except that LOGGING NO in the
 // control file deletes it whole.
-#ifndef FRQTALLY_RUN_ACTIVITY_LOG_H_
-#define FRQTALLY_RUN_ACTIVITY_LOG_H_
+#ifndef FRQTALLY_CONTEXT_ACTIVITY_LOG_H_
+#define FRQTALLY_CONTEXT_ACTIVITY_LOG_H_
 
 #include <memory>
 #include <string>
@@ -53,4 +53,4 @@ class ActivityLog {
 
 }  // namespace frq
 
-#endif  // FRQTALLY_RUN_ACTIVITY_LOG_H_
+#endif  // FRQTALLY_CONTEXT_ACTIVITY_LOG_H_
