@@ -109,6 +109,19 @@ uint16_t ReadOldCount(std::string_view field_text) {
   return static_cast<uint16_t>(value);
 }
 
+std::optional<std::string_view> EntryName(std::string_view line) {
+  if (!IsFileEntry(line)) return std::nullopt;
+  return line.substr(0, line.find(kBlank));
+}
+
+std::optional<size_t> CounterFieldStart(std::string_view line, const Settings& settings) {
+  const std::optional<std::string_view> name = EntryName(line);
+  if (!name) return std::nullopt;
+  const std::optional<CounterField> field = FindCounterField(line, name->size(), settings);
+  if (!field) return std::nullopt;
+  return field->begin;
+}
+
 std::string UpdateEntryLine(std::string_view line, const FreqTally& tally,
                             const Settings& settings) {
   if (!IsFileEntry(line)) return std::string(line);

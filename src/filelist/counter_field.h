@@ -3,7 +3,9 @@
 #ifndef FRQTALLY_FILELIST_COUNTER_FIELD_H_
 #define FRQTALLY_FILELIST_COUNTER_FIELD_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,14 @@ std::string FormatCounter(uint16_t count, std::string_view dl_counter_mask);
 // after. The value, which must lie in the signed 32-bit range, is taken modulo 65536. Any other
 // text, the empty one included, reads as 0.
 uint16_t ReadOldCount(std::string_view field_text);
+
+// The name of a file entry line (without its line end): its first word; nothing for a line that
+// names no file (a description continuation, a header, a comment).
+std::optional<std::string_view> EntryName(std::string_view line);
+
+// Where the counter field of a file entry line opens: the position (from 0) of its left bracket;
+// nothing for a line that names no file or has no counter field.
+std::optional<size_t> CounterFieldStart(std::string_view line, const Settings& settings);
 
 // Returns `line` (one FILES.BBS line of any length, without its line end) as it is to be written:
 // the counter field of a file entry is raised by the entry's count in `tally`, or, with

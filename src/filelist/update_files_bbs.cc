@@ -119,8 +119,10 @@ enum class Rewrite { kDone, kSkipped, kListChanged };
 // Writes the new list of one directory from the old one and renames it into place, unless the
 // old list changed in the meantime; then nothing is replaced (the new list is removed). Keeps
 // the old list as FILES.BAK when `keep_backup`.
-Rewrite RewriteOnce(RunContext& ctx, FreqTally& tally, const std::string& directory,
-                    const std::string& linux_dir, const std::string& list, bool keep_backup) {
+Rewrite RewriteOnce(RunContext& ctx, const ListRewrite& rewrite, const std::string& directory,
+                    const std::string& linux_dir, const std::string& list, bool keep_backup,
+                    size_t* changed_lines) {
+  const LineEdit edit = rewrite.edit_for(linux_dir, list);
   std::unique_ptr<InputFile> old_list;
   if (ctx.platform.OpenRead(list, &old_list) != 0) {
     ReportFailure(ctx, "Cannot open ", directory);
@@ -137,12 +139,17 @@ Rewrite RewriteOnce(RunContext& ctx, FreqTally& tally, const std::string& direct
   std::string line;
   LineEnd end;
   const char* line_end = nullptr;
+  *changed_lines = 0;
   while (reader.ReadWholeLine(&line, &end)) {
     // The first line decides: a list with LF line ends keeps them, any other gets CR LF.
     if (line_end == nullptr) line_end = end == LineEnd::kLf ? "\n" : "\r\n";
-    new_list.writer().Write(UpdateEntryLine(line, tally, ctx.settings));
+    std::string edited = edit(line);
+    if (edited != line) ++*changed_lines;
+    new_list.writer().Write(edited);
     new_list.writer().Write(line_end);
   }
+  // Not committed, the new list is removed again.
+  if (rewrite.skip_unchanged && *changed_lines == 0) return Rewrite::kSkipped;
   // The check comes as late as it can, right before the rename; FILES.BAK is the list as it
   // was read, so it is made after the check.
   bool committed = new_list.Commit([&] {
@@ -156,14 +163,15 @@ Rewrite RewriteOnce(RunContext& ctx, FreqTally& tally, const std::string& direct
 }
 
 // Rewrites the directory's FILES.BBS. Returns false when the list could not be opened or the
-// new one not created, or another program kept changing it.
-bool RewriteList(RunContext& ctx, FreqTally& tally, const std::string& directory,
-                 const std::string& linux_dir, bool keep_backup) {
+// new one not created, when it was left alone, or another program kept changing it.
+bool RewriteList(RunContext& ctx, const ListRewrite& rewrite, const std::string& directory,
+                 const std::string& linux_dir, bool keep_backup, size_t* changed_lines) {
   std::string list = FollowLinks(ctx.platform, ctx.paths.ResolveIn(linux_dir, kListName));
   // A list that changed while it was rewritten is rewritten again from what it holds now, so
   // that no line the other program wrote is lost.
   for (int attempt = 0; attempt < kRewriteTries; ++attempt) {
-    Rewrite result = RewriteOnce(ctx, tally, directory, linux_dir, list, keep_backup);
+    Rewrite result =
+        RewriteOnce(ctx, rewrite, directory, linux_dir, list, keep_backup, changed_lines);
     if (result != Rewrite::kListChanged) return result == Rewrite::kDone;
   }
   ctx.console.Write("\aCannot update ");
@@ -176,9 +184,7 @@ bool RewriteList(RunContext& ctx, FreqTally& tally, const std::string& directory
 
 }  // namespace
 
-void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, bool* first_update_pass) {
-  DumpTally(ctx, tally);
-  ctx.SetProcName("UpdateFilesBBS");
+std::vector<ListOutcome> RewriteListedDirectories(RunContext& ctx, const ListRewrite& rewrite) {
   std::unique_ptr<InputFile> file;
   ResolvedPath list_path = ctx.paths.Resolve(ctx.settings.freq_dirslist);
   if (list_path.error != 0 || ctx.platform.OpenRead(list_path.path, &file) != 0) {
@@ -188,9 +194,10 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, bool* first_update_pass) 
     ctx.log.Line("Cannot open " + ctx.settings.freq_dirslist);
     EndRun(2);
   }
-  // The directories this pass has rewritten: one listed again, under another spelling say,
-  // keeps FILES.BAK as the list was before the run.
+  // The directories rewritten so far: one listed again, under another spelling say, keeps
+  // FILES.BAK as the list was before.
   std::set<std::pair<uint64_t, uint64_t>> rewritten;
+  std::vector<ListOutcome> outcomes;
   TextReader reader(*file, 1 << 16);
   std::string_view line;
   while (reader.ReadLine(&line)) {
@@ -204,9 +211,26 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, bool* first_update_pass) 
     ctx.console.WriteText(*directory + kListName);
     ctx.console.Cover(34);
     ctx.console.LineEnd();
-    bool keep_backup = *first_update_pass && !rewritten.contains(identity);
-    if (RewriteList(ctx, tally, *directory, linux_dir, keep_backup)) rewritten.insert(identity);
+    bool keep_backup = rewrite.keep_backups && !rewritten.contains(identity);
+    ListOutcome outcome{*directory};
+    outcome.rewritten =
+        RewriteList(ctx, rewrite, *directory, linux_dir, keep_backup, &outcome.changed_lines);
+    if (outcome.rewritten) rewritten.insert(identity);
+    if (!outcome.rewritten) outcome.changed_lines = 0;
+    outcomes.push_back(std::move(outcome));
   }
+  return outcomes;
+}
+
+void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, bool* first_update_pass) {
+  DumpTally(ctx, tally);
+  ctx.SetProcName("UpdateFilesBBS");
+  ListRewrite rewrite;
+  rewrite.edit_for = [&](const std::string&, const std::string&) -> LineEdit {
+    return [&](std::string_view line) { return UpdateEntryLine(line, tally, ctx.settings); };
+  };
+  rewrite.keep_backups = *first_update_pass;
+  RewriteListedDirectories(ctx, rewrite);
   ctx.freqed_total += static_cast<uint32_t>(tally.size());
   tally.Clear();
   ctx.SetProcName("ReadLog");

@@ -9,10 +9,45 @@
 #ifndef FRQTALLY_FILELIST_UPDATE_FILES_BBS_H_
 #define FRQTALLY_FILELIST_UPDATE_FILES_BBS_H_
 
-#include "filelist/freq_tally.h"
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "context/run_context.h"
+#include "filelist/freq_tally.h"
 
 namespace frq {
+
+// The line to write in place of `line` when a list is rewritten.
+using LineEdit = std::function<std::string(std::string_view line)>;
+
+// How the lists of all listed directories are rewritten.
+struct ListRewrite {
+  // The edit of the list at the Linux path `list` in the listed directory `linux_dir`; asked
+  // for before every try at rewriting it, so that it may read the list first.
+  std::function<LineEdit(const std::string& linux_dir, const std::string& list)> edit_for;
+  // The old lists are kept as FILES.BAK.
+  bool keep_backups = true;
+  // A list that the edit leaves as it is stays in place, and so does its FILES.BAK.
+  bool skip_unchanged = false;
+};
+
+// What the rewrite did in one listed directory.
+struct ListOutcome {
+  std::string directory;  // as listed, with its final separator
+  bool rewritten = false;  // false: the list could not be read or replaced, or was left alone
+  size_t changed_lines = 0;  // lines the edit changed in the list now in place
+};
+
+// Rewrites FILES.BBS in every directory of the directory list, in the order listed, the safe
+// way (see above), and says what it did in each. A directory listed twice is rewritten twice;
+// its FILES.BAK stays the list as it was before the first time. Ends the run with exit code 2
+// when the directory list cannot be opened, and with a run-time error when a directory cannot be
+// entered (3, or 15 for a drive without a mapping) or a file operation fails.
+std::vector<ListOutcome> RewriteListedDirectories(RunContext& ctx, const ListRewrite& rewrite);
 
 // One pass over all listed directories with the entries of `tally`, which it then empties,
 // adding their number to ctx.freqed_total. *first_update_pass tells the run's first pass and

@@ -26,6 +26,7 @@ class FakePlatform : public PosixPlatform {
   // The console.
   bool terminal = true;
   std::string transcript;  // every byte written to the console, in order
+  std::string error_output;  // every byte written to the error output
   int bells = 0;
   // Row `row` (from 1) of the screen, without its trailing blanks.
   std::string Row(int row) const;
@@ -57,6 +58,7 @@ class FakePlatform : public PosixPlatform {
   int ConsoleFlush() override { return 0; }
   void ConsoleClear() override;
   void ConsoleMoveTo(int column, int row) override;
+  void ErrorWrite(std::string_view text) override { error_output.append(text); }
   LocalTime Now() override { return now; }
   int64_t MonotonicMs() override { return monotonic_ms; }
   void Pause(int milliseconds) override { pauses.push_back(milliseconds); }
