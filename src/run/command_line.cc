@@ -54,7 +54,7 @@ const Option* FindLong(std::string_view name, CommandLine* line) {
   for (const Option& option : kOptions) {
     std::string_view long_name = option.long_name;
     if (long_name == name) return &option;
-    if (!long_name.starts_with(name)) continue;
+    if (name.empty() || !long_name.starts_with(name)) continue;
     found = candidates.empty() ? &option : nullptr;
     candidates += std::string(candidates.empty() ? "" : ", ") + "--" + option.long_name;
   }
@@ -135,8 +135,8 @@ const std::vector<std::string>& OptionLines() {
       "Usage: frqtally [OPTION]... [/? | ?]",
       "Counts the file requests that the T-Mail log shows as sent into FILES.BBS.",
       "",
-      "  -C, --directory=DIR  run in the node directory DIR (FRQTALLY.CTL, FRQTALLY.LOG)",
-      "      --add-counters   give every listed file without a counter field ZEROCLICHE",
+      "  -C, --directory=DIR  work in the node directory DIR, as if started there",
+      "      --add-counters   give ZEROCLICHE to listed files without a counter field",
       "  -h, --help           show this help and end",
       "  -V, --version        show the version and end",
       "",
