@@ -96,7 +96,8 @@ struct Outcome {
 };
 
 // Runs the program in `dir` (relative to the test's directory) with `args`.
-Outcome RunIn(const test::TempDir& temp, const std::string& dir, const std::vector<std::string>& args) {
+Outcome RunIn(const test::TempDir& temp, const std::string& dir,
+              const std::vector<std::string>& args) {
   test::BinaryOptions options;
   options.dir = temp.path() + "/" + dir;
   options.args = args;
@@ -130,8 +131,8 @@ TEST(OptionsTest, OptionsThatStartNoRunTouchNoFile) {
   // A first run leaves an activity log, an event info file and backups; a later session makes
   // the next run change the lists again.
   ASSERT_EQ(RunIn(dir, "node", {}).status, 0);
-  test::WriteFile(dir.path() + "/node/t-mail.log", dir.Read("node/t-mail.log") +
-                                                       Session("11", {"UTIL1.ZIP"}));
+  test::WriteFile(dir.path() + "/node/t-mail.log",
+                  dir.Read("node/t-mail.log") + Session("11", {"UTIL1.ZIP"}));
   const std::map<std::string, std::string> before = Tree(dir.path());
   ASSERT_EQ(before.count("node/FRQTALLY.LOG") + before.count("node/LOGEVENT.DAT"), 2u);
   const std::string see = "; see frqtally --help\n";
@@ -144,9 +145,11 @@ TEST(OptionsTest, OptionsThatStartNoRunTouchNoFile) {
       {{"--bogus"}, 64, "frqtally: unknown option '--bogus'" + see},
       {{"--add-counters", "--help=1"}, 64, "frqtally: option '--help' takes no value" + see},
       {{"-C"}, 64, "frqtally: option '-C' needs a directory" + see},
-      {{"-C", "missing"}, 66,
+      {{"-C", "missing"},
+       66,
        "frqtally: cannot enter the directory missing: No such file or directory\n"},
-      {{"--directory=FRQTALLY.CTL", "/?"}, 66,
+      {{"--directory=FRQTALLY.CTL", "/?"},
+       66,
        "frqtally: cannot enter the directory FRQTALLY.CTL: Not a directory\n"},
   };
   for (const NoRunCase& c : cases) {
@@ -235,8 +238,8 @@ TEST(OptionsTest, AddCountersGivesPresentFilesAFieldThatTheNextRunCounts) {
   dir.Write("node/t-mail.log", Session("10", {"UTIL2.ZIP", "UTIL5.ZIP", "GAME.ARJ", "UTIL1.ZIP"}));
   ASSERT_EQ(RunIn(dir, "node", {}).status, 0);
   const std::string utils = dir.Read("node/files/utils/FILES.BBS");
-  for (const char* line : {"UTIL1.ZIP    [004] Disk", "UTIL2.ZIP    [001] Disk",
-                           "UTIL5.ZIP    [001]\r\n"}) {
+  for (const char* line :
+       {"UTIL1.ZIP    [004] Disk", "UTIL2.ZIP    [001] Disk", "UTIL5.ZIP    [001]\r\n"}) {
     EXPECT_NE(utils.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(dir.Read("node/files/games/FILES.BBS").substr(0, 22), "GAME.ARJ [001] A game\n");

@@ -37,8 +37,8 @@ struct ListRewrite {
 
 // What the rewrite did in one listed directory.
 struct ListOutcome {
-  std::string directory;  // as listed, with its final separator
-  bool rewritten = false;  // false: the list could not be read or replaced, or was left alone
+  std::string directory;     // as listed, with its final separator
+  bool rewritten = false;    // false: the list could not be read or replaced, or was left alone
   size_t changed_lines = 0;  // lines the edit changed in the list now in place
 };
 

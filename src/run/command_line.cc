@@ -6,17 +6,20 @@
 namespace frq {
 namespace {
 
+enum class OptionId { kHelp, kVersion, kDirectory, kAddCounters };
+
 struct Option {
+  OptionId id;
   const char* long_name;
   char letter;  // 0: no short form
   bool takes_directory;
 };
 
 constexpr Option kOptions[] = {
-    {"help", 'h', false},
-    {"version", 'V', false},
-    {"directory", 'C', true},
-    {"add-counters", 0, false},
+    {OptionId::kHelp, "help", 'h', false},
+    {OptionId::kVersion, "version", 'V', false},
+    {OptionId::kDirectory, "directory", 'C', true},
+    {OptionId::kAddCounters, "add-counters", 0, false},
 };
 
 const Option* ByLetter(char letter) {
@@ -39,11 +42,20 @@ bool IsShortBundle(std::string_view arg) {
 }
 
 void Apply(const Option& option, std::string value, CommandLine* line) {
-  std::string_view name = option.long_name;
-  if (name == "help") line->help = true;
-  if (name == "version") line->version = true;
-  if (name == "add-counters") line->add_counters = true;
-  if (name == "directory") line->directory = std::move(value);
+  switch (option.id) {
+    case OptionId::kHelp:
+      line->help = true;
+      break;
+    case OptionId::kVersion:
+      line->version = true;
+      break;
+    case OptionId::kDirectory:
+      line->directory = std::move(value);
+      break;
+    case OptionId::kAddCounters:
+      line->add_counters = true;
+      break;
+  }
 }
 
 // The option that `name` (after "--", before any "=") stands for: its full name, or the start
@@ -78,7 +90,8 @@ void ReadLong(const std::vector<std::string>& args, size_t* next, CommandLine* l
     if (equals == std::string_view::npos) Apply(*option, "", line);
     return;
   }
-  if (equals != std::string_view::npos) return Apply(*option, std::string(arg.substr(equals + 1)), line);
+  if (equals != std::string_view::npos)
+    return Apply(*option, std::string(arg.substr(equals + 1)), line);
   if (*next + 1 == args.size()) {
     line->usage_error = full + " needs a directory";
     return;

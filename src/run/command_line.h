@@ -15,9 +15,9 @@ inline constexpr int kExitUsage = 64;        // a wrong option (EX_USAGE)
 inline constexpr int kExitNoDirectory = 66;  // the -C directory cannot be entered (EX_NOINPUT)
 
 struct CommandLine {
-  bool help = false;          // -h, --help
-  bool version = false;       // -V, --version
-  bool add_counters = false;  // --add-counters
+  bool help = false;                     // -h, --help
+  bool version = false;                  // -V, --version
+  bool add_counters = false;             // --add-counters
   std::optional<std::string> directory;  // -C DIR, --directory=DIR
   std::vector<std::string> arguments;    // what follows the options
   // When not empty, the command line is wrong: this says what is wrong with which option.
