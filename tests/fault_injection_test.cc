@@ -12,6 +12,7 @@
 #include <set>
 
 #include "fault_node.h"
+#include "platform/error_table.h"
 #include "run/run.h"
 #include "test_util.h"
 
@@ -53,9 +54,9 @@ bool IsWriteKind(FakeOp op) {
 
 // The error number of the program's table for `err` failing an operation of kind `op`.
 int ErrorNumberFor(int err, FakeOp op) {
-  if (err == EACCES) return 5;
-  if (err == EIO && op == FakeOp::kRead) return 100;
-  return 101;  // EIO for everything but a read, ENOSPC
+  if (err == EACCES) return kErrorAccessDenied;
+  if (err == EIO && op == FakeOp::kRead) return kErrorDiskRead;
+  return kErrorDiskWrite;  // EIO for everything but a read, ENOSPC
 }
 
 std::vector<std::string> LogLines(const std::string& log) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "filelist/freq_tally.h"
+#include "platform/error_table.h"
 #include "platform/fake_platform.h"
 #include "run/run.h"
 #include "test_util.h"
@@ -326,10 +327,13 @@ TEST(UpdateFilesBBSRunTest, AFailureWhileReplacingTheListLeavesItWhole) {
   for (int i = 0; i < 3000; ++i) lines.push_back("F" + std::to_string(i) + ".ZIP [000] x");
   const std::string big_list = CrLf(lines);
   const std::vector<FaultCase> cases = {
-      {FakeOp::kWrite, "FILES/FRQTY", ENOSPC, 101},    {FakeOp::kSync, "FILES/FRQTY", EIO, 101},
-      {FakeOp::kClose, "FILES/FRQTY", EIO, 101},       {FakeOp::kRead, "FILES/FILES.BBS", EIO, 100},
-      {FakeOp::kRename, "FILES/FILES.BBS", EACCES, 5}, {FakeOp::kLink, "FILES/FILES.BAK", EIO, 101},
-      {FakeOp::kDelete, "FILES/FILES.BAK", EACCES, 5},
+      {FakeOp::kWrite, "FILES/FRQTY", ENOSPC, kErrorDiskWrite},
+      {FakeOp::kSync, "FILES/FRQTY", EIO, kErrorDiskWrite},
+      {FakeOp::kClose, "FILES/FRQTY", EIO, kErrorDiskWrite},
+      {FakeOp::kRead, "FILES/FILES.BBS", EIO, kErrorDiskRead},
+      {FakeOp::kRename, "FILES/FILES.BBS", EACCES, kErrorAccessDenied},
+      {FakeOp::kLink, "FILES/FILES.BAK", EIO, kErrorDiskWrite},
+      {FakeOp::kDelete, "FILES/FILES.BAK", EACCES, kErrorAccessDenied},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.op)) + " on " + c.path_part);

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/run_end.h"
+#include "platform/error_table.h"
 
 namespace frq {
 namespace {
@@ -53,7 +53,9 @@ std::string ParentOf(const std::string& path) {
 int OpenError(int err, const std::string& path) {
   if (err == ENOENT) {
     struct stat st;
-    if (stat(ParentOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 3;
+    if (stat(ParentOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      return kErrorPathNotFound;
+    }
   }
   return ErrorFromErrno(err, FileOp::kOpen);
 }
@@ -147,11 +149,11 @@ int OpenForWriting(const std::string& path, int flags, uint32_t mode,
   // O_NONBLOCK keeps a FIFO in place of the file from blocking the open (ENXIO without a
   // reader); like a directory, anything but a regular file is refused with access denied.
   int fd = open(path.c_str(), flags | O_WRONLY | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return errno == ENXIO ? 5 : OpenError(errno, path);
+  if (fd < 0) return errno == ENXIO ? kErrorAccessDenied : OpenError(errno, path);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return 5;
+    return kErrorAccessDenied;
   }
   // O_NONBLOCK stays: it means nothing for a regular file.
   // An explicit mode is applied as it is, whatever the umask says.
@@ -169,21 +171,28 @@ int OpenForWriting(const std::string& path, int flags, uint32_t mode,
 
 int ErrorFromErrno(int err, FileOp kind) {
   switch (err) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
+    case ENOENT:
+      return kErrorFileNotFound;
+    case ENOTDIR:
+      return kErrorPathNotFound;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE:
+      return kErrorTooManyOpenFiles;
     case EACCES:
     case EPERM:
-    case EISDIR: return 5;
-    case EBADF: return 6;
-    case EXDEV: return 17;
-    case EROFS: return 150;
+    case EISDIR:
+      return kErrorAccessDenied;
+    case EBADF:
+      return kErrorInvalidHandle;
+    case EXDEV:
+      return kErrorAcrossDrives;
+    case EROFS:
+      return kErrorWriteProtected;
     default: break;
   }
-  if (kind == FileOp::kRead) return 100;
-  if (kind == FileOp::kWrite) return 101;
-  if (err == ENOSPC || err == EIO || err == EFBIG || err == EDQUOT) return 101;
+  if (kind == FileOp::kRead) return kErrorDiskRead;
+  if (kind == FileOp::kWrite) return kErrorDiskWrite;
+  if (err == ENOSPC || err == EIO || err == EFBIG || err == EDQUOT) return kErrorDiskWrite;
   return kErrorUnlistedBase + err;
 }
 
@@ -275,7 +284,7 @@ int PosixPlatform::OpenRead(const std::string& path, std::unique_ptr<InputFile>*
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     bool is_dir = S_ISDIR(st.st_mode);
     close(fd);
-    return is_dir ? 5 : 2;
+    return is_dir ? kErrorAccessDenied : kErrorFileNotFound;
   }
   // O_NONBLOCK stays: it means nothing for a regular file, and clearing it costs two calls on
   // every open (the wildcard expansion opens the directory list for every request).
