@@ -23,24 +23,6 @@ volatile std::sig_atomic_t g_break_flag = 0;
 
 extern "C" void OnBreakSignal(int) { g_break_flag = 1; }
 
-// A test hook, for the kill tests only: with FRQTALLY_TEST_KILL_AFTER_WRITES=k in the
-// environment, the process kills itself with SIGKILL right after its k-th change to the file
-// system (a create, a write, an fsync of a file or a directory, a rename, a link or a delete),
-// so that a test can stop a run at every step of a FILES.BBS update. Read once, when the first
-// PosixPlatform is made; unset, it costs one comparison per change.
-long g_kill_after_changes = 0;
-long g_changes = 0;
-
-void ReadKillHook() {
-  const char* value = std::getenv("FRQTALLY_TEST_KILL_AFTER_WRITES");
-  if (value != nullptr) g_kill_after_changes = std::strtol(value, nullptr, 10);
-}
-
-// Counts a change to the file system that succeeded.
-inline void Changed() {
-  if (g_kill_after_changes > 0 && ++g_changes == g_kill_after_changes) kill(getpid(), SIGKILL);
-}
-
 // The parent directory of `path`, for telling a missing file from a missing directory.
 std::string ParentOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -117,12 +99,10 @@ class PosixOutputFile : public OutputFile {
       if (n < 0) return ErrorFromErrno(errno, FileOp::kWrite);
       data.remove_prefix(static_cast<size_t>(n));
     }
-    Changed();
     return 0;
   }
   int Sync() override {
     if (fsync(fd_) != 0) return ErrorFromErrno(errno, FileOp::kWrite);
-    Changed();
     return 0;
   }
   int Close() override {
@@ -163,7 +143,6 @@ int OpenForWriting(const std::string& path, int flags, uint32_t mode,
     return ErrorFromErrno(err, FileOp::kOther);
   }
   *file = std::make_unique<PosixOutputFile>(fd);
-  Changed();
   return 0;
 }
 
@@ -194,11 +173,6 @@ int ErrorFromErrno(int err, FileOp kind) {
   if (kind == FileOp::kWrite) return kErrorDiskWrite;
   if (err == ENOSPC || err == EIO || err == EFBIG || err == EDQUOT) return kErrorDiskWrite;
   return kErrorUnlistedBase + err;
-}
-
-PosixPlatform::PosixPlatform() {
-  static const bool kill_hook_read = (ReadKillHook(), true);
-  (void)kill_hook_read;
 }
 
 void PosixPlatform::InstallSignalHandlers() {
@@ -304,13 +278,11 @@ int PosixPlatform::OpenAppend(const std::string& path, std::unique_ptr<OutputFil
 
 int PosixPlatform::Rename(const std::string& from, const std::string& to) {
   if (rename(from.c_str(), to.c_str()) != 0) return OpenError(errno, to);
-  Changed();
   return 0;
 }
 
 int PosixPlatform::Remove(const std::string& path) {
   if (unlink(path.c_str()) != 0) return OpenError(errno, path);
-  Changed();
   return 0;
 }
 
@@ -318,7 +290,6 @@ int PosixPlatform::Link(const std::string& from, const std::string& to) {
   if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) {
     return ErrorFromErrno(errno, FileOp::kOther);
   }
-  Changed();
   return 0;
 }
 
@@ -334,7 +305,6 @@ int PosixPlatform::SyncDirectory(const std::string& path) {
   if (fd < 0) return OpenError(errno, path);
   int result = fsync(fd) == 0 ? 0 : ErrorFromErrno(errno, FileOp::kWrite);
   close(fd);
-  if (result == 0) Changed();
   return result;
 }
 
