@@ -20,4 +20,15 @@ std::optional<std::string> DirListEntry(std::string_view line) {
   return directory;
 }
 
+bool OpenDirList(RunContext& ctx, std::unique_ptr<InputFile>* file) {
+  ResolvedPath path = ctx.paths.Resolve(ctx.settings.freq_dirslist);
+  return path.error == 0 && ctx.platform.OpenRead(path.path, file) == 0;
+}
+
+void ReportUnreadableDirList(RunContext& ctx) {
+  const std::string& setting = ctx.settings.freq_dirslist;
+  ReportFailure(ctx, "Cannot open frequable directories list: " + setting,
+                "Cannot open " + setting);
+}
+
 }  // namespace frq

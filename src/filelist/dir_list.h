@@ -4,9 +4,13 @@
 #ifndef FRQTALLY_FILELIST_DIR_LIST_H_
 #define FRQTALLY_FILELIST_DIR_LIST_H_
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "context/run_context.h"
+#include "platform/platform.h"
 
 namespace frq {
 
@@ -15,6 +19,12 @@ namespace frq {
 // /srv/files/. Gives nothing for an empty line, a comment, and a line that begins with a blank
 // (its first word is empty). Only the first 255 characters of the line are examined.
 std::optional<std::string> DirListEntry(std::string_view line);
+
+// Opens the list the settings name; false when it cannot be.
+bool OpenDirList(RunContext& ctx, std::unique_ptr<InputFile>* file);
+
+// Reports that the list cannot be opened.
+void ReportUnreadableDirList(RunContext& ctx);
 
 }  // namespace frq
 
