@@ -15,7 +15,7 @@ namespace {
 
 constexpr char kBlank = ' ';
 // A sysop aligns the descriptions with blanks or tabs; either ends the file name.
-constexpr std::string_view kNameEnds = " \t";
+constexpr char kTab = '\t';
 
 // Tally names are upper case; only a to z are raised, so that the bytes of a DOS code page
 // compare as they stand whatever the locale.
@@ -112,6 +112,25 @@ std::optional<CounterField> FieldAt(std::string_view line, size_t open, size_t c
   return CounterField{open, std::min(end + 1, line.size()), *count};
 }
 
+// The first counter field behind the name, which ends at `name_end`; the name itself is not
+// searched, so a bracket inside it never counts.
+std::optional<CounterField> FieldAfterName(std::string_view line, size_t name_end,
+                                           const Settings& settings) {
+  size_t close = 0;
+  bool close_searched = false;
+  for (size_t open = line.find(settings.left_bracket, name_end);
+       open != std::string_view::npos; open = line.find(settings.left_bracket, open + 1)) {
+    // The first right bracket behind the left one; searched again only once the left bracket
+    // has passed it, so that a line full of brackets is read once.
+    if (!close_searched || (close != std::string_view::npos && close <= open)) {
+      close = line.find(settings.right_bracket, open + 1);
+      close_searched = true;
+    }
+    if (std::optional<CounterField> field = FieldAt(line, open, close, settings)) return field;
+  }
+  return std::nullopt;
+}
+
 // The field written for a delivered file holds the raised count; ForceFormat writes the zero
 // cliche for a field that held nothing countable, so that empty fields look alike in the list.
 std::string NewField(uint16_t old_count, const TallyEntry* match, const Settings& settings) {
@@ -150,34 +169,24 @@ bool IsFileEntry(std::string_view line) {
 }
 
 size_t EntryNameEnd(std::string_view line) {
-  return std::min(line.find_first_of(kNameEnds), line.size());
+  size_t end = 0;
+  while (end < line.size() && line[end] != kBlank && line[end] != kTab) ++end;
+  return end;
 }
 
 std::optional<CounterField> FindCounterField(std::string_view line, const Settings& settings) {
   if (!IsFileEntry(line)) return std::nullopt;
-  // The name itself is not searched, so a bracket inside it never counts.
-  size_t close = 0;
-  bool close_searched = false;
-  for (size_t open = line.find(settings.left_bracket, EntryNameEnd(line));
-       open != std::string_view::npos; open = line.find(settings.left_bracket, open + 1)) {
-    // The first right bracket behind the left one; searched again only once the left bracket
-    // has passed it, so that a line full of brackets is read once.
-    if (!close_searched || (close != std::string_view::npos && close <= open)) {
-      close = line.find(settings.right_bracket, open + 1);
-      close_searched = true;
-    }
-    if (std::optional<CounterField> field = FieldAt(line, open, close, settings)) return field;
-  }
-  return std::nullopt;
+  return FieldAfterName(line, EntryNameEnd(line), settings);
 }
 
 std::string UpdateEntryLine(std::string_view line, const FreqTally& tally,
                             const Settings& settings) {
   if (!IsFileEntry(line)) return std::string(line);
-  const TallyEntry* match = tally.Find(UpperCased(line.substr(0, EntryNameEnd(line))));
+  const size_t name_end = EntryNameEnd(line);
+  const TallyEntry* match = tally.Find(UpperCased(line.substr(0, name_end)));
   if (match == nullptr && !settings.force_format) return std::string(line);
   // Counts live only in fields a line already has; none is ever added.
-  const std::optional<CounterField> field = FindCounterField(line, settings);
+  const std::optional<CounterField> field = FieldAfterName(line, name_end, settings);
   if (!field) return std::string(line);
   std::string updated(line.substr(0, field->begin));
   updated += NewField(field->count, match, settings);
