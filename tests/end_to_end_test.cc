@@ -281,13 +281,12 @@ TEST(EndToEndTest, TabAlignedListsWithLabelledCountersKeepCounting) {
     const int hours_ago = std::string(name) == "NEWS.TXT" ? 24 : 48;
     std::filesystem::last_write_time(path, now - std::chrono::hours(hours_ago));
   }
-  dir.Write("t-mail.log", CrLf({"03/08 23:40:17 Requesting util.zip",
-                                "03/08 23:40:17 Requesting LATEST",
-                                "03/08 23:40:17 Requesting tdrfmt.doc",
-                                "03/08 23:40:25 ZS UTIL.ZIP 300 OK: 2400 cps",
-                                "03/08 23:40:25 ZS NEWS.TXT 300 OK: 2400 cps",
-                                "03/08 23:40:25 ZS TDRFMT.doc 300 OK: 2400 cps",
-                                "03/08 23:40:33 \xFE End of call"}));
+  dir.Write(
+      "t-mail.log",
+      CrLf({"03/08 23:40:17 Requesting util.zip", "03/08 23:40:17 Requesting LATEST",
+            "03/08 23:40:17 Requesting tdrfmt.doc", "03/08 23:40:25 ZS UTIL.ZIP 300 OK: 2400 cps",
+            "03/08 23:40:25 ZS NEWS.TXT 300 OK: 2400 cps",
+            "03/08 23:40:25 ZS TDRFMT.doc 300 OK: 2400 cps", "03/08 23:40:33 \xFE End of call"}));
   Outcome run = RunProgram({}, Console::kPipe, "xterm");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(dir.Read("files/utils/FILES.BBS"), list_with("[Dl:004]", "[Dl:001]"));
@@ -295,11 +294,11 @@ TEST(EndToEndTest, TabAlignedListsWithLabelledCountersKeepCounting) {
   EXPECT_NE(run.output.find("Processing F:\\UTILS\\FILES.BBS"), std::string::npos) << run.output;
   EXPECT_EQ(dir.Read("files/utils/FILES.BAK"), list);
 
-  dir.Write("t-mail.log", dir.Read("t-mail.log") +
-                              CrLf({"04/08 08:00:00 Requesting UTIL.ZIP",
-                                    "04/08 08:00:05 ZS UTIL.ZIP 300 OK: 2400 cps",
-                                    "04/08 08:00:05 ZS UTIL.ZIP 300 OK: 2400 cps",
-                                    "04/08 08:00:09 \xFE End of call"}));
+  dir.Write(
+      "t-mail.log",
+      dir.Read("t-mail.log") +
+          CrLf({"04/08 08:00:00 Requesting UTIL.ZIP", "04/08 08:00:05 ZS UTIL.ZIP 300 OK: 2400 cps",
+                "04/08 08:00:05 ZS UTIL.ZIP 300 OK: 2400 cps", "04/08 08:00:09 \xFE End of call"}));
   run = RunProgram({}, Console::kPipe, "xterm");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(dir.Read("files/utils/FILES.BBS"), list_with("[Dl:006]", "[Dl:001]"));

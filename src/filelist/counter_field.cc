@@ -106,8 +106,9 @@ std::optional<CounterField> FieldAt(std::string_view line, size_t open, size_t c
   if (shaped) return shaped;
   const size_t end = close == std::string_view::npos ? line.size() : close;
   const std::string_view text = line.substr(open + 1, end - open - 1);
-  if (text.empty()) return CounterField{open, std::min(end + 1, line.size()), 0};
-  const std::optional<uint16_t> count = ReadNumber(text);
+  // An empty field is a count of 0, waiting for its first delivery.
+  const std::optional<uint16_t> count =
+      text.empty() ? std::optional<uint16_t>(0) : ReadNumber(text);
   if (!count) return std::nullopt;
   return CounterField{open, std::min(end + 1, line.size()), *count};
 }
@@ -118,8 +119,8 @@ std::optional<CounterField> FieldAfterName(std::string_view line, size_t name_en
                                            const Settings& settings) {
   size_t close = 0;
   bool close_searched = false;
-  for (size_t open = line.find(settings.left_bracket, name_end);
-       open != std::string_view::npos; open = line.find(settings.left_bracket, open + 1)) {
+  for (size_t open = line.find(settings.left_bracket, name_end); open != std::string_view::npos;
+       open = line.find(settings.left_bracket, open + 1)) {
     // The first right bracket behind the left one; searched again only once the left bracket
     // has passed it, so that a line full of brackets is read once.
     if (!close_searched || (close != std::string_view::npos && close <= open)) {
@@ -157,9 +158,7 @@ std::string FormatCounter(uint16_t count, std::string_view dl_counter_mask) {
   return field;
 }
 
-uint16_t ReadOldCount(std::string_view field_text) {
-  return ReadNumber(field_text).value_or(0);
-}
+uint16_t ReadOldCount(std::string_view field_text) { return ReadNumber(field_text).value_or(0); }
 
 bool IsFileEntry(std::string_view line) {
   if (line.empty()) return false;

@@ -291,9 +291,8 @@ TEST(UpdateEntryLineTest, CarriesLongLinesWhole) {
 // What the template writes is read back as the count it shows, whatever the template holds
 // besides its digit places: a field written on one pass goes on counting on the next.
 TEST(UpdateEntryLineTest, ReadsBackEveryFieldTheTemplateWrites) {
-  const std::vector<std::string> masks = {"[00n]",      "[Dl:00n]", "[  n]",     "[n  ]",
-                                          "[00n] ;c",   "[n]",      "[0000000n]", "[00n ",
-                                          "[DL: 0n x]", "[00n]]"};
+  const std::vector<std::string> masks = {"[00n]", "[Dl:00n]",   "[  n]", "[n  ]",      "[00n] ;c",
+                                          "[n]",   "[0000000n]", "[00n ", "[DL: 0n x]", "[00n]]"};
   const std::vector<uint16_t> counts = {0, 7, 42, 999, 1000, 1234, 65535};
   FreqTally tally;
   tally.Count("X.ZIP");
@@ -327,8 +326,8 @@ TEST(UpdateEntryLineTest, ReadsFieldsOfTheTemplatesShape) {
        "UTIL.ZIP [Dl:007] Disk"},
       {"a label in lower case is the template's own text", "[dl:0n]", "[000]", false,
        "UTIL.ZIP [dl:05] Disk", "UTIL.ZIP [dl:07] Disk"},
-      {"a count wider than the label's zeros fills the label's places", "[Dl:00n]", "[000]",
-       false, "UTIL.ZIP [Dl1000] Disk", "UTIL.ZIP [Dl1002] Disk"},
+      {"a count wider than the label's zeros fills the label's places", "[Dl:00n]", "[000]", false,
+       "UTIL.ZIP [Dl1000] Disk", "UTIL.ZIP [Dl1002] Disk"},
       {"a field written before the label was set", "[Dl:00n]", "[000]", false,
        "UTIL.ZIP [005] Disk", "UTIL.ZIP [Dl:007] Disk"},
       {"another label is no count", "[Dl:00n]", "[000]", false, "UTIL.ZIP [Ul:005] Disk",
@@ -343,8 +342,8 @@ TEST(UpdateEntryLineTest, ReadsFieldsOfTheTemplatesShape) {
        "UTIL.ZIP [6  ] Disk"},
       {"text behind the right bracket is written once", "[00n] ;c", "[000]", false,
        "UTIL.ZIP [006] ;c Disk", "UTIL.ZIP [008] ;c Disk"},
-      {"the text is added to a field without it", "[00n] ;c", "[000]", false,
-       "UTIL.ZIP [006] Disk", "UTIL.ZIP [008] ;c Disk"},
+      {"the text is added to a field without it", "[00n] ;c", "[000]", false, "UTIL.ZIP [006] Disk",
+       "UTIL.ZIP [008] ;c Disk"},
       {"a rolled-over wheel counts on from what it shows", "[00n]", "[000]", false,
        "UTIL.ZIP [999] Disk", "UTIL.ZIP [001] Disk"},
       {"a rolled-over one-place wheel", "[n]", "[000]", false, "UTIL.ZIP [9] Disk",
@@ -398,16 +397,16 @@ TEST(UpdateEntryLineTest, PassesOverBracketedWordsThatHoldNoCount) {
        "UTIL.ZIP [x] [033] Disk"},
       {"a count out of range is no count", false, "UTIL.ZIP [99999999999] Disk",
        "UTIL.ZIP [99999999999] Disk"},
-      {"ForceFormat passes over the word and reformats the field", true,
-       "GAME.ARJ [x] [7] A game", "GAME.ARJ [x] [007] A game"},
+      {"ForceFormat passes over the word and reformats the field", true, "GAME.ARJ [x] [7] A game",
+       "GAME.ARJ [x] [007] A game"},
   };
   ExpectLines(cases, tally, Settings{});
 }
 
 TEST(UpdateEntryLineTest, ContinuationLinesStayAsTheyAre) {
-  for (const std::string line : {"\tdescription [004]", "+ description [004]",
-                                 "|description [004]", " UTIL.ZIP [004]", "\tUTIL.ZIP [004]",
-                                 "+UTIL.ZIP [004]", "|UTIL.ZIP [004]"}) {
+  for (const std::string line :
+       {"\tdescription [004]", "+ description [004]", "|description [004]", " UTIL.ZIP [004]",
+        "\tUTIL.ZIP [004]", "+UTIL.ZIP [004]", "|UTIL.ZIP [004]"}) {
     SCOPED_TRACE(line);
     FreqTally tally = ExampleTally();
     tally.Count("+UTIL.ZIP");

@@ -275,9 +275,9 @@ TEST_F(UpdateFilesBBSTest, ADirectoryListedTwiceIsUpdatedOncePerPass) {
     EXPECT_EQ(dir_.Read("FILES/FILES.BBS"),
               CrLf({"; Node file area", "A.ZIP [006] Archive A", "  continued description",
                     "B.ZIP [000] Archive B"}));
+    const std::string& shown_text = run_.platform.transcript;
     size_t shown = 0;
-    for (size_t at = 0; (at = run_.platform.transcript.find("Processing ", at)) != std::string::npos;
-         ++at) {
+    for (size_t at = 0; (at = shown_text.find("Processing ", at)) != std::string::npos; ++at) {
       ++shown;
     }
     EXPECT_EQ(shown, 2 * c.lines.size());

@@ -82,11 +82,11 @@ TEST(MagicNamesTest, LineForms) {
       {"\t  FILES C:\\A.ZIP", "FILES", "A.ZIP"},           // blanks and tabs before a line
       {"FILES\tOTHER C:\\A.ZIP", "FILES", "OTHER"},        // a tab separates words
       {"PATCH\t(BIGGEST)\tD:\\UPLOAD\\*.PCH\tremark", "PATCH", "B.PCH"},
-      {"FILES ( NEWEST ) D:\\UPLOAD\\*.*", "FILES", ""},   // "(" is an unknown keyword
-      {"FILES (NEWEST)", "FILES", ""},                     // no mask
-      {"FILES (NEWEST) D:\\NOWHERE\\*.*", "FILES", ""},    // no such directory
-      {"FILES (NEWEST) Q:\\*.*", "FILES", ""},             // no such drive
-      {"FILES (SMALLEST) D:\\*", "FILES", ""},             // a mask of subdirectories only
+      {"FILES ( NEWEST ) D:\\UPLOAD\\*.*", "FILES", ""},  // "(" is an unknown keyword
+      {"FILES (NEWEST)", "FILES", ""},                    // no mask
+      {"FILES (NEWEST) D:\\NOWHERE\\*.*", "FILES", ""},   // no such directory
+      {"FILES (NEWEST) Q:\\*.*", "FILES", ""},            // no such drive
+      {"FILES (SMALLEST) D:\\*", "FILES", ""},            // a mask of subdirectories only
       {"FILES (BIGGEST) D:\\N*", "FILES", ""},
       {";FILES C:\\A.ZIP", "FILES", "FILES"},
       {"  ;FILES C:\\A.ZIP", "FILES", "FILES"},
@@ -193,11 +193,10 @@ TEST(MagicNamesTest, SelectionsOverAllEntriesTakeRegularFilesOnly) {
   fs::create_symlink("missing", "d/area/broken");
   fs::create_symlink("new.zip", "d/area/zlink");
   fs::last_write_time("d", now - std::chrono::hours(1000));
-  dir.Write("magic.lst", test::CrLf({"NEW (NEWEST) D:\\AREA\\*.*", "OLD (OLDEST) D:\\AREA\\*.*",
-                                     "BIG (BIGGEST) D:\\AREA\\*.*",
-                                     "SMALL (SMALLEST) D:\\AREA\\*.*",
-                                     "EMPTY (BIGGEST) D:\\EMPTY\\*.*",
-                                     "NONE (NEWEST) D:\\AREA\\S*"}));
+  dir.Write("magic.lst",
+            test::CrLf({"NEW (NEWEST) D:\\AREA\\*.*", "OLD (OLDEST) D:\\AREA\\*.*",
+                        "BIG (BIGGEST) D:\\AREA\\*.*", "SMALL (SMALLEST) D:\\AREA\\*.*",
+                        "EMPTY (BIGGEST) D:\\EMPTY\\*.*", "NONE (NEWEST) D:\\AREA\\S*"}));
   run.ctx.settings.magic_names_list = "MAGIC.LST";
   Requests requests = {"NEW", "OLD", "BIG", "SMALL", "EMPTY", "NONE"};
   ResolveMagicNames(run.ctx, requests);
@@ -327,7 +326,7 @@ TEST(MagicNamesTest, SelectEntry) {
   };
   // "." is the newest entry and SUB the oldest, as a directory that files were just added to.
   const std::vector<DirEntry> entries = {
-      entry(".", 0, 95, true), entry("A", 4000, 20), entry("B", 4000, 90), entry("C", 1200, 90),
+      entry(".", 0, 95, true), entry("A", 4000, 20), entry("B", 4000, 90),    entry("C", 1200, 90),
       entry("HUGE", big, 10),  entry("Z", 0, 10),    entry("SUB", 0, 5, true)};
   struct Case {
     Selection selection;
