@@ -1,6 +1,7 @@
 // AddCounters: counter fields for the entries of files that have none.
 #include "filelist/add_counters.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -48,9 +49,15 @@ void ReportList(RunContext& ctx, const ListOutcome& outcome) {
 
 }  // namespace
 
+size_t ScreenColumn(std::string_view line, size_t position) {
+  size_t column = 0;
+  for (char c : line.substr(0, position)) column = c == '\t' ? (column / 8 + 1) * 8 : column + 1;
+  return column;
+}
+
 void FieldColumns::Add(std::string_view line, const Settings& settings) {
-  const std::optional<size_t> start = CounterFieldStart(line, settings);
-  if (start) ++count_by_column_[*start];
+  const std::optional<CounterField> field = FindCounterField(line, settings);
+  if (field) ++count_by_column_[ScreenColumn(line, field->begin)];
 }
 
 std::optional<size_t> FieldColumns::Usual() const {
@@ -69,16 +76,19 @@ std::optional<size_t> FieldColumns::Usual() const {
 std::string WithCounterField(std::string_view line, const std::set<std::string>& files,
                              std::optional<size_t> column, std::string_view field,
                              const Settings& settings) {
-  const std::optional<std::string_view> name = EntryName(line);
-  if (!name || CounterFieldStart(line, settings) || !files.contains(UpperCase(*name))) {
-    return std::string(line);
+  if (!IsFileEntry(line) || FindCounterField(line, settings)) return std::string(line);
+  const size_t name_end = EntryNameEnd(line);
+  if (!files.contains(UpperCase(line.substr(0, name_end)))) return std::string(line);
+  const size_t rest = std::min(line.find_first_not_of(" \t", name_end), line.size());
+  std::string updated(line.substr(0, name_end));
+  if (column && rest < line.size() && ScreenColumn(line, rest) == *column) {
+    // The text after the name stands where the fields do: the blanks and tabs before it stay.
+    updated += line.substr(name_end, rest - name_end);
+  } else {
+    updated.append(column && *column > name_end ? *column - name_end : 1, ' ');
   }
-  std::string updated(*name);
-  const size_t at = column && *column > name->size() ? *column : name->size() + 1;
-  updated.append(at - name->size(), ' ');
   updated += field;
-  const size_t rest = line.find_first_not_of(' ', name->size());
-  if (rest != std::string_view::npos) {
+  if (rest < line.size()) {
     updated += ' ';
     updated += line.substr(rest);
   }

@@ -16,13 +16,17 @@
 
 namespace frq {
 
-// The columns where the counter fields of a list open, to find the one most of them share.
+// The screen column (from 0, a tab reaching the next multiple of 8) at which `position` of
+// `line` stands.
+size_t ScreenColumn(std::string_view line, size_t position);
+
+// The screen columns where the counter fields of a list open, to find the one most share.
 class FieldColumns {
  public:
   // Notes where the counter field of `line` opens, if it is a file entry with one.
   void Add(std::string_view line, const Settings& settings);
-  // The column (from 0) that most fields share, the leftmost of those that share it equally;
-  // nothing when no line had a field.
+  // The column that most fields share, the leftmost of those that share it equally; nothing
+  // when no line had a field.
   std::optional<size_t> Usual() const;
 
  private:
@@ -30,9 +34,10 @@ class FieldColumns {
 };
 
 // `line` as --add-counters writes it: a file entry whose name (in upper case) is in `files` and
-// that has no counter field gets `field` after its name, opening at `column` when the name and
-// a blank end before it, else after the name and one blank; the rest of the line follows after
-// one blank. Every other line comes back as it is.
+// that has no counter field gets `field` after its name, at screen column `column`: where the
+// text after the name stands there, the field goes in front of it; else blanks after the name
+// reach the column (one at least), and the text follows the field after one blank. Without a
+// column the field follows the name and one blank. Every other line comes back as it is.
 std::string WithCounterField(std::string_view line, const std::set<std::string>& files,
                              std::optional<size_t> column, std::string_view field,
                              const Settings& settings);

@@ -29,11 +29,21 @@ TEST(FieldColumnsTest, FindsTheColumnMostFieldsShare) {
   EXPECT_EQ(UsualColumn({"A.ZIP        [001] a", "BB.ZIP       [002] b", "C.ZIP [003] c"}), 13u);
   // Equally shared: the leftmost.
   EXPECT_EQ(UsualColumn({"A.ZIP        [001] a", "C.ZIP [003] c"}), 6u);
-  // The field opens where the counter-field rules find it, wherever it stands.
-  EXPECT_EQ(UsualColumn({"A.ZIP Weekly [beta] list"}), 13u);
+  // The field opens where the counter-field rules find it; other bracketed words do not count.
+  EXPECT_EQ(UsualColumn({"A.ZIP Weekly [beta] [004] list"}), 20u);
   Settings braces;
   braces.left_bracket = '{';
+  braces.right_bracket = '}';
   EXPECT_EQ(UsualColumn({"A.ZIP [1] {002} a", "B.ZIP {003}"}, braces), 6u);
+  // Columns as the screen shows them, tabs reaching the next multiple of 8.
+  EXPECT_EQ(UsualColumn({"A.ZIP\t[001] a", "LONGER.ZIP\t[002] b", "LONGER.ZIP\t\t[002] b"}), 8u);
+}
+
+TEST(ScreenColumnTest, CountsTabsToTheNextMultipleOfEight) {
+  EXPECT_EQ(ScreenColumn("A.ZIP [001]", 6), 6u);
+  EXPECT_EQ(ScreenColumn("A.ZIP\t[001]", 6), 8u);
+  EXPECT_EQ(ScreenColumn("LONGER.ZIP\t\t[001]", 12), 24u);
+  EXPECT_EQ(ScreenColumn("12345678\tX", 9), 16u);
 }
 
 struct LineCase {
@@ -57,9 +67,21 @@ TEST(WithCounterFieldTest, InsertsTheFieldAfterTheNameOfAPresentFile) {
       {"UTIL.ZIP", 13, "UTIL.ZIP     [000]"},
       {"UTIL.ZIP   ", std::nullopt, "UTIL.ZIP [000]"},
       {"X", std::nullopt, "X [000]"},
+      // Tabs: the text after them standing at the column keeps them; else blanks reach it.
+      {"UTIL.ZIP\tDisk utilities", 16, "UTIL.ZIP\t[000] Disk utilities"},
+      {"UTIL.ZIP\t\tDisk utilities", 24, "UTIL.ZIP\t\t[000] Disk utilities"},
+      {"UTIL.ZIP\tDisk utilities", 13, "UTIL.ZIP     [000] Disk utilities"},
+      {"UTIL.ZIP\tDisk utilities", std::nullopt, "UTIL.ZIP [000] Disk utilities"},
+      {"X\tY", 8, "X\t[000] Y"},
+      // A bracketed word that is no counter field does not stop the field.
+      {"UTIL.ZIP Weekly [beta] list", 13, "UTIL.ZIP     [000] Weekly [beta] list"},
       // Left as they are: entries with a field, of missing files, and lines that name no file.
       {"UTIL.ZIP [004] Disk utilities", 13, "UTIL.ZIP [004] Disk utilities"},
-      {"UTIL.ZIP Weekly [beta] list", 13, "UTIL.ZIP Weekly [beta] list"},
+      {"UTIL.ZIP Weekly [004] list", 13, "UTIL.ZIP Weekly [004] list"},
+      {"UTIL.ZIP [000]", 13, "UTIL.ZIP [000]"},
+      {"\tUTIL.ZIP continued", 13, "\tUTIL.ZIP continued"},
+      {"| UTIL.ZIP continued", 13, "| UTIL.ZIP continued"},
+      {"+ UTIL.ZIP continued", 13, "+ UTIL.ZIP continued"},
       {"GONE.ZIP Not here", 13, "GONE.ZIP Not here"},
       {"UTIL.ZIP[004] glued", 13, "UTIL.ZIP[004] glued"},
       {" UTIL.ZIP continued", 13, " UTIL.ZIP continued"},
@@ -90,7 +112,7 @@ class AddCountersTest : public ::testing::Test {
 };
 
 TEST_F(AddCountersTest, RewritesOnlyListsThatGetAFieldAndSaysHowManyEach) {
-  dir_.Write("FREQDIRS.LST", CrLf({"ONE", "TWO", "ONE\\"}));
+  dir_.Write("FREQDIRS.LST", CrLf({"ONE", "TWO", "one\\"}));
   dir_.Write("ONE/A.ZIP", "");
   dir_.Write("ONE/b.zip", "");
   dir_.Write("ONE/FILES.BBS", "A.ZIP   [002] a\nB.ZIP b\nC.ZIP c\n");
@@ -110,7 +132,6 @@ TEST_F(AddCountersTest, RewritesOnlyListsThatGetAFieldAndSaysHowManyEach) {
                         "Adding counter fields to FILES.BBS in all directories",
                         "1 counter fields added to ONE\\FILES.BBS",
                         "0 counter fields added to TWO\\FILES.BBS",
-                        "0 counter fields added to ONE\\FILES.BBS",
                         "Summary: 1 counter fields added.",
                     }));
   EXPECT_NE(run_.platform.transcript.find("1 counter fields added to ONE\\FILES.BBS\n"),

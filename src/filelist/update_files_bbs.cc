@@ -30,12 +30,13 @@ void DumpTally(RunContext& ctx, const FreqTally& tally) {
   }
 }
 
-void ReportFailure(RunContext& ctx, const char* what, const std::string& directory) {
-  ctx.console.Write(std::string("\a") + what);
-  ctx.console.WriteText(directory);
-  ctx.console.Write("FILES.BBS !");
-  ctx.console.LineEnd();
-  ctx.log.Line(what + directory + "FILES.BBS");
+// The blanks behind "Processing" and the directory's list wipe out a longer text of an earlier
+// directory.
+constexpr int kListPathCover = 34;
+
+void ReportListFailure(RunContext& ctx, const char* what, const std::string& directory) {
+  std::string failure = what + directory + kListName;
+  ReportFailure(ctx, failure + " !", failure);
 }
 
 // The Linux path of a listed directory, with what the platform knows about it in *info; ends
@@ -125,14 +126,14 @@ Rewrite RewriteOnce(RunContext& ctx, const ListRewrite& rewrite, const std::stri
   const LineEdit edit = rewrite.edit_for(linux_dir, list);
   std::unique_ptr<InputFile> old_list;
   if (ctx.platform.OpenRead(list, &old_list) != 0) {
-    ReportFailure(ctx, "Cannot open ", directory);
+    ReportListFailure(ctx, "Cannot open ", directory);
     return Rewrite::kSkipped;
   }
   AtomicFile new_list;
   std::string temp = ctx.paths.ResolveIn(DirectoryOf(list), kTempName);
   const FileInfo opened = old_list->Info();
   if (new_list.Create(ctx.platform, list, temp, opened.mode) != 0) {
-    ReportFailure(ctx, "Cannot create ", directory);
+    ReportListFailure(ctx, "Cannot create ", directory);
     return Rewrite::kSkipped;
   }
   TextReader reader(*old_list);
@@ -162,8 +163,9 @@ Rewrite RewriteOnce(RunContext& ctx, const ListRewrite& rewrite, const std::stri
   return Rewrite::kDone;
 }
 
-// Rewrites the directory's FILES.BBS. Returns false when the list could not be opened or the
-// new one not created, when it was left alone, or another program kept changing it.
+// Rewrites the directory's FILES.BBS; reports it when the list cannot be opened or the new one
+// not created, or another program kept changing it. Returns false then, and when the list was
+// left alone.
 bool RewriteList(RunContext& ctx, const ListRewrite& rewrite, const std::string& directory,
                  const std::string& linux_dir, bool keep_backup, size_t* changed_lines) {
   std::string list = FollowLinks(ctx.platform, ctx.paths.ResolveIn(linux_dir, kListName));
@@ -174,11 +176,9 @@ bool RewriteList(RunContext& ctx, const ListRewrite& rewrite, const std::string&
         RewriteOnce(ctx, rewrite, directory, linux_dir, list, keep_backup, changed_lines);
     if (result != Rewrite::kListChanged) return result == Rewrite::kDone;
   }
-  ctx.console.Write("\aCannot update ");
-  ctx.console.WriteText(directory);
-  ctx.console.Write("FILES.BBS ! Another program kept changing it.");
-  ctx.console.LineEnd();
-  ctx.log.Line("Cannot update " + directory + "FILES.BBS: another program kept changing it");
+  std::string failure = "Cannot update " + directory + kListName;
+  ReportFailure(ctx, failure + " ! Another program kept changing it.",
+                failure + ": another program kept changing it");
   return false;
 }
 
@@ -186,17 +186,14 @@ bool RewriteList(RunContext& ctx, const ListRewrite& rewrite, const std::string&
 
 std::vector<ListOutcome> RewriteListedDirectories(RunContext& ctx, const ListRewrite& rewrite) {
   std::unique_ptr<InputFile> file;
-  ResolvedPath list_path = ctx.paths.Resolve(ctx.settings.freq_dirslist);
-  if (list_path.error != 0 || ctx.platform.OpenRead(list_path.path, &file) != 0) {
-    ctx.console.Write("\aCannot open frequable directories list: ");
-    ctx.console.WriteText(ctx.settings.freq_dirslist);
-    ctx.console.LineEnd();
-    ctx.log.Line("Cannot open " + ctx.settings.freq_dirslist);
+  if (!OpenDirList(ctx, &file)) {
+    ReportUnreadableDirList(ctx);
     EndRun(2);
   }
-  // The directories rewritten so far: one listed again, under another spelling say, keeps
-  // FILES.BAK as the list was before.
-  std::set<std::pair<uint64_t, uint64_t>> rewritten;
+  // The directories come to so far, by device and inode: one listed again, under another
+  // spelling or drive letter, is rewritten at its first line only, so that a pass counts each
+  // delivery once.
+  std::set<std::pair<uint64_t, uint64_t>> visited;
   std::vector<ListOutcome> outcomes;
   TextReader reader(*file, 1 << 16);
   std::string_view line;
@@ -205,17 +202,13 @@ std::vector<ListOutcome> RewriteListedDirectories(RunContext& ctx, const ListRew
     if (!directory) continue;
     FileInfo info;
     std::string linux_dir = EnterDirectory(ctx, *directory, &info);
-    const std::pair<uint64_t, uint64_t> identity{info.device, info.inode};
-    ctx.console.GotoXY(1, 7);
-    ctx.console.Write("Processing ");
-    ctx.console.WriteText(*directory + kListName);
-    ctx.console.Cover(34);
-    ctx.console.LineEnd();
-    bool keep_backup = rewrite.keep_backups && !rewritten.contains(identity);
+    const bool seen_before = !visited.insert({info.device, info.inode}).second;
+    ctx.console.ShowStatus(StatusRow::kDirectory, "Processing " + *directory + kListName,
+                           kListPathCover);
+    if (seen_before) continue;
     ListOutcome outcome{*directory};
-    outcome.rewritten =
-        RewriteList(ctx, rewrite, *directory, linux_dir, keep_backup, &outcome.changed_lines);
-    if (outcome.rewritten) rewritten.insert(identity);
+    outcome.rewritten = RewriteList(ctx, rewrite, *directory, linux_dir, rewrite.keep_backups,
+                                    &outcome.changed_lines);
     if (!outcome.rewritten) outcome.changed_lines = 0;
     outcomes.push_back(std::move(outcome));
   }

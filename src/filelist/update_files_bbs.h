@@ -43,8 +43,8 @@ struct ListOutcome {
 };
 
 // Rewrites FILES.BBS in every directory of the directory list, in the order listed, the safe
-// way (see above), and says what it did in each. A directory listed twice is rewritten twice;
-// its FILES.BAK stays the list as it was before the first time. Ends the run with exit code 2
+// way (see above), and says what it did in each. A directory listed again (under another
+// spelling, say) is rewritten at its first line only. Ends the run with exit code 2
 // when the directory list cannot be opened, and with a run-time error when a directory cannot be
 // entered (3, or 15 for a drive without a mapping) or a file operation fails.
 std::vector<ListOutcome> RewriteListedDirectories(RunContext& ctx, const ListRewrite& rewrite);
