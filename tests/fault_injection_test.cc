@@ -1,5 +1,5 @@
-// Fault injection: a whole run of the node of fault_node.h, once for every file operation of a
-// clean run, with that operation failing. Each run must end the way the program's rules give
+// Fault injection: a whole run of the node of fault_node.h, once for every file or directory
+// call of a clean run (the queries such as Stat and ListDirectory too), with that call failing. Each run must end the way the program's rules give
 // for that operation (a run-time error naming the step, or the message of a handled failure),
 // and leave every FILES.BBS complete: either as it was before the run, or as a clean run leaves
 // it after some pass, or, where a failure only makes a pass skip a directory, with every count
