@@ -234,11 +234,8 @@ void FaultInjectionTest::RunWithFault(const ExpectationTable& table, int n, int 
   ASSERT_EQ(errorlevel, expected.errorlevel) << fake.transcript;
   std::string log = dir.Read("FRQTALLY.LOG");
   if (expected.errorlevel == 254) {
-    const std::map<int, std::string> names = {
-        {5, "File access denied"}, {100, "Disk read error"}, {101, "Disk write error"}};
     std::string number = std::to_string(expected.error_number);
-    std::string what =
-        "\"" + expected.procedure + "\" : \"" + names.at(expected.error_number) + "\"";
+    std::string what = "\"" + expected.procedure + "\" : " + ErrorName(expected.error_number);
     EXPECT_NE(fake.transcript.find("\a Run-time error " + number + " in procedure " + what),
               std::string::npos)
         << fake.transcript;
