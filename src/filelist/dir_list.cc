@@ -9,7 +9,8 @@ namespace frq {
 std::optional<std::string> DirListEntry(std::string_view line) {
   line = line.substr(0, kLineMax);
   if (line.empty() || line[0] == ';') return std::nullopt;
-  std::string directory(line.substr(0, line.find(' ')));
+  // A blank or a tab ends the directory name; what follows is a remark.
+  std::string directory(line.substr(0, line.find_first_of(" \t")));
   if (directory.empty()) return std::nullopt;
   if (!IsPathSeparator(directory.back())) {
     // A Linux path written with slashes only gets a slash; every other name a backslash.

@@ -156,21 +156,20 @@ Rewrite RewriteOnce(RunContext& ctx, FreqTally& tally, const std::string& direct
   return Rewrite::kDone;
 }
 
-// Rewrites the directory's FILES.BBS. Returns false when the list could not be opened or the
-// new one not created, or another program kept changing it.
-bool RewriteList(RunContext& ctx, FreqTally& tally, const std::string& directory,
+// Rewrites the directory's FILES.BBS; reports it when the list cannot be opened or the new one
+// not created, or another program kept changing it.
+void RewriteList(RunContext& ctx, FreqTally& tally, const std::string& directory,
                  const std::string& linux_dir, bool keep_backup) {
   std::string list = FollowLinks(ctx.platform, ctx.paths.ResolveIn(linux_dir, kListName));
   // A list that changed while it was rewritten is rewritten again from what it holds now, so
   // that no line the other program wrote is lost.
   for (int attempt = 0; attempt < kRewriteTries; ++attempt) {
     Rewrite result = RewriteOnce(ctx, tally, directory, linux_dir, list, keep_backup);
-    if (result != Rewrite::kListChanged) return result == Rewrite::kDone;
+    if (result != Rewrite::kListChanged) return;
   }
   std::string failure = "Cannot update " + directory + kListName;
   ReportFailure(ctx, failure + " ! Another program kept changing it.",
                 failure + ": another program kept changing it");
-  return false;
 }
 
 }  // namespace
@@ -183,9 +182,10 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, bool* first_update_pass) 
     ReportUnreadableDirList(ctx);
     EndRun(2);
   }
-  // The directories this pass has rewritten: one listed again, under another spelling say,
-  // keeps FILES.BAK as the list was before the run.
-  std::set<std::pair<uint64_t, uint64_t>> rewritten;
+  // The directories this pass has come to, by device and inode: one listed again, under another
+  // spelling or drive letter, is updated at its first line only, so that it counts each
+  // delivery once.
+  std::set<std::pair<uint64_t, uint64_t>> visited;
   TextReader reader(*file, 1 << 16);
   std::string_view line;
   while (reader.ReadLine(&line)) {
@@ -193,11 +193,11 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, bool* first_update_pass) 
     if (!directory) continue;
     FileInfo info;
     std::string linux_dir = EnterDirectory(ctx, *directory, &info);
-    const std::pair<uint64_t, uint64_t> identity{info.device, info.inode};
+    const bool seen_before = !visited.insert({info.device, info.inode}).second;
     ctx.console.ShowStatus(StatusRow::kDirectory, "Processing " + *directory + kListName,
                            kListPathCover);
-    bool keep_backup = *first_update_pass && !rewritten.contains(identity);
-    if (RewriteList(ctx, tally, *directory, linux_dir, keep_backup)) rewritten.insert(identity);
+    if (seen_before) continue;
+    RewriteList(ctx, tally, *directory, linux_dir, *first_update_pass);
   }
   ctx.freqed_total += static_cast<uint32_t>(tally.size());
   tally.Clear();

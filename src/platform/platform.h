@@ -39,6 +39,7 @@ struct FileInfo {
 struct DirEntry {
   std::string name;  // as stored on disk
   bool is_directory = false;
+  bool is_regular = false;  // a regular file, or a link to one
   int64_t size = 0;
   int64_t mtime_ns = 0;
 };
