@@ -16,7 +16,7 @@ TEST(ErrorNameTest, NamesTheNumbersOfTheTableAndDefaultsTheRest) {
   for (const ErrorTableEntry& entry : kErrorTable) {
     SCOPED_TRACE(entry.number);
     EXPECT_TRUE(numbers.insert(entry.number).second) << "named twice";
-    EXPECT_EQ(ErrorName(entry.number), "\"" + std::string(entry.name) + "\"");
+    EXPECT_EQ(ErrorName(entry.number), std::string("\"").append(entry.name).append("\""));
   }
   // The numbers a sysop meets most in the exit report, as they have always been.
   const std::vector<std::pair<int, std::string>> known = {
