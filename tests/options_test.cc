@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "process_util.h"
+#include "run/version.h"
 #include "test_util.h"
 
 namespace frq {
@@ -162,10 +163,11 @@ TEST(OptionsTest, OptionsThatStartNoRunTouchNoFile) {
       EXPECT_EQ(run.out, "");
     }
   }
-  EXPECT_EQ(RunIn(dir, "node", {"-V"}).out, "frqtally 0.17\n");
+  EXPECT_EQ(RunIn(dir, "node", {"-V"}).out, std::string("frqtally ") + kVersion + "\n");
   Outcome help = RunIn(dir, "node", {"--help"});
   EXPECT_EQ(help.out.find('\x1b'), std::string::npos);
-  EXPECT_NE(help.out.find("\nFRQTALLY 0.17  -  T-Mail download counters  manager (03.08.95)\n"),
+  EXPECT_NE(help.out.find(std::string("\nFRQTALLY ") + kVersion +
+                          "  -  T-Mail download counters  manager (03.08.95)\n"),
             std::string::npos);
   EXPECT_NE(help.out.find("   Sincerely yours,  Ivar Lodde\n\nUsage: frqtally [OPTION]..."),
             std::string::npos);
