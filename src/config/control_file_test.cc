@@ -60,15 +60,12 @@ TEST(ParseCtlLineTest, CutsKeyAndValue) {
   }
 }
 
-TEST(ParseCtlLineTest, ExaminesOnly255CharactersAfterTheLeadingBlanks) {
-  std::string raw = std::string(20, ' ') + "ZEROCLICHE " + std::string(300, 'z');
+TEST(ParseCtlLineTest, ALongLineIsExaminedWhole) {
+  std::string raw = std::string(20, ' ') + "LOGFILE " + std::string(300, 'z') + " ; note";
   std::optional<CtlLine> line = ParseCtlLine(raw);
   ASSERT_TRUE(line.has_value());
-  EXPECT_EQ(line->value, std::string(255 - 11, 'z'));
-  line = ParseCtlLine(std::string(300, 'k') + " x");
-  ASSERT_TRUE(line.has_value());
-  EXPECT_EQ(line->key, std::string(255, 'K'));
-  EXPECT_EQ(line->value, "");
+  EXPECT_EQ(line->key, "LOGFILE");
+  EXPECT_EQ(line->value, std::string(300, 'z') + " ; note");
 }
 
 auto Fields(const Settings& s) {
@@ -93,8 +90,9 @@ TEST(ApplyCtlKeyTest, EveryKeyAndValueForm) {
       {{"eventinfofile last.dat"}, [](Settings& s) { s.event_info_file = "LAST.DAT"; }},
       {{"EVENTINFOFILE"}, [](Settings& s) { s.event_info_file = ""; }},
       {{"LOGFILE a.log", "LOGFILE b.log"}, [](Settings& s) { s.log_file = "B.LOG"; }},
-      {{"FREQDIRSLIST " + std::string(200, 'a')},
-       [](Settings& s) { s.freq_dirslist = std::string(128, 'A'); }},
+      // A path is kept whole: a cut one could name another file.
+      {{"FREQDIRSLIST " + std::string(200, 'a') + "/" + std::string(200, 'b')},
+       [](Settings& s) { s.freq_dirslist = std::string(200, 'A') + "/" + std::string(200, 'B'); }},
       // The value-text keys keep the rest of the line as it is written.
       {{"DLCOUNTERMASK [00n] ;three digits"},
        [](Settings& s) { s.dl_counter_mask = "[00n] ;three digits"; }},

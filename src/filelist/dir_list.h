@@ -13,7 +13,8 @@ namespace frq {
 // The directory that a line of the list names (the line without its line end), with exactly
 // one final separator: C:\FILES and C:\FILES\ both give C:\FILES\, /srv/files gives
 // /srv/files/. Gives nothing for an empty line, a comment, and a line that begins with a blank
-// (its first word is empty). Only the first 255 characters of the line are examined.
+// (its first word is empty). The line is examined whole: a path is never cut, since a cut
+// one could name a parent directory.
 std::optional<std::string> DirListEntry(std::string_view line);
 
 }  // namespace frq

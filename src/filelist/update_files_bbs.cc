@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "context/path_problem.h"
 #include "filelist/counter_field.h"
 #include "filelist/dir_list.h"
 #include "platform/atomic_file.h"
@@ -39,15 +40,22 @@ void ReportFailure(RunContext& ctx, const char* what, const std::string& directo
 }
 
 // The Linux path of a listed directory, with what the platform knows about it in *info; ends
-// the run when it cannot be entered.
-std::string EnterDirectory(RunContext& ctx, const std::string& directory, FileInfo* info) {
+// the run when it cannot be entered, after a line that names the directory and its line in the
+// list (`line_number`).
+std::string EnterDirectory(RunContext& ctx, const std::string& directory, int line_number,
+                           FileInfo* info) {
   ResolvedPath path = ctx.paths.Resolve(directory);
-  ThrowIfError(path.error);
-  int error = ctx.platform.Stat(path.path.empty() ? "." : path.path, info);
+  int error = path.error;
+  if (error == 0) error = ctx.platform.Stat(path.path.empty() ? "." : path.path, info);
   if (error == kErrorFileNotFound || (error == 0 && !info->is_directory)) {
     error = kErrorPathNotFound;
   }
-  ThrowIfError(error);
+  if (error != 0) {
+    // On the directory row, where the last directory that could be entered stands.
+    ctx.console.GotoXY(1, 7);
+    std::string where = "line " + std::to_string(line_number) + " of " + ctx.settings.freq_dirslist;
+    FailOnPath(ctx, error, directory, PathKind::kDirectory, where);
+  }
   return path.path.empty() ? "." : path.path;
 }
 
@@ -193,11 +201,13 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, bool* first_update_pass) 
   std::set<std::pair<uint64_t, uint64_t>> rewritten;
   TextReader reader(*file, 1 << 16);
   std::string_view line;
-  while (reader.ReadLine(&line)) {
+  int line_number = 0;
+  while (reader.ReadLine(&line, std::string_view::npos)) {
+    ++line_number;
     std::optional<std::string> directory = DirListEntry(line);
     if (!directory) continue;
     FileInfo info;
-    std::string linux_dir = EnterDirectory(ctx, *directory, &info);
+    std::string linux_dir = EnterDirectory(ctx, *directory, line_number, &info);
     const std::pair<uint64_t, uint64_t> identity{info.device, info.inode};
     ctx.console.GotoXY(1, 7);
     ctx.console.Write("Processing ");
@@ -205,7 +215,11 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, bool* first_update_pass) 
     ctx.console.Cover(34);
     ctx.console.LineEnd();
     bool keep_backup = *first_update_pass && !rewritten.contains(identity);
-    if (RewriteList(ctx, tally, *directory, linux_dir, keep_backup)) rewritten.insert(identity);
+    if (RewriteList(ctx, tally, *directory, linux_dir, keep_backup)) {
+      rewritten.insert(identity);
+    } else {
+      ctx.lists_not_updated.insert(identity);
+    }
   }
   ctx.freqed_total += static_cast<uint32_t>(tally.size());
   tally.Clear();

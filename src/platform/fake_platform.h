@@ -25,6 +25,7 @@ class FakePlatform : public PosixPlatform {
 
   // The console.
   bool terminal = true;
+  bool dumb_terminal = false;  // a terminal without cursor placement: plain output, pauses kept
   std::string transcript;  // every byte written to the console, in order
   int bells = 0;
   // Row `row` (from 1) of the screen, without its trailing blanks.
@@ -53,6 +54,7 @@ class FakePlatform : public PosixPlatform {
   std::function<void(FakeOp op, const std::string& path)> on_operation;
 
   bool ConsoleIsTerminal() override { return terminal; }
+  bool ConsoleIsRead() override { return terminal || dumb_terminal; }
   int ConsoleWrite(std::string_view bytes) override;
   int ConsoleFlush() override { return 0; }
   void ConsoleClear() override;
