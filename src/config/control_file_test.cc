@@ -68,6 +68,28 @@ TEST(ParseCtlLineTest, ALongLineIsExaminedWhole) {
   EXPECT_EQ(line->value, std::string(300, 'z') + " ; note");
 }
 
+TEST(TemplateValueWarningTest, ACommentOrTrailingBlanksInATemplateAreWarnedAbout) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"DLCOUNTERMASK [00n] ; mask",
+       "DLCOUNTERMASK holds \"; mask\": everything after the key is the mask"},
+      {"zerocliche [000]  ",
+       "ZEROCLICHE holds \"[000]  \": everything after the key is the zero cliche"},
+      {"ZEROCLICHE [000] ;a ;b ", "ZEROCLICHE holds \";a ;b \": everything after the key is the "
+                                  "zero cliche"},
+      // A ";" without a blank before it belongs to the template; other keys take one word.
+      {"DLCOUNTERMASK [00n];x", ""},
+      {"DLCOUNTERMASK [Dl: 00n]", ""},
+      {"ZEROCLICHE", ""},
+      {"LOGFILE a.log ; note  ", ""},
+  };
+  for (const auto& [raw, warning] : cases) {
+    SCOPED_TRACE(raw);
+    std::optional<CtlLine> line = ParseCtlLine(raw);
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(TemplateValueWarning(*line).value_or(""), warning);
+  }
+}
+
 auto Fields(const Settings& s) {
   return std::tie(s.left_bracket, s.right_bracket, s.dl_counter_mask, s.zero_cliche,
                   s.event_info_file, s.force_format, s.extra_info_to_log, s.freqs_info_to_log,

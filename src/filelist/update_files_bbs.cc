@@ -40,10 +40,10 @@ void ReportFailure(RunContext& ctx, const char* what, const std::string& directo
 }
 
 // The Linux path of a listed directory, with what the platform knows about it in *info; ends
-// the run when it cannot be entered, after a line that names the directory and its line in the
-// list (`line_number`).
-std::string EnterDirectory(RunContext& ctx, const std::string& directory, int line_number,
-                           FileInfo* info) {
+// the run when it cannot be entered, after a line that names the directory as `written` and
+// its line in the list (`line_number`).
+std::string EnterDirectory(RunContext& ctx, const std::string& directory,
+                           std::string_view written, int line_number, FileInfo* info) {
   ResolvedPath path = ctx.paths.Resolve(directory);
   int error = path.error;
   if (error == 0) error = ctx.platform.Stat(path.path.empty() ? "." : path.path, info);
@@ -54,7 +54,7 @@ std::string EnterDirectory(RunContext& ctx, const std::string& directory, int li
     // On the directory row, where the last directory that could be entered stands.
     ctx.console.GotoXY(1, 7);
     std::string where = "line " + std::to_string(line_number) + " of " + ctx.settings.freq_dirslist;
-    FailOnPath(ctx, error, directory, PathKind::kDirectory, where);
+    FailOnPath(ctx, error, written, PathKind::kDirectory, where);
   }
   return path.path.empty() ? "." : path.path;
 }
@@ -207,7 +207,8 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, bool* first_update_pass) 
     std::optional<std::string> directory = DirListEntry(line);
     if (!directory) continue;
     FileInfo info;
-    std::string linux_dir = EnterDirectory(ctx, *directory, line_number, &info);
+    std::string_view written = line.substr(0, line.find(' '));
+    std::string linux_dir = EnterDirectory(ctx, *directory, written, line_number, &info);
     const std::pair<uint64_t, uint64_t> identity{info.device, info.inode};
     ctx.console.GotoXY(1, 7);
     ctx.console.Write("Processing ");
