@@ -11,15 +11,19 @@
 namespace frq {
 namespace {
 
-// A warning about a control-file line, on the row below "Reading FRQTALLY.CTL..." during a
-// pause; the cursor then goes back behind that text, where "done." will follow.
+constexpr char kReadingText[] = "Reading FRQTALLY.CTL...";
+// Where "done." follows the reading text on its row (its size counts the final NUL).
+constexpr int kAfterReadingText = static_cast<int>(sizeof kReadingText);
+
+// A warning about a control-file line, on the row below the reading text during a pause; the
+// cursor then goes back behind that text, where "done." will follow.
 void ReportCtlWarning(RunContext& ctx, const std::string& text) {
   ctx.console.LineEnd();
   ctx.console.Write("  ");
   ctx.console.WriteText(text);
   ctx.console.LineEnd();
   ctx.console.Pause(2000);
-  ctx.console.GotoXY(24, 5);
+  ctx.console.GotoRow(StatusRow::kControlFile, kAfterReadingText);
   ctx.log.Line(text);
 }
 
@@ -43,12 +47,10 @@ void ReadCtl(RunContext& ctx) {
   ctx.SetProcName("ReadCtl");
   std::unique_ptr<InputFile> file;
   if (ctx.platform.OpenRead(ctx.paths.ResolveIn("", kControlFileName), &file) != 0) {
-    ctx.console.Write("\aCannot open FRQTALLY.CTL");
-    ctx.console.LineEnd();
-    ctx.log.Line("Cannot open FRQTALLY.CTL");
+    ReportFailure(ctx, "Cannot open FRQTALLY.CTL", "Cannot open FRQTALLY.CTL");
     EndRun(5);
   }
-  ctx.console.Write("Reading FRQTALLY.CTL...");
+  ctx.console.Write(kReadingText);
   TextReader reader(*file, 1 << 14);
   std::string raw;
   LineEnd end;
