@@ -3,10 +3,11 @@
 # warning in it, its metadata is right, it holds the program, the manual page, the copyright
 # file, the changelog and the examples, and the program taken out of it with dpkg-deb -x runs:
 # the help screen, and the main job on a copy of the packaged example node.
-# Usage: package_test.sh BUILD_DIR SOURCE_DIR
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -u
-build=${1:?usage: package_test.sh BUILD_DIR SOURCE_DIR}
-src=${2:?usage: package_test.sh BUILD_DIR SOURCE_DIR}
+build=${1:?usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION}
+src=${2:?usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION}
+version=${3:?usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION}
 skip=77  # ctest: skipped
 [ -n "${FRQTALLY_NO_SKIP:-}" ] && skip=1  # CI: a missing tool is a failure
 
@@ -48,7 +49,7 @@ fi
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = frqtally ] || fail "Package is '$(field Package)'"
-[ "$(field Version)" = 0.17-1 ] || fail "Version is '$(field Version)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
   fail "Architecture is '$(field Architecture)'"
 case "$(field Depends)" in
@@ -73,7 +74,7 @@ gzip -9n -c "$src/doc/frqtally.1" | cmp -s - "$root/usr/share/man/man1/frqtally.
   "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
   fail "the copyright file is not in the machine-readable format"
 [ "$(zcat "$doc/changelog.Debian.gz" | head -1)" = \
-  "frqtally (0.17-1) unstable; urgency=medium" ] ||
+  "frqtally ($version) unstable; urgency=medium" ] ||
   fail "changelog.Debian.gz does not begin with the package's version"
 examples=$doc/examples
 (cd "$src/examples" && find node -type f && ls frqtally.*) | sort >"$tmp/want.txt"
