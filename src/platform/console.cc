@@ -116,8 +116,9 @@ void Console::StartProgress(StatusRow row, std::string prefix, std::string suffi
 void Console::ResumeProgress(uint64_t number) {
   if (progress_active_ || progress_row_ == 0) return;
   progress_active_ = true;
+  // On a terminal the text that ended the progress stays readable for one redraw interval.
   countdown_ = 1;
-  last_draw_ms_ = platform_.MonotonicMs() - kRedrawIntervalMs;
+  last_draw_ms_ = platform_.MonotonicMs();
   UpdateProgress(number);
 }
 
