@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "context/path_problem.h"
 #include "filelist/counter_field.h"
 #include "filelist/dir_list.h"
 #include "platform/atomic_file.h"
@@ -40,15 +41,22 @@ void ReportListFailure(RunContext& ctx, const char* what, const std::string& dir
 }
 
 // The Linux path of a listed directory, with what the platform knows about it in *info; ends
-// the run when it cannot be entered.
-std::string EnterDirectory(RunContext& ctx, const std::string& directory, FileInfo* info) {
+// the run when it cannot be entered, after a line that names the directory as `written` and
+// its line in the list (`line_number`).
+std::string EnterDirectory(RunContext& ctx, const std::string& directory,
+                           std::string_view written, int line_number, FileInfo* info) {
   ResolvedPath path = ctx.paths.Resolve(directory);
-  ThrowIfError(path.error);
-  int error = ctx.platform.Stat(path.path.empty() ? "." : path.path, info);
+  int error = path.error;
+  if (error == 0) error = ctx.platform.Stat(path.path.empty() ? "." : path.path, info);
   if (error == kErrorFileNotFound || (error == 0 && !info->is_directory)) {
     error = kErrorPathNotFound;
   }
-  ThrowIfError(error);
+  if (error != 0) {
+    // On the directory row, where the last directory that could be entered stands.
+    ctx.console.GotoRow(StatusRow::kDirectory);
+    std::string where = "line " + std::to_string(line_number) + " of " + ctx.settings.freq_dirslist;
+    FailOnPath(ctx, error, written, PathKind::kDirectory, where);
+  }
   return path.path.empty() ? "." : path.path;
 }
 
@@ -115,7 +123,9 @@ void CarryOverLateLines(RunContext& ctx, InputFile& old_list, const FileInfo& op
   CopyRest(old_list, *new_list);
 }
 
-enum class Rewrite { kDone, kSkipped, kListChanged };
+// kSkipped: the list could not be opened, or the new one not created; kLeftAlone: the edit
+// changes nothing in it.
+enum class Rewrite { kDone, kSkipped, kLeftAlone, kListChanged };
 
 // Writes the new list of one directory from the old one and renames it into place, unless the
 // old list changed in the meantime; then nothing is replaced (the new list is removed). Keeps
@@ -150,7 +160,7 @@ Rewrite RewriteOnce(RunContext& ctx, const ListRewrite& rewrite, const std::stri
     new_list.writer().Write(line_end);
   }
   // Not committed, the new list is removed again.
-  if (rewrite.skip_unchanged && *changed_lines == 0) return Rewrite::kSkipped;
+  if (rewrite.skip_unchanged && *changed_lines == 0) return Rewrite::kLeftAlone;
   // The check comes as late as it can, right before the rename; FILES.BAK is the list as it
   // was read, so it is made after the check.
   bool committed = new_list.Commit([&] {
@@ -164,22 +174,21 @@ Rewrite RewriteOnce(RunContext& ctx, const ListRewrite& rewrite, const std::stri
 }
 
 // Rewrites the directory's FILES.BBS; reports it when the list cannot be opened or the new one
-// not created, or another program kept changing it. Returns false then, and when the list was
-// left alone.
-bool RewriteList(RunContext& ctx, const ListRewrite& rewrite, const std::string& directory,
-                 const std::string& linux_dir, bool keep_backup, size_t* changed_lines) {
+// not created, or another program kept changing it (kSkipped).
+Rewrite RewriteList(RunContext& ctx, const ListRewrite& rewrite, const std::string& directory,
+                    const std::string& linux_dir, bool keep_backup, size_t* changed_lines) {
   std::string list = FollowLinks(ctx.platform, ctx.paths.ResolveIn(linux_dir, kListName));
   // A list that changed while it was rewritten is rewritten again from what it holds now, so
   // that no line the other program wrote is lost.
   for (int attempt = 0; attempt < kRewriteTries; ++attempt) {
     Rewrite result =
         RewriteOnce(ctx, rewrite, directory, linux_dir, list, keep_backup, changed_lines);
-    if (result != Rewrite::kListChanged) return result == Rewrite::kDone;
+    if (result != Rewrite::kListChanged) return result;
   }
   std::string failure = "Cannot update " + directory + kListName;
   ReportFailure(ctx, failure + " ! Another program kept changing it.",
                 failure + ": another program kept changing it");
-  return false;
+  return Rewrite::kSkipped;
 }
 
 }  // namespace
@@ -197,19 +206,24 @@ std::vector<ListOutcome> RewriteListedDirectories(RunContext& ctx, const ListRew
   std::vector<ListOutcome> outcomes;
   TextReader reader(*file, 1 << 16);
   std::string_view line;
-  while (reader.ReadLine(&line)) {
+  int line_number = 0;
+  while (reader.ReadLine(&line, std::string_view::npos)) {
+    ++line_number;
     std::optional<std::string> directory = DirListEntry(line);
     if (!directory) continue;
     FileInfo info;
-    std::string linux_dir = EnterDirectory(ctx, *directory, &info);
-    const bool seen_before = !visited.insert({info.device, info.inode}).second;
+    std::string_view written = line.substr(0, line.find_first_of(" \t"));
+    std::string linux_dir = EnterDirectory(ctx, *directory, written, line_number, &info);
+    const std::pair<uint64_t, uint64_t> identity{info.device, info.inode};
+    const bool seen_before = !visited.insert(identity).second;
     ctx.console.ShowStatus(StatusRow::kDirectory, "Processing " + *directory + kListName,
                            kListPathCover);
     if (seen_before) continue;
-    ListOutcome outcome{*directory};
-    outcome.rewritten = RewriteList(ctx, rewrite, *directory, linux_dir, rewrite.keep_backups,
-                                    &outcome.changed_lines);
-    if (!outcome.rewritten) outcome.changed_lines = 0;
+    ListOutcome outcome{*directory, identity};
+    const Rewrite result = RewriteList(ctx, rewrite, *directory, linux_dir, rewrite.keep_backups,
+                                       &outcome.changed_lines);
+    outcome.failed = result == Rewrite::kSkipped;
+    if (result != Rewrite::kDone) outcome.changed_lines = 0;
     outcomes.push_back(std::move(outcome));
   }
   return outcomes;
@@ -223,7 +237,9 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, bool* first_update_pass) 
     return [&](std::string_view line) { return UpdateEntryLine(line, tally, ctx.settings); };
   };
   rewrite.keep_backups = *first_update_pass;
-  RewriteListedDirectories(ctx, rewrite);
+  for (const ListOutcome& outcome : RewriteListedDirectories(ctx, rewrite)) {
+    if (outcome.failed) ctx.lists_not_updated.insert(outcome.identity);
+  }
   ctx.freqed_total += static_cast<uint32_t>(tally.size());
   tally.Clear();
   ctx.SetProcName("ReadLog");

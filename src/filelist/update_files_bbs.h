@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "context/run_context.h"
@@ -37,9 +38,10 @@ struct ListRewrite {
 
 // What the rewrite did in one listed directory.
 struct ListOutcome {
-  std::string directory;     // as listed, with its final separator
-  bool rewritten = false;    // false: the list could not be read or replaced, or was left alone
-  size_t changed_lines = 0;  // lines the edit changed in the list now in place
+  std::string directory;                      // as listed, with its final separator
+  std::pair<uint64_t, uint64_t> identity;     // its device and inode
+  bool failed = false;        // the list could not be read or replaced (reported)
+  size_t changed_lines = 0;   // lines the edit changed in the list now in place
 };
 
 // Rewrites FILES.BBS in every directory of the directory list, in the order listed, the safe

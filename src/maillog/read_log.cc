@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "context/path_problem.h"
 #include "filelist/update_files_bbs.h"
 #include "maillog/block_search.h"
 #include "maillog/event_info.h"
@@ -97,6 +98,7 @@ class LogReader {
   void CountAsSearch();
   void StoreLastEvent();
   void ReportNoNewEvents();
+  void ReportListsNotUpdated();
   void Close();
 
   RunContext& ctx_;
@@ -226,7 +228,11 @@ void LogReader::ScanSessions(bool fresh_in_hand) {
     ctx_.console.UpdateProgress(line_counter_);
     NoteLastEvent();
     if (!requesting_.In(reader_, line_)) continue;
-    if (!CollectRequests() || !MatchDeliveries()) return;
+    bool more = CollectRequests() && MatchDeliveries();
+    // The notices of a session (wildcards, magic names, a full tally) end the line counter
+    // on the console; it goes on, so that its final state is what stays.
+    ctx_.console.ResumeProgress(line_counter_);
+    if (!more) return;
   }
 }
 
@@ -286,8 +292,10 @@ void LogReader::StoreLastEvent() {
   // than keys made of characters that are no date.
   std::optional<EventKeys> keys = last_event_.Keys();
   if (!keys) return;
-  ThrowIfError(info_path_.error);
-  WriteEventInfo(ctx_.platform, info_path_.path, *keys);
+  int error = info_path_.error;
+  if (error == 0) error = WriteEventInfo(ctx_.platform, info_path_.path, *keys);
+  FailOnPath(ctx_, error, ctx_.settings.event_info_file, PathKind::kFile,
+             "EVENTINFOFILE in FRQTALLY.CTL");
   WriteHint(info_path_.path, *keys);
 }
 
@@ -332,6 +340,15 @@ void LogReader::ReportNoNewEvents() {
   ctx_.log.Line(text);
 }
 
+void LogReader::ReportListsNotUpdated() {
+  if (ctx_.lists_not_updated.empty()) return;
+  std::string text = std::to_string(ctx_.lists_not_updated.size()) +
+                     " lists could not be updated: their counts of this run are lost";
+  ctx_.console.Write("\a" + text);
+  ctx_.console.LineEnd();
+  ctx_.log.Line(text);
+}
+
 void LogReader::Close() {
   if (!tally_.empty() || ctx_.freqed_total > 0) {
     // The summary follows the last update's own rows when there is one more to make.
@@ -340,6 +357,7 @@ void LogReader::Close() {
     std::string summary = "Summary: " + std::to_string(ctx_.freqed_total) + " freqed files";
     ctx_.console.WriteStatus(summary + ".", kSummaryCover);
     ctx_.log.Line(summary);
+    ReportListsNotUpdated();
   } else {
     const std::string text = "No new files have been freqed.";
     ctx_.console.ShowStatus(StatusRow::kDirectory, text, kNoNewFilesCover);
