@@ -140,6 +140,30 @@ TEST_F(ReadLogTest, ALogEndingInUndatedLinesIsNotCountedTwice) {
   EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), List(2, 1, 0, 0));
 }
 
+// The remote system writes its request names and its handshake texts into the log: a
+// "Modem statistics:" there opens no block, so the sessions after it are searched and counted.
+TEST_F(ReadLogTest, ModemStatisticsInRemoteTextOpensNoBlock) {
+  WriteLog({"12/07 10:00:00 Waiting for a call", "12/07 10:00:05 Incoming call",
+            "12/07 10:00:06 System: Modem statistics:", "12/07 10:00:07 Requesting Modem",
+            "12/07 10:00:08 Requesting FILES.ZIP Modem statistics:",
+            "12/07 10:00:09 ZS FILES.ZIP 1 OK:", "12/07 10:00:10 " + kEnd + " End of call",
+            "12/07 11:00:00 Incoming call", "12/07 11:00:01 Requesting NEWFILES.TXT",
+            "12/07 11:00:02 ZS NEWFILES.TXT 1 OK:", "12/07 11:00:03 " + kEnd + " End of call"});
+  dir_.Write("LOGEVENT.DAT", "712 100000");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(FirstScannedLine(), 2);
+  EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), List(1, 1, 0, 0));
+  EXPECT_EQ(dir_.Read("LOGEVENT.DAT"), "712 110003");
+  // A later session is found by the next run's search.
+  std::string log = dir_.Read("T-MAIL.LOG");
+  dir_.Write("T-MAIL.LOG", log + CrLf({"12/07 12:00:01 Requesting BIG.ARJ",
+                                       "12/07 12:00:02 ZS BIG.ARJ 1 OK:",
+                                       "12/07 12:00:03 " + kEnd + " End of call"}));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(FirstScannedLine(), 12);
+  EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), List(1, 1, 1, 0));
+}
+
 TEST_F(ReadLogTest, AnAllOldLogGivesTheNoNewEventsReport) {
   WriteLog(kWorkedExample);
   dir_.Write("LOGEVENT.DAT", "712 150230");
