@@ -33,19 +33,49 @@ struct LinePlace {
 // greater time), as are all dates within half a year of each other.
 bool IsLaterOnYearCircle(const EventKeys& line, const EventKeys& stored);
 
+// IsLaterOnYearCircle against one stored event, cheap for the many lines of one date in a row.
+class YearCircle {
+ public:
+  explicit YearCircle(const EventKeys& stored);
+  bool Later(const EventKeys& line) {
+    if (cached_ && line.date == cached_date_ && cached_verdict_ != kByTime) {
+      return cached_verdict_ == kLater;
+    }
+    return LaterByTime(line);
+  }
+
+ private:
+  bool LaterByTime(const EventKeys& line);
+  // What the date of a line alone tells.
+  enum Verdict { kLater, kNotLater, kByTime };
+  Verdict VerdictFor(int32_t date) const;
+
+  EventKeys stored_;
+  int64_t stored_day_ = -1;     // the stored date's first second on the circle, or -1
+  int64_t stored_second_ = -1;  // the stored second of the day, or -1
+  int32_t cached_date_ = 0;     // the date of the line before, and its verdict
+  Verdict cached_verdict_ = kByTime;
+  bool cached_ = false;
+};
+
 class FreshEventRule {
  public:
-  explicit FreshEventRule(const EventKeys& stored) : stored_(stored) {}
+  explicit FreshEventRule(const EventKeys& stored) : stored_(stored), circle_(stored) {}
 
-  // Takes the next event line of the log.
-  void Take(const LinePlace& line) {
-    if (line.keys == stored_) {
-      last_stored_ = line;
+  // Takes the next event line of the log, with these keys; `place` gives where it stands and
+  // is called only when the line is kept.
+  template <typename PlaceOf>
+  void Take(const EventKeys& keys, PlaceOf place) {
+    if (keys == stored_) {
+      last_stored_ = place();
       after_stored_.reset();
       return;
     }
-    if (last_stored_ && !after_stored_) after_stored_ = line;
-    if (!first_later_ && IsLaterOnYearCircle(line.keys, stored_)) first_later_ = line;
+    if (last_stored_ && !after_stored_) after_stored_ = place();
+    if (!first_later_ && circle_.Later(keys)) first_later_ = place();
+  }
+  void Take(const LinePlace& line) {
+    Take(line.keys, [&line] { return line; });
   }
 
   // The fresh event among the lines taken so far, or nothing.
@@ -56,6 +86,7 @@ class FreshEventRule {
 
  private:
   EventKeys stored_;
+  YearCircle circle_;
   std::optional<LinePlace> last_stored_;
   std::optional<LinePlace> after_stored_;  // the first line after last_stored_ with other keys
   std::optional<LinePlace> first_later_;

@@ -114,7 +114,7 @@ void LogReader::SearchFreshEvent(const EventKeys& stored, FreshEventRule& rule) 
   }
   while (ReadLine()) {
     ctx_.console.UpdateProgress(search_lines_.count());
-    if (event_line_) rule.Take(Place());
+    if (event_line_) rule.Take(KeysOf(line_), [this] { return Place(); });
   }
   stored_place_ = rule.LastStored();
   // The screen reads as if the search had stopped at the fresh line.

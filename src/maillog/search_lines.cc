@@ -3,25 +3,14 @@
 
 namespace frq {
 
-bool SearchLines::Take(const TextReader& reader, std::string_view line) {
+bool SearchLines::TakeInBlock(const TextReader& reader, std::string_view line) {
   uint64_t blank_lines = reader.skipped_lines();
-  switch (state_) {
-    case kNormal:
-      ++count_;
-      if (modem_statistics_.In(reader, line) && OpensStatistics(line)) {
-        state_ = kAfterStatistics;
-        return false;
-      }
-      return HasEventKeys(line);
-    case kAfterStatistics:
-      // The line right after the opening one is passed over uncounted: a blank one if blanks
-      // were skipped, else this one.
-      state_ = kInStatistics;
-      if (blank_lines == 0) return false;
-      --blank_lines;
-      break;
-    case kInStatistics:
-      break;
+  if (state_ == kAfterStatistics) {
+    // The line right after the opening one is passed over uncounted: a blank one if blanks
+    // were skipped, else this one.
+    state_ = kInStatistics;
+    if (blank_lines == 0) return false;
+    --blank_lines;
   }
   count_ += blank_lines + 1;
   if (!reader.skipped_indent() && line.substr(0, 2) == "OK") state_ = kNormal;

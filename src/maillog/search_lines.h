@@ -24,7 +24,15 @@ class SearchLines {
  public:
   // Takes `line`, the line that `reader` has just handed out by NextLine (the blanks it skipped
   // before it included). True when the search compares the line as an event.
-  bool Take(const TextReader& reader, std::string_view line);
+  bool Take(const TextReader& reader, std::string_view line) {
+    if (state_ != kNormal) return TakeInBlock(reader, line);
+    ++count_;
+    if (modem_statistics_.In(reader, line) && OpensStatistics(line)) {
+      state_ = kAfterStatistics;
+      return false;
+    }
+    return HasEventKeys(line);
+  }
 
   // The number the search gives the line taken last.
   uint64_t count() const { return count_; }
@@ -36,6 +44,8 @@ class SearchLines {
   }
 
  private:
+  bool TakeInBlock(const TextReader& reader, std::string_view line);
+
   enum State { kNormal, kAfterStatistics, kInStatistics } state_ = kNormal;
   uint64_t count_ = 0;
   BlockSearch modem_statistics_{kModemStatistics};
