@@ -34,6 +34,12 @@ constexpr int kNoNewEventsCover = 28;
 constexpr int kSummaryCover = 38;
 constexpr int kNoNewFilesCover = 35;
 
+// What a run leaves for the next one.
+struct NextRunEvent {
+  std::optional<LinePlace> event;  // for the event info file; nothing: it keeps the event it held
+  std::optional<LinePlace> hint;   // the line the resume hint points at; nothing: no new hint
+};
+
 class LogReader {
  public:
   LogReader(RunContext& ctx, InputFile& log) : ctx_(ctx), log_(log), reader_(log) {}
@@ -71,6 +77,13 @@ class LogReader {
   void NoteLastEvent() {
     if (event_line_) last_event_.Note(Place());
   }
+  // The event to store and the hint, by the rules of LastEvent; without an event to store the
+  // hint points at the last line with the stored keys, where the next search may resume.
+  NextRunEvent EventForNextRun() const {
+    const std::optional<LinePlace>& event = last_event_.ToStore(session_left_);
+    return NextRunEvent{event, event ? event : stored_place_};
+  }
+  void WriteForNextRun(const NextRunEvent& next);
   void StoreLastEvent();
   void ReportNoNewEvents();
   void Close();
@@ -143,7 +156,7 @@ void LogReader::Run() {
       fresh = GoBackTo(*rule.Fresh());
     } else if (search_lines_.count() > 0) {
       ReportNoNewEvents();
-      if (stored_place_) WriteHint(*stored_place_);
+      WriteForNextRun(EventForNextRun());
       Close();
       return;
     }
@@ -219,16 +232,17 @@ void LogReader::StoreLastEvent() {
   const std::string message = "Storing last event data found in mailer`s log";
   ctx_.console.WriteStatus(message, kStoringCover);
   ctx_.log.Line(message);
+  WriteForNextRun(EventForNextRun());
+}
+
+void LogReader::WriteForNextRun(const NextRunEvent& next) {
   // Without an event to store the event info file keeps the event it held: the log had no
   // event line, or a session left for the next run is all that followed the stored event.
-  const std::optional<LinePlace>& event = last_event_.ToStore(session_left_);
-  if (!event) {
-    if (stored_place_) WriteHint(*stored_place_);
-    return;
+  if (next.event) {
+    ThrowIfError(info_path_.error);
+    WriteEventInfo(ctx_.platform, info_path_.path, next.event->keys);
   }
-  ThrowIfError(info_path_.error);
-  WriteEventInfo(ctx_.platform, info_path_.path, event->keys);
-  WriteHint(*event);
+  if (next.hint) WriteHint(*next.hint);
 }
 
 bool LogReader::Resume(const EventKeys& stored, FreshEventRule& rule) {
