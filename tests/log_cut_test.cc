@@ -74,8 +74,8 @@ TEST(LogCutTest, GeneratedLogsCountAlikeWholeOrCutAtAnyLine) {
   };
   const Case cases[] = {
       {"a day in July", 193 * 86400 + 36000, {}},
-      {"over New Year", 364 * 86400 + 86400 - 3 * 3600, {}},
-      {"sessions days apart over New Year", 350 * 86400, {.max_gap = 2 * 86400}},
+      {"over New Year", 364 * 86400 + 23 * 3600 + 1800, {}},
+      {"sessions days apart over New Year", 357 * 86400, {.max_gap = 2 * 86400}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

@@ -21,7 +21,7 @@ void MailerLog::Line(const std::string& text) {
   int64_t t = (clock_ % kYear + kYear) % kYear;
   int day = static_cast<int>(t / 86400), month = 0;
   while (day >= kDays[month]) day -= kDays[month++];
-  char stamp[32];
+  char stamp[48];
   std::snprintf(stamp, sizeof stamp, "%02d/%02d %02d:%02d:%02d ", day + 1, month + 1,
                 static_cast<int>(t / 3600 % 24), static_cast<int>(t / 60 % 60),
                 static_cast<int>(t % 60));

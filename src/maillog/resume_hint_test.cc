@@ -64,9 +64,9 @@ TEST(ResumeHintTest, AGrowingLogGivesTheSameResultsWithAndWithoutTheHint) {
     bool repeats;  // earlier sessions come again with their dates and times
   };
   const Case cases[] = {
-      {"over New Year", 365 * 86400 - 4 * 3600, {.max_gap = 600}, false},
+      {"over New Year", 365 * 86400 - 5400, {.max_gap = 600}, false},
       {"the clock set back now and then", 100 * 86400, {.clock_set_back = true}, false},
-      {"longer than a year, its keys twice", 0, {.max_gap = 12 * 86400}, true},
+      {"longer than a year, its keys twice", 0, {.max_gap = 25 * 86400}, true},
       {"requests in the second of the line before", 200 * 86400,
        {.same_second_request = true}, false},
   };
