@@ -30,7 +30,8 @@ using test::EndsWith;
 using test::kFiringUp;
 
 const std::string kValidCtl = CrLf({"LOGFILE t-mail.log", "FREQDIRSLIST freqdirs.lst"});
-const char kBanner[] = "\nFRQTALLY 0.17  -  T-Mail download counters  manager (03.08.95)\n";
+const std::string kBanner =
+    std::string("\nFRQTALLY ") + kVersion + "  -  T-Mail download counters  manager (03.08.95)\n";
 const char kTestingLine[] = "                    FOR TESTING ONLY !!!!\n";
 
 struct Outcome {
@@ -146,7 +147,7 @@ TEST(EndToEndTest, ThroughAPipeTheConsoleIsPlain) {
   Outcome run = RunProgram({}, Console::kPipe, "xterm");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.substr(0, sizeof kBanner - 1), kBanner);
+  EXPECT_EQ(run.output.substr(0, kBanner.size()), kBanner);
   EXPECT_TRUE(EndsWith(run.output, std::string(kTestingLine) + "Reading FRQTALLY.CTL...done.\n" +
                                        EmptyLogPlain() + "Exiting with errorlevel 0\n"));
   // A new activity log gets the name as the program spells it.

@@ -2,10 +2,11 @@
 # The Debian package: cpack builds it from the build directory, its metadata is right, it holds
 # the program, the manual page and the example node, and the program taken out of it with
 # dpkg-deb -x runs: the help screen, and the main job on a copy of the packaged example node.
-# Usage: package_test.sh BUILD_DIR SOURCE_DIR
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -u
-build=${1:?usage: package_test.sh BUILD_DIR SOURCE_DIR}
-src=${2:?usage: package_test.sh BUILD_DIR SOURCE_DIR}
+build=${1:?usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION}
+src=${2:?usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION}
+version=${3:?usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION}
 skip=77  # ctest: skipped
 [ -n "${FRQTALLY_NO_SKIP:-}" ] && skip=1  # CI: a missing tool is a failure
 
@@ -40,7 +41,7 @@ echo "package: $(basename "$deb")"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = frqtally ] || fail "Package is '$(field Package)'"
-[ "$(field Version)" = 0.17 ] || fail "Version is '$(field Version)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
   fail "Architecture is '$(field Architecture)'"
 case "$(field Depends)" in

@@ -3,9 +3,10 @@
 # the rows it leaves on the screen are checked: the banner on rows 1 to 4, the control file on
 # row 5, the log on row 6, the file lists on row 7, the summary and the exit report below. A
 # control file with an unknown key shows its warning on row 6 during the pause that follows it.
-# Usage: screen_test.sh FRQTALLY_BINARY
+# Usage: screen_test.sh FRQTALLY_BINARY VERSION
 set -u
-bin=${1:?usage: screen_test.sh FRQTALLY_BINARY}
+bin=${1:?usage: screen_test.sh FRQTALLY_BINARY VERSION}
+version=${2:?usage: screen_test.sh FRQTALLY_BINARY VERSION}
 case "$bin" in /*) ;; *) bin=$PWD/$bin ;; esac
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/node_fixture.sh"
@@ -51,7 +52,7 @@ expect_row() {  # expect_row SCREEN_FILE ROW TEXT
 }
 show() { echo "--- screen ($1):"; cat -n "$tmp/$2"; echo "---"; }
 
-banner='FRQTALLY 0.17  -  T-Mail download counters  manager (03.08.95)'
+banner="FRQTALLY $version  -  T-Mail download counters  manager (03.08.95)"
 testing='                    FOR TESTING ONLY !!!!'
 
 check_banner() {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "mailer_log.h"
 #include "maillog/event_info.h"
@@ -19,6 +20,15 @@ namespace frq {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Whether the hint at `hint_path` is good for the log at `log_path` and the `stored` keys.
+bool HintUsable(const std::string& hint_path, const std::string& log_path,
+                const EventKeys& stored) {
+  PosixPlatform posix;
+  std::unique_ptr<InputFile> log;
+  if (posix.OpenRead(log_path, &log) != 0) return false;
+  return UsableResumeHint(posix, hint_path, *log, stored).has_value();
+}
 
 using test::Append;
 using test::MakeNode;
@@ -98,10 +108,7 @@ TEST(ResumeHintTest, AGrowingLogGivesTheSameResultsWithAndWithoutTheHint) {
       fs::remove("b/LOGEVENT.DAT.hint");
       std::optional<EventKeys> stored;
       if (fs::exists("a/LOGEVENT.DAT")) stored = ParseEventInfo(test::ReadFile("a/LOGEVENT.DAT"));
-      PosixPlatform posix;
-      if (stored && UsableResumeHint(posix, "a/LOGEVENT.DAT.hint", "a/T-MAIL.LOG", *stored)) {
-        ++resumed;
-      }
+      if (stored && HintUsable("a/LOGEVENT.DAT.hint", "a/T-MAIL.LOG", *stored)) ++resumed;
       std::string screen_a, screen_b;
       ASSERT_EQ(RunIn("a", &screen_a), 0);
       ASSERT_EQ(RunIn("b", &screen_b), 0);
@@ -168,8 +175,7 @@ TEST(ResumeHintTest, IsRefusedWhereverTheLogOrTheEventChanged) {
     fs::current_path("node");
     c.change();
     std::optional<EventKeys> stored = ParseEventInfo(test::ReadFile("LOGEVENT.DAT"));
-    PosixPlatform posix;
-    EXPECT_FALSE(UsableResumeHint(posix, "LOGEVENT.DAT.hint", "T-MAIL.LOG", *stored));
+    EXPECT_FALSE(HintUsable("LOGEVENT.DAT.hint", "T-MAIL.LOG", *stored));
     fs::current_path("..");
     // The same node without any hint must end exactly alike.
     fs::copy("node", "plain", fs::copy_options::recursive);

@@ -13,6 +13,7 @@ namespace {
 
 constexpr size_t kListBlockSize = 1 << 14;
 constexpr int kUnreadableListPauseMs = 1500;
+
 // The blanks behind the notice and the "Processing" line wipe out longer texts of earlier
 // requests on the same rows.
 constexpr int kNoticeCover = 17;

@@ -1,7 +1,8 @@
 // The platform boundary: every service the program needs from its operating system, in the
-// program's own terms. PosixPlatform implements it for Linux; the test double in
-// fake_platform.h replaces the console, the clocks, the pauses and the keyboard break, and can
-// make file operations fail.
+// program's own terms. PosixPlatform implements it for Linux; the test doubles are
+// FaultInjectingPlatform (fault_injecting_platform.h), which can make any call of another
+// platform fail, and FakePlatform (fake_platform.h), which replaces the console, the clocks,
+// the pauses and the keyboard break on top of it.
 //
 // File operations return an error number of the program's table in error_table.h (0 for
 // success); ErrorFromErrno maps the system's errno values onto it.
