@@ -2,6 +2,8 @@
 // last event, and the closing steps.
 #include "maillog/read_log.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +20,6 @@
 #include "maillog/resume_hint.h"
 #include "maillog/search_lines.h"
 #include "maillog/wildcards.h"
-#include "platform/dos_path.h"
 #include "platform/run_end.h"
 #include "platform/text_reader.h"
 
@@ -102,7 +103,14 @@ class LogReader {
   LastEvent last_event_;
   bool session_left_ = false;  // the log ended inside a session
   std::vector<std::string> requests_;   // RequestList
-  std::vector<std::string> delivered_;  // the session's delivered, requested names, in order
+  std::string delivered_;  // the upper-cased name of a delivered file
+  // The session's deliveries of requested names, in order, as runs of one RequestList entry:
+  // a few bytes each however many deliveries the session's end line makes wait.
+  struct DeliveryRun {
+    uint32_t request;
+    uint32_t count;
+  };
+  std::vector<DeliveryRun> session_deliveries_;
   FreqTally tally_;
   bool first_update_pass_ = true;
 };
@@ -203,16 +211,23 @@ bool LogReader::CollectRequests() {
 }
 
 bool LogReader::MatchDeliveries() {
-  delivered_.clear();
+  session_deliveries_.clear();
   for (;;) {
     TransferLine transfer = ClassifyTransfer(line_);
     if (transfer.kind == TransferLine::kSessionEnd) break;
     if (transfer.kind == TransferLine::kTransfer && transfer.delivered) {
-      std::string name = UpperCase(transfer.name);
-      for (const std::string& request : requests_) {
-        if (request == name) {
-          delivered_.push_back(std::move(name));
-          break;
+      delivered_.assign(transfer.name);
+      for (char& c : delivered_) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      }
+      auto request = std::find(requests_.begin(), requests_.end(), delivered_);
+      if (request != requests_.end()) {
+        uint32_t index = static_cast<uint32_t>(request - requests_.begin());
+        if (!session_deliveries_.empty() && session_deliveries_.back().request == index &&
+            session_deliveries_.back().count < UINT32_MAX) {
+          ++session_deliveries_.back().count;
+        } else {
+          session_deliveries_.push_back(DeliveryRun{index, 1});
         }
       }
     }
@@ -220,8 +235,10 @@ bool LogReader::MatchDeliveries() {
   }
   // The session is whole: its deliveries are counted now, and a tally that fills on the way is
   // written out at once, so that a pass falls between sessions.
-  for (const std::string& name : delivered_) {
-    if (tally_.Count(name)) UpdateFilesBBS(ctx_, tally_, &first_update_pass_);
+  for (const DeliveryRun& run : session_deliveries_) {
+    for (uint32_t i = 0; i < run.count; ++i) {
+      if (tally_.Count(requests_[run.request])) UpdateFilesBBS(ctx_, tally_, &first_update_pass_);
+    }
   }
   return true;
 }

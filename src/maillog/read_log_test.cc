@@ -494,6 +494,7 @@ std::string ManyFiles(int first, int middle, int last) {
 
 struct PassCase {
   std::vector<std::string> after_149;  // names delivered after the 149th distinct one
+  bool ended;                          // the session has its end line
   int passes;
   std::string files_bbs;
   int freqed_total;
@@ -501,8 +502,10 @@ struct PassCase {
 
 TEST_F(ReadLogTest, The149thDistinctNameWritesTheTallyInTheMiddleOfTheScan) {
   const std::vector<PassCase> cases = {
-      {{}, 1, ManyFiles(1, 1, 0), 149},
-      {{"F150.ZIP", "F001.ZIP", "F150.ZIP"}, 2, ManyFiles(2, 1, 2), 151},
+      {{}, true, 1, ManyFiles(1, 1, 0), 149},
+      {{"F150.ZIP", "F001.ZIP", "F150.ZIP"}, true, 2, ManyFiles(2, 1, 2), 151},
+      // A session the log ends in is left for the next run: no pass falls inside it.
+      {{"F150.ZIP"}, false, 0, ManyFiles(0, 0, 0), 0},
   };
   for (const PassCase& c : cases) {
     SCOPED_TRACE(c.passes);
@@ -526,10 +529,15 @@ TEST_F(ReadLogTest, The149thDistinctNameWritesTheTallyInTheMiddleOfTheScan) {
       deliver(name);
     }
     for (const std::string& name : c.after_149) deliver(name);
-    log.push_back("12/07 10:02:00 " + kEnd + " End of call");
+    if (c.ended) log.push_back("12/07 10:02:00 " + kEnd + " End of call");
     WriteLog(log);
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), c.files_bbs);
+    if (!c.ended) {
+      EXPECT_FALSE(dir_.Exists("FILES/FILES.BAK"));
+      EXPECT_EQ(platform_->Row(7), "No new files have been freqed.");
+      continue;
+    }
     EXPECT_EQ(dir_.Read("FILES/FILES.BAK"), ManyFiles(0, 0, 0));
     EXPECT_FALSE(dir_.Exists("FILES/FRQTY$!$.TMP"));
     std::string activity = dir_.Read("FRQTALLY.LOG");
