@@ -239,9 +239,10 @@ TEST(EndToEndTest, ASignalDuringThePauseBreaksTheRunOff) {
     dir.Write("FRQTALLY.CTL", kValidCtl + CrLf({"FOOBAR 1"}));
     const std::string message = "  Unknown \"FOOBAR\" in FRQTALLY.CTL, line 3\n";
     bool sent = false;
-    // The program pauses 2000 ms after the message about the unknown key.
+    // The program pauses 2000 ms after the message about the unknown key, on a terminal of
+    // any kind: a dumb one gives plain lines.
     Outcome run =
-        RunProgram({}, Console::kPipe, "xterm", [&](pid_t pid, const std::string& output) {
+        RunProgram({}, Console::kTerminal, "dumb", [&](pid_t pid, const std::string& output) {
           if (!sent && EndsWith(output, message)) {
             sent = true;
             kill(pid, signal_number);

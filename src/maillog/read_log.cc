@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "context/path_problem.h"
 #include "filelist/freq_tally.h"
 #include "filelist/update_files_bbs.h"
 #include "maillog/block_search.h"
@@ -87,6 +88,7 @@ class LogReader {
   void WriteForNextRun(const NextRunEvent& next);
   void StoreLastEvent();
   void ReportNoNewEvents();
+  void ReportListsNotUpdated();
   void Close();
 
   RunContext& ctx_;
@@ -185,7 +187,11 @@ bool LogReader::ScanSessions(bool fresh_in_hand) {
     ctx_.console.UpdateProgress(line_counter_);
     if (!requesting_.In(reader_, line_)) continue;
     last_event_.SessionBegins();
-    if (!CollectRequests() || !MatchDeliveries()) return true;
+    bool more = CollectRequests() && MatchDeliveries();
+    // The notices of a session (wildcards, magic names, a full tally) end the line counter
+    // on the console; it goes on, so that its final state is what stays.
+    ctx_.console.ResumeProgress(line_counter_);
+    if (!more) return true;
   }
 }
 
@@ -256,8 +262,10 @@ void LogReader::WriteForNextRun(const NextRunEvent& next) {
   // Without an event to store the event info file keeps the event it held: the log had no
   // event line, or a session left for the next run is all that followed the stored event.
   if (next.event) {
-    ThrowIfError(info_path_.error);
-    WriteEventInfo(ctx_.platform, info_path_.path, next.event->keys);
+    int error = info_path_.error;
+    if (error == 0) error = WriteEventInfo(ctx_.platform, info_path_.path, next.event->keys);
+    FailOnPath(ctx_, error, ctx_.settings.event_info_file, PathKind::kFile,
+               "EVENTINFOFILE in FRQTALLY.CTL");
   }
   if (next.hint) WriteHint(*next.hint);
 }
@@ -300,6 +308,15 @@ void LogReader::ReportNoNewEvents() {
   ctx_.log.Line(text);
 }
 
+void LogReader::ReportListsNotUpdated() {
+  if (ctx_.lists_not_updated.empty()) return;
+  std::string text = std::to_string(ctx_.lists_not_updated.size()) +
+                     " lists could not be updated: their counts of this run are lost";
+  ctx_.console.Write("\a" + text);
+  ctx_.console.LineEnd();
+  ctx_.log.Line(text);
+}
+
 void LogReader::Close() {
   if (!tally_.empty() || ctx_.freqed_total > 0) {
     // The summary follows the last update's own rows when there is one more to make.
@@ -308,6 +325,7 @@ void LogReader::Close() {
     std::string summary = "Summary: " + std::to_string(ctx_.freqed_total) + " freqed files";
     ctx_.console.WriteStatus(summary + ".", kSummaryCover);
     ctx_.log.Line(summary);
+    ReportListsNotUpdated();
   } else {
     const std::string text = "No new files have been freqed.";
     ctx_.console.ShowStatus(StatusRow::kDirectory, text, kNoNewFilesCover);

@@ -44,7 +44,7 @@ void ExpandRequest(RunContext& ctx, const std::string& mask, size_t index,
   TextReader reader(*file, kListBlockSize);
   bool replaced = false;
   std::string_view line;
-  while (reader.ReadLine(&line)) {
+  while (reader.ReadLine(&line, std::string_view::npos)) {
     std::optional<std::string> directory = DirListEntry(line);
     if (!directory) continue;
     std::string search_path = *directory + mask;

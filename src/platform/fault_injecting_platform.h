@@ -58,6 +58,7 @@ class FaultInjectingPlatform : public Platform {
   int Injected(FakeOp op, const std::string& path);
 
   bool ConsoleIsTerminal() override { return inner_.ConsoleIsTerminal(); }
+  bool ConsoleIsRead() override { return inner_.ConsoleIsRead(); }
   int ConsoleWrite(std::string_view bytes) override { return inner_.ConsoleWrite(bytes); }
   int ConsoleFlush() override { return inner_.ConsoleFlush(); }
   void ConsoleClear() override { inner_.ConsoleClear(); }

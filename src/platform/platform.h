@@ -89,6 +89,9 @@ class Platform {
   // terminal test tells whether clearing and placement mean anything. Output may be held
   // back until ConsoleFlush, which returns the error number of a failed write.
   virtual bool ConsoleIsTerminal() = 0;
+  // Whether the console is a terminal at all, whatever kind (a dumb one too): someone may be
+  // reading it, so pauses after warnings are worth making.
+  virtual bool ConsoleIsRead() = 0;
   virtual int ConsoleWrite(std::string_view bytes) = 0;
   virtual int ConsoleFlush() = 0;
   virtual void ConsoleClear() = 0;

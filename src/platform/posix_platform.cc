@@ -190,6 +190,8 @@ bool PosixPlatform::ConsoleIsTerminal() {
   return isatty(STDOUT_FILENO) && term != nullptr && std::strcmp(term, "dumb") != 0;
 }
 
+bool PosixPlatform::ConsoleIsRead() { return isatty(STDOUT_FILENO); }
+
 int PosixPlatform::ConsoleWrite(std::string_view bytes) {
   console_buffer_.append(bytes);
   return console_buffer_.size() < (1 << 14) ? 0 : ConsoleFlush();
