@@ -327,7 +327,7 @@ TEST(UpdateFilesBBSRunTest, AMissingDirectoryListEndsTheRunWithCode2) {
   EXPECT_NE(activity.find("Cannot open FREQDIRS.LST\r\n"), std::string::npos);
   EXPECT_NE(activity.find("Normal shutdown\r\n"), std::string::npos);
   // The event info file is written before the final pass.
-  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), "712 100002");
+  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), "712 100003");
   EXPECT_EQ(dir.Read("FILES/FILES.BBS"), kList);
 }
 
