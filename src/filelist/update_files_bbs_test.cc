@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "filelist/freq_tally.h"
+#include "filelist/transaction.h"
 #include "platform/fake_platform.h"
 #include "run/run.h"
 #include "test_util.h"
@@ -39,12 +40,15 @@ class UpdateFilesBBSTest : public ::testing::Test {
     dir_.Write("FREQDIRS.LST", CrLf({"FILES"}));
   }
 
-  // A pass with the tally of `delivered` (one delivery per name as listed).
+  // A run of one pass with the tally of `delivered` (one delivery per name as listed), and its
+  // commit.
   void Pass(const std::vector<std::string>& delivered) {
     FreqTally tally;
     for (const std::string& name : delivered) tally.Count(name);
-    UpdateFilesBBS(run_.ctx, tally, &first_pass_);
+    Transaction transaction(run_.ctx);
+    UpdateFilesBBS(run_.ctx, tally, transaction);
     EXPECT_TRUE(tally.empty());
+    transaction.Commit();
   }
 
   bool Shown(const std::string& text) const {
@@ -56,7 +60,6 @@ class UpdateFilesBBSTest : public ::testing::Test {
 
   test::TempDir dir_;
   test::FakeRun run_;
-  bool first_pass_ = true;
 };
 
 struct BackupCase {
@@ -79,28 +82,28 @@ TEST_F(UpdateFilesBBSTest, TheFirstPassKeepsTheOldListAsFilesBak) {
     test::FakeRun run;
     run.ctx.settings.freq_dirslist = "FREQDIRS.LST";
     if (c.link_errno != 0) run.platform.FailOn(FakeOp::kLink, "FILES.BAK", c.link_errno);
-    bool first_pass = true;
+    Transaction transaction(run.ctx);
     FreqTally tally;
     tally.Count("A.ZIP");
-    UpdateFilesBBS(run.ctx, tally, &first_pass);
-    EXPECT_FALSE(first_pass);
+    UpdateFilesBBS(run.ctx, tally, transaction);
     EXPECT_EQ(run.ctx.freqed_total, 1u);
-    EXPECT_EQ(dir.Read("FILES/FILES.BAK"), kList);
-    EXPECT_EQ(dir.Read("FILES/FILES.BBS"),
-              CrLf({"; Node file area", "A.ZIP [005] Archive A", "  continued description",
-                    "B.ZIP [000] Archive B"}));
+    // The lists change only when the run commits.
+    EXPECT_EQ(dir.Read("FILES/FILES.BAK"), "an older backup");
+    EXPECT_EQ(dir.Read("FILES/FILES.BBS"), kList);
 
-    // A later pass of the same run leaves FILES.BAK as the list was before the run.
+    // The later pass builds on the first; FILES.BAK is the list as it was before the run.
     tally.Count("B.ZIP");
     tally.Count("A.ZIP");
     tally.Count("B.ZIP");
-    UpdateFilesBBS(run.ctx, tally, &first_pass);
+    UpdateFilesBBS(run.ctx, tally, transaction);
     EXPECT_EQ(run.ctx.freqed_total, 3u);
+    transaction.Commit();
     EXPECT_EQ(dir.Read("FILES/FILES.BAK"), kList);
     EXPECT_EQ(dir.Read("FILES/FILES.BBS"),
               CrLf({"; Node file area", "A.ZIP [006] Archive A", "  continued description",
                     "B.ZIP [002] Archive B"}));
-    EXPECT_FALSE(dir.Exists("FILES/FRQTY$!$.TMP"));
+    EXPECT_EQ(test::OwnFilesIn(dir.path() + "/FILES"), std::vector<std::string>{});
+    EXPECT_EQ(test::OwnFilesIn(dir.path()), std::vector<std::string>{});
   }
 }
 
@@ -168,27 +171,29 @@ TEST_F(UpdateFilesBBSTest, AListThatIsASymbolicLinkIsRewrittenWhereItPoints) {
     test::FakeRun run;
     run.ctx.settings.freq_dirslist = "FREQDIRS.LST";
     if (c.link_errno != 0) run.platform.FailOn(FakeOp::kLink, "FILES.BAK", c.link_errno);
-    bool first_pass = true;
+    Transaction transaction(run.ctx);
     FreqTally tally;
     tally.Count("A.ZIP");
-    UpdateFilesBBS(run.ctx, tally, &first_pass);
+    UpdateFilesBBS(run.ctx, tally, transaction);
+    transaction.Commit();
     EXPECT_EQ(run.platform.ReadLink("FILES/FILES.BBS"), "../SHARED/AREA.BBS");
     EXPECT_EQ(dir.Read("SHARED/AREA.BBS"),
               CrLf({"; Node file area", "A.ZIP [005] Archive A", "  continued description",
                     "B.ZIP [000] Archive B"}));
     EXPECT_EQ(dir.Read("FILES/FILES.BAK"), kList);
-    EXPECT_FALSE(dir.Exists("SHARED/FRQTY$!$.TMP"));
-    EXPECT_FALSE(dir.Exists("FILES/FRQTY$!$.TMP"));
+    EXPECT_EQ(test::OwnFilesIn(dir.path() + "/SHARED"), std::vector<std::string>{});
+    EXPECT_EQ(test::OwnFilesIn(dir.path() + "/FILES"), std::vector<std::string>{});
   }
 }
 
 TEST_F(UpdateFilesBBSTest, ALeftOverTemporaryFileIsSimplyReplaced) {
   dir_.Write("FILES/FILES.BBS", kList);
-  for (bool first : {true, false}) {
-    SCOPED_TRACE(first ? "first pass" : "later pass");
-    dir_.Write("FILES/FRQTY$!$.TMP", "left over from an interrupted run\r\n");
+  NodeFiles node = NodeFilesFor(run_.ctx);
+  for (const char* kind : {"BBS", "NEW"}) {
+    SCOPED_TRACE(kind);
+    dir_.Write(node.OwnName("FILES", kind), "left over from an interrupted run\r\n");
     Pass({"B.ZIP"});
-    EXPECT_FALSE(dir_.Exists("FILES/FRQTY$!$.TMP"));
+    EXPECT_EQ(test::OwnFilesIn(dir_.path() + "/FILES"), std::vector<std::string>{});
   }
   EXPECT_EQ(dir_.Read("FILES/FILES.BBS"),
             CrLf({"; Node file area", "A.ZIP [004] Archive A", "  continued description",
@@ -344,7 +349,7 @@ TEST(UpdateFilesBBSRunTest, AFailureWhileReplacingTheListLeavesItWhole) {
         "Run-time error " + std::to_string(c.number) + " in procedure \"UpdateFilesBBS\"";
     EXPECT_NE(platform.transcript.find(report), std::string::npos) << platform.transcript;
     EXPECT_EQ(dir.Read("FILES/FILES.BBS"), big_list);
-    EXPECT_FALSE(dir.Exists("FILES/FRQTY$!$.TMP"));
+    EXPECT_EQ(test::OwnFilesIn(dir.path() + "/FILES"), std::vector<std::string>{});
   }
 }
 

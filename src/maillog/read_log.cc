@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "filelist/transaction.h"
 #include "filelist/update_files_bbs.h"
 #include "maillog/block_search.h"
 #include "maillog/event_info.h"
@@ -108,7 +109,8 @@ class LogReader {
   std::vector<std::string> requests_;  // RequestList
   std::string delivered_;              // the upper-cased name of a delivered file
   FreqTally tally_;
-  bool first_update_pass_ = true;
+  // The run's changes to the lists and the event info file, made at once by Close.
+  Transaction transaction_{ctx_};
 };
 
 [[gnu::always_inline]] inline bool LogReader::NextLine() {
@@ -263,7 +265,7 @@ bool LogReader::MatchDeliveries() {
 }
 
 void LogReader::CountDelivery(std::string_view name) {
-  if (tally_.Count(name)) UpdateFilesBBS(ctx_, tally_, &first_update_pass_);
+  if (tally_.Count(name)) UpdateFilesBBS(ctx_, tally_, transaction_);
 }
 
 void LogReader::StoreLastEvent() {
@@ -279,7 +281,9 @@ void LogReader::StoreLastEvent() {
   std::optional<EventKeys> keys = last_event_.Keys();
   if (!keys) return;
   ThrowIfError(info_path_.error);
-  WriteEventInfo(ctx_.platform, info_path_.path, *keys);
+  // Stored by the commit, together with the lists.
+  transaction_.Store(StoredFile{StoredFile::kRequired, ctx_.proc_name, info_path_.path,
+                                FormatEventInfo(*keys)});
   WriteHint(info_path_.path, *keys);
 }
 
@@ -299,7 +303,7 @@ void LogReader::WriteHint(const std::string& info_path, const EventKeys& keys) {
   // A search would pass over a last event inside a statistics block without meeting it, so
   // such an event cannot be resumed from.
   if (last_event_in_block_) {
-    ctx_.platform.Remove(HintPathFor(info_path));
+    transaction_.Store(StoredFile{StoredFile::kRemoved, ctx_.proc_name, HintPathFor(info_path), ""});
     return;
   }
   FileInfo info = log_.Info();
@@ -315,7 +319,8 @@ void LogReader::WriteHint(const std::string& info_path, const EventKeys& keys) {
   hint.line_after = last_event_.after();
   hint.line_number = last_event_.number();
   hint.keys = keys;
-  WriteResumeHint(ctx_.platform, HintPathFor(info_path), hint);
+  transaction_.Store(StoredFile{StoredFile::kOptional, ctx_.proc_name, HintPathFor(info_path),
+                                FormatResumeHint(hint)});
 }
 
 void LogReader::ReportNoNewEvents() {
@@ -331,13 +336,17 @@ void LogReader::ReportNoNewEvents() {
 void LogReader::Close() {
   if (!tally_.empty() || ctx_.freqed_total > 0) {
     ctx_.console.GotoXY(1, 6);
-    if (!tally_.empty()) UpdateFilesBBS(ctx_, tally_, &first_update_pass_);
+    if (!tally_.empty()) UpdateFilesBBS(ctx_, tally_, transaction_);
+    transaction_.Commit();
+    ctx_.SetProcName("ReadLog");
     std::string summary = "Summary: " + std::to_string(ctx_.freqed_total) + " freqed files";
     ctx_.console.Write(summary + ".");
     ctx_.console.Cover(38);
     ctx_.console.LineEnd();
     ctx_.log.Line(summary);
   } else {
+    transaction_.Commit();
+    ctx_.SetProcName("ReadLog");
     ctx_.console.GotoXY(1, 7);
     const std::string text = "No new files have been freqed.";
     ctx_.console.Write(text);

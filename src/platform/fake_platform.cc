@@ -51,6 +51,7 @@ class FakeOutputFile : public OutputFile {
     int real_error = real_->Close();
     return error != 0 ? error : real_error;
   }
+  int SetOwner(uint32_t owner, uint32_t group) override { return real_->SetOwner(owner, group); }
 
  private:
   FakePlatform& fake_;

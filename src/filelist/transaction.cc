@@ -1,0 +1,330 @@
+// Transaction: pending lists, the run record, the commit and its recovery.
+#include "filelist/transaction.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "config/control_file.h"
+#include "filelist/list_rewrite.h"
+#include "platform/run_end.h"
+
+namespace frq {
+namespace {
+
+// How often a list that another program keeps changing is brought up to date at the commit.
+constexpr int kSettleTries = 3;
+
+// The temporary file of the `index`-th stored file of a commit, beside `target`.
+std::string StoreTemp(const NodeFiles& node, const std::string& target, size_t index) {
+  return node.OwnName(DirectoryOf(target), "S" + std::to_string(index));
+}
+
+// Where a required stored file goes; refuses (run-time error 5) anything but a regular file.
+std::string RequiredTarget(RunContext& ctx, const StoredFile& file) {
+  ctx.SetProcName(file.proc_name);
+  std::optional<std::string> target = ReplaceableTarget(ctx.platform, file.path);
+  if (!target) throw RunTimeError{kErrorAccessDenied};
+  return *target;
+}
+
+// Writes and syncs a required stored file beside its target, with the old file's mode, owner
+// and group; the rename is left to the caller.
+std::unique_ptr<AtomicFile> PrepareStored(RunContext& ctx, const std::string& target,
+                                          const std::string& temp, const StoredFile& file) {
+  FileInfo old;
+  bool exists = ctx.platform.Stat(target, &old) == 0;
+  auto prepared = std::make_unique<AtomicFile>();
+  ThrowIfError(prepared->Create(ctx.platform, target, temp, exists ? old.mode : kDefaultFileMode,
+                                exists ? &old : nullptr));
+  prepared->writer().Write(file.content);
+  prepared->Prepare();
+  return prepared;
+}
+
+// Stores one file of a commit; `prepared` holds it already written (or is nullptr).
+void StoreFile(RunContext& ctx, const NodeFiles& node, const StoredFile& file, size_t index,
+               AtomicFile* prepared) {
+  ctx.SetProcName(file.proc_name);
+  switch (file.kind) {
+    case StoredFile::kRemoved:
+      ctx.platform.Remove(file.path);
+      return;
+    case StoredFile::kOptional:
+      // Such a file only saves time: one that cannot be written is removed, and nothing waits
+      // for it to reach the disk.
+      try {
+        AtomicFile optional;
+        optional.set_durable(false);
+        ThrowIfError(optional.Create(ctx.platform, file.path, StoreTemp(node, file.path, index),
+                                     kDefaultFileMode));
+        optional.writer().Write(file.content);
+        optional.Commit();
+      } catch (const RunTimeError&) {
+        ctx.platform.Remove(file.path);
+      }
+      return;
+    case StoredFile::kRequired:
+      if (prepared != nullptr) {
+        prepared->Commit();
+        return;
+      }
+      std::string target = RequiredTarget(ctx, file);
+      PrepareStored(ctx, target, StoreTemp(node, target, index), file)->Commit();
+      return;
+  }
+}
+
+// Locks of the directories `dirs`, taken in the order of their (device, inode).
+std::vector<std::unique_ptr<FileLock>> LockDirectories(Platform& platform,
+                                                       std::vector<std::string> dirs) {
+  std::vector<std::pair<std::pair<uint64_t, uint64_t>, std::string>> order;
+  for (std::string& dir : dirs) {
+    FileInfo info;
+    if (platform.Stat(dir, &info) == 0) order.push_back({{info.device, info.inode}, dir});
+  }
+  std::sort(order.begin(), order.end());
+  std::vector<std::unique_ptr<FileLock>> locks;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (i > 0 && order[i].first == order[i - 1].first) continue;  // listed twice
+    bool busy = false;
+    locks.push_back(platform.LockFile(order[i].second, true, &busy));
+  }
+  return locks;
+}
+
+void RemoveOwned(Platform& platform, const NodeFiles& node) {
+  std::string text;
+  if (ReadWholeFile(platform, node.run_record, &text) != 0) return;
+  for (const std::string& path : ParseRunRecord(text).owned) platform.Remove(path);
+  platform.Remove(node.run_record);
+}
+
+void FinishCommit(RunContext& ctx, const NodeFiles& node, const CommitRecord& record) {
+  std::vector<std::string> dirs;
+  for (const ListCommit& list : record.lists) dirs.push_back(DirectoryOf(list.pending));
+  std::vector<std::unique_ptr<FileLock>> locks = LockDirectories(ctx.platform, dirs);
+  for (const ListCommit& list : record.lists) {
+    ctx.SetProcName("UpdateFilesBBS");
+    try {
+      if (ApplyList(ctx, list) == ApplyResult::kChanged) {
+        ReportNotUpdated(ctx, list.shown, "Another program changed it after an interrupted run");
+      }
+    } catch (const RunTimeError&) {
+      // A directory removed or made read-only since: its part is dropped, so that it does not
+      // block every later run.
+      ReportNotUpdated(ctx, list.shown, "The interrupted run's counts for it are dropped");
+    }
+  }
+  for (size_t i = 0; i < record.files.size(); ++i) {
+    StoreFile(ctx, node, record.files[i], i, nullptr);
+  }
+  const std::string text = "Finished the file list update of an interrupted run";
+  ctx.console.Write(text);
+  ctx.console.LineEnd();
+  ctx.log.Line(text);
+}
+
+}  // namespace
+
+std::string NodeFiles::OwnName(const std::string& dir, const std::string& kind) const {
+  return (dir == "." ? std::string() : dir + "/") + "FRQTY$!$." + tag + "." + kind;
+}
+
+NodeFiles NodeFilesFor(RunContext& ctx) {
+  std::string control = ctx.paths.ResolveIn("", kControlFileName);
+  if (control.empty() || control[0] != '/') {
+    control = ctx.platform.CurrentDirectory() + "/" + control;
+  }
+  uint64_t hash = HashBytes(kHashStart, control.data(), control.size());
+  char tag[16];
+  std::snprintf(tag, sizeof tag, "%08X", static_cast<unsigned>((hash ^ (hash >> 32)) & 0xFFFFFFFF));
+  NodeFiles node;
+  node.tag = tag;
+  ResolvedPath info = ctx.paths.Resolve(ctx.settings.event_info_file);
+  std::string base = info.error == 0 ? info.path : control;
+  node.run_record = base + ".run";
+  node.commit_record = base + ".commit";
+  return node;
+}
+
+Transaction::Transaction(RunContext& ctx) : ctx_(ctx), node_(NodeFilesFor(ctx)) {}
+
+Transaction::~Transaction() {
+  if (!committed_ && !record_written_) Discard();
+}
+
+void Transaction::Own(const std::string& path) {
+  if (run_record_ == nullptr) {
+    ThrowIfError(ctx_.platform.OpenAppend(node_.run_record, &run_record_));
+  }
+  owned_.push_back(path);
+  ThrowIfError(run_record_->Write(FormatOwnedFile(path)));
+}
+
+void Transaction::BeginPass(const FreqTally& tally) {
+  ++pass_;
+  if (run_record_ == nullptr) {
+    ThrowIfError(ctx_.platform.OpenAppend(node_.run_record, &run_record_));
+  }
+  ThrowIfError(run_record_->Write(FormatPass(pass_, tally)));
+}
+
+PendingDirectory* Transaction::Find(uint64_t device, uint64_t inode) {
+  for (PendingDirectory& directory : directories_) {
+    if (directory.dir_device == device && directory.dir_inode == inode) return &directory;
+  }
+  return nullptr;
+}
+
+PendingDirectory& Transaction::Add(PendingDirectory directory) {
+  directory.commit.pending = node_.OwnName(directory.directory, "BBS");
+  directory.next = node_.OwnName(directory.directory, "NEW");
+  Own(directory.commit.pending);
+  Own(directory.next);
+  directories_.push_back(std::move(directory));
+  return directories_.back();
+}
+
+void Transaction::DropLast() { directories_.pop_back(); }
+
+void Transaction::Store(StoredFile file) { stored_.push_back(std::move(file)); }
+
+std::vector<FreqTally> Transaction::PassesOf(const PendingDirectory& directory) {
+  std::string text;
+  ThrowIfError(ReadWholeFile(ctx_.platform, node_.run_record, &text));
+  RunRecord record =
+      ParseRunRecord(text, std::set<int>(directory.passes.begin(), directory.passes.end()));
+  std::vector<FreqTally> tallies;
+  for (int pass : directory.passes) tallies.push_back(record.passes[pass]);
+  return tallies;
+}
+
+bool Transaction::Settle(PendingDirectory& directory) {
+  ListCommit& commit = directory.commit;
+  bool settled = false;
+  for (int attempt = 0; attempt <= kSettleTries && !settled; ++attempt) {
+    FileInfo now;
+    // A list that is gone is put back, with what the run made of it.
+    if (ctx_.platform.Stat(commit.list, &now) != 0 || IdentityOf(now) == commit.base) {
+      settled = true;
+    } else if (attempt == kSettleTries) {
+      break;
+    } else if (OnlyGrew(ctx_.platform, commit.list, commit.base, commit.base_hash)) {
+      std::unique_ptr<InputFile> list;
+      ThrowIfError(ctx_.platform.OpenRead(commit.list, &list));
+      int64_t copied = 0;
+      commit.base_hash = CarryOver(ctx_, *list, static_cast<uint64_t>(commit.base.size),
+                                   commit.pending, false, commit.base_hash, &copied);
+      ThrowIfError(list->InfoNow(&now));
+      int64_t size = commit.base.size + copied;
+      commit.base = IdentityOf(now);
+      commit.base.size = size;
+    } else {
+      // Changed otherwise: this run's passes, one after the other, on the list as it stands.
+      std::vector<FreqTally> tallies = PassesOf(directory);
+      std::vector<const FreqTally*> passes;
+      for (const FreqTally& tally : tallies) passes.push_back(&tally);
+      ReadList read;
+      RewriteResult result =
+          RewriteList(ctx_, commit.list, directory.next, commit.pending, passes, nullptr, &read);
+      if (result != RewriteResult::kDone) {
+        ReportListFailure(ctx_, result == RewriteResult::kCannotOpen ? "Cannot open "
+                                                                      : "Cannot create ",
+                          commit.shown);
+        return false;
+      }
+      commit.base = IdentityOf(read.info);
+      commit.base_hash = read.hash;
+    }
+  }
+  if (!settled) {
+    ReportNotUpdated(ctx_, commit.shown, "Another program kept changing it");
+    return false;
+  }
+  std::unique_ptr<OutputFile> pending;
+  ThrowIfError(ctx_.platform.OpenAppend(commit.pending, &pending));
+  ThrowIfError(pending->Sync());
+  ThrowIfError(pending->Close());
+  FileInfo made;
+  ThrowIfError(ctx_.platform.Stat(commit.pending, &made));
+  commit.made = IdentityOf(made);
+  return true;
+}
+
+void Transaction::Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared) {
+  for (size_t i = 0; i < stored_.size(); ++i) {
+    if (stored_[i].kind != StoredFile::kRequired) {
+      prepared->push_back(nullptr);
+      continue;
+    }
+    std::string target = RequiredTarget(ctx_, stored_[i]);
+    std::string temp = StoreTemp(node_, target, i);
+    Own(temp);
+    prepared->push_back(PrepareStored(ctx_, target, temp, stored_[i]));
+  }
+  for (size_t i = 0; i < stored_.size(); ++i) {
+    if (stored_[i].kind == StoredFile::kOptional) Own(StoreTemp(node_, stored_[i].path, i));
+  }
+}
+
+void Transaction::Commit() {
+  ctx_.SetProcName("UpdateFilesBBS");
+  std::vector<std::string> dirs;
+  for (const PendingDirectory& directory : directories_) dirs.push_back(directory.directory);
+  std::vector<std::unique_ptr<FileLock>> locks = LockDirectories(ctx_.platform, dirs);
+  CommitRecord record;
+  for (PendingDirectory& directory : directories_) {
+    ctx_.SetProcName("UpdateFilesBBS");
+    if (Settle(directory)) record.lists.push_back(directory.commit);
+  }
+  std::vector<std::unique_ptr<AtomicFile>> prepared;
+  Prepare(&prepared);
+  record.files = stored_;
+  // Without a list to put in place, the event info file is replaced safely on its own.
+  if (!record.lists.empty()) {
+    ctx_.SetProcName("UpdateFilesBBS");
+    std::string temp = node_.OwnName(DirectoryOf(node_.commit_record), "CMT");
+    Own(temp);
+    AtomicFile file;
+    ThrowIfError(file.Create(ctx_.platform, node_.commit_record, temp, kDefaultFileMode));
+    file.writer().Write(FormatCommitRecord(record));
+    file.Commit();
+    record_written_ = true;
+  }
+  for (const ListCommit& list : record.lists) {
+    ctx_.SetProcName("UpdateFilesBBS");
+    if (ApplyList(ctx_, list) == ApplyResult::kChanged) {
+      ReportNotUpdated(ctx_, list.shown, "Another program changed it during the update");
+    }
+  }
+  for (size_t i = 0; i < stored_.size(); ++i) {
+    StoreFile(ctx_, node_, stored_[i], i, prepared[i].get());
+  }
+  if (record_written_) ctx_.platform.Remove(node_.commit_record);
+  record_written_ = false;
+  committed_ = true;
+  Discard();  // what is left: the run record, the pending files of directories dropped
+}
+
+void Transaction::Discard() {
+  if (run_record_ != nullptr) run_record_->Close();
+  run_record_.reset();
+  for (const std::string& path : owned_) ctx_.platform.Remove(path);
+  if (!owned_.empty() || pass_ > 0) ctx_.platform.Remove(node_.run_record);
+  owned_.clear();
+}
+
+void FinishInterruptedRun(RunContext& ctx) {
+  NodeFiles node = NodeFilesFor(ctx);
+  std::string text;
+  if (ReadWholeFile(ctx.platform, node.commit_record, &text) == 0) {
+    std::optional<CommitRecord> record = ParseCommitRecord(text);
+    if (record) FinishCommit(ctx, node, *record);
+    ctx.platform.Remove(node.commit_record);
+  }
+  RemoveOwned(ctx.platform, node);
+  ctx.SetProcName("Main");
+}
+
+}  // namespace frq
