@@ -98,7 +98,8 @@ RewriteResult RewriteList(RunContext& ctx, const std::string& from, const std::s
                           const std::string& pending, const std::vector<const FreqTally*>& passes,
                           const FileInfo* like, ReadList* read) {
   std::unique_ptr<InputFile> old;
-  if (ctx.platform.OpenRead(from, &old) != 0) return RewriteResult::kCannotOpen;
+  read->open_error = ctx.platform.OpenRead(from, &old);
+  if (read->open_error != 0) return RewriteResult::kCannotOpen;
   read->info = old->Info();
   const FileInfo& model = like != nullptr ? *like : read->info;
   AtomicFile next;

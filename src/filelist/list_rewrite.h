@@ -23,6 +23,7 @@ enum class RewriteResult { kDone, kCannotOpen, kCannotCreate };
 
 // The old list a rewrite read, as it was when it was opened.
 struct ReadList {
+  int open_error = 0;  // why it could not be opened
   FileInfo info;
   uint64_t hash = kHashStart;  // of its whole content
 };

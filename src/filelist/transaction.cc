@@ -151,7 +151,11 @@ NodeFiles NodeFilesFor(RunContext& ctx) {
 Transaction::Transaction(RunContext& ctx) : ctx_(ctx), node_(NodeFilesFor(ctx)) {}
 
 Transaction::~Transaction() {
-  if (!committed_ && !record_written_) Discard();
+  if (committed_) return;
+  // A commit record that the rename did not put in place, or only not durably, leaves the run
+  // to be undone.
+  FileInfo record;
+  if (!record_written_ || ctx_.platform.Stat(node_.commit_record, &record) != 0) Discard();
 }
 
 void Transaction::Own(const std::string& path) {
@@ -260,9 +264,12 @@ void Transaction::Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared) {
     }
     std::string target = RequiredTarget(ctx_, stored_[i]);
     std::string temp = StoreTemp(node_, target, i);
+    ctx_.SetProcName("UpdateFilesBBS");  // the run record's own step
     Own(temp);
+    ctx_.SetProcName(stored_[i].proc_name);
     prepared->push_back(PrepareStored(ctx_, target, temp, stored_[i]));
   }
+  ctx_.SetProcName("UpdateFilesBBS");
   for (size_t i = 0; i < stored_.size(); ++i) {
     if (stored_[i].kind == StoredFile::kOptional) Own(StoreTemp(node_, stored_[i].path, i));
   }
@@ -289,8 +296,7 @@ void Transaction::Commit() {
     AtomicFile file;
     ThrowIfError(file.Create(ctx_.platform, node_.commit_record, temp, kDefaultFileMode));
     file.writer().Write(FormatCommitRecord(record));
-    file.Commit();
-    record_written_ = true;
+    file.Commit([this] { return record_written_ = true; });
   }
   for (const ListCommit& list : record.lists) {
     ctx_.SetProcName("UpdateFilesBBS");

@@ -91,8 +91,8 @@ bool RewriteDirectory(RunContext& ctx, const FreqTally& tally, Transaction& tran
       ReportListFailure(ctx, "Cannot create ", shown);
       return false;
     }
-    // The run's own pending list cannot be missing.
-    if (result == RewriteResult::kCannotOpen) throw RunTimeError{kErrorFileNotFound};
+    // The run's own pending list is not a list that may be missing.
+    if (result == RewriteResult::kCannotOpen) throw RunTimeError{read.open_error};
   }
   directory->passes.push_back(transaction.pass());
   return true;

@@ -290,8 +290,8 @@ TEST(UpdateFilesBBSRunTest, AMissingDirectoryListEndsTheRunWithCode2) {
   std::string activity = dir.Read("FRQTALLY.LOG");
   EXPECT_NE(activity.find("Cannot open FREQDIRS.LST\r\n"), std::string::npos);
   EXPECT_NE(activity.find("Normal shutdown\r\n"), std::string::npos);
-  // The event info file is written before the final pass.
-  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), "712 100002");
+  // The run ends before its commit: not even the event info file is written.
+  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), "<missing>");
   EXPECT_EQ(dir.Read("FILES/FILES.BBS"), kList);
 }
 

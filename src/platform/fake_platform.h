@@ -45,7 +45,8 @@ class FakePlatform : public PosixPlatform {
   void FailOn(FakeOp op, std::string path_part, int err);
   int operations() const { return operations_; }
 
-  // The run lock (a real one): every path locked, and whether a lock is held now.
+  // The locks (real ones): every path locked, and whether the first lock, the run's, is held
+  // now.
   std::vector<std::string> locked_paths;
   bool lock_held = false;
   // Called at every file operation that counts above, before it is done or made to fail, with
