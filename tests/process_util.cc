@@ -2,6 +2,7 @@
 #include "process_util.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,23 @@ int WaitFor(pid_t pid) {
   return WEXITSTATUS(status);
 }
 
-int RunBinary(const BinaryOptions& options) { return WaitFor(StartBinary(options)); }
+int RunBinary(const BinaryOptions& options) {
+  pid_t pid = StartBinary(options);
+  for (const std::string& entry : options.env) {
+    const std::string name = "FRQTALLY_TEST_KILL_AFTER_US=";
+    if (entry.rfind(name, 0) != 0) continue;
+    usleep(static_cast<useconds_t>(std::atol(entry.c_str() + name.size())));
+    kill(pid, SIGKILL);
+  }
+  return WaitFor(pid);
+}
+
+std::vector<std::string> KillAfterOperation(long at) {
+  return {"FRQTALLY_TEST_KILL_AFTER_WRITES=" + std::to_string(at)};
+}
+
+std::vector<std::string> KillAfterMicroseconds(long microseconds) {
+  return {"FRQTALLY_TEST_KILL_AFTER_US=" + std::to_string(microseconds)};
+}
 
 }  // namespace frq::test

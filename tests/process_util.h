@@ -26,6 +26,13 @@ int WaitFor(pid_t pid);
 // StartBinary and WaitFor.
 int RunBinary(const BinaryOptions& options);
 
+// The environment entries that make the program kill itself with SIGKILL right after its
+// `at`-th change to the file system.
+std::vector<std::string> KillAfterOperation(long at);
+
+// The same for a kill `microseconds` after the program has started.
+std::vector<std::string> KillAfterMicroseconds(long microseconds);
+
 }  // namespace frq::test
 
 #endif  // FRQTALLY_TESTS_PROCESS_UTIL_H_

@@ -325,7 +325,7 @@ struct FaultCase {
   int number;
 };
 
-TEST(UpdateFilesBBSRunTest, AFailureWhileReplacingTheListLeavesItWhole) {
+TEST(UpdateFilesBBSRunTest, AFailureWhileReplacingTheListLeavesItWholeAndTheNextRunCountsOnce) {
   // Long enough that the new list is written in several blocks, the first during the copy.
   std::vector<std::string> lines = {"A.ZIP [004] Archive A"};
   for (int i = 0; i < 3000; ++i) lines.push_back("F" + std::to_string(i) + ".ZIP [000] x");
@@ -349,6 +349,13 @@ TEST(UpdateFilesBBSRunTest, AFailureWhileReplacingTheListLeavesItWhole) {
         "Run-time error " + std::to_string(c.number) + " in procedure \"UpdateFilesBBS\"";
     EXPECT_NE(platform.transcript.find(report), std::string::npos) << platform.transcript;
     EXPECT_EQ(dir.Read("FILES/FILES.BBS"), big_list);
+    // The next run finishes or undoes the failed one: A.ZIP is counted once.
+    FakePlatform next;
+    EXPECT_EQ(Main(next, {}), 0);
+    std::string updated = big_list;
+    updated.replace(updated.find("[004]"), 5, "[005]");
+    EXPECT_EQ(dir.Read("FILES/FILES.BBS"), updated);
+    EXPECT_EQ(dir.Read("FILES/FILES.BAK"), big_list);
     EXPECT_EQ(test::OwnFilesIn(dir.path() + "/FILES"), std::vector<std::string>{});
   }
 }
