@@ -93,11 +93,22 @@ std::vector<std::unique_ptr<FileLock>> LockDirectories(Platform& platform,
   return locks;
 }
 
-void RemoveOwned(Platform& platform, const NodeFiles& node) {
+// Removes the files `owned`, and the run record unless one of them stands in a directory that
+// is gone for now (renamed away, say): then the record stays, so that a later run removes it
+// once the directory is back.
+void RemoveOwned(Platform& platform, const NodeFiles& node,
+                 const std::vector<std::string>& owned) {
+  bool directory_gone = false;
+  for (const std::string& path : owned) {
+    directory_gone |= platform.Remove(path) == kErrorPathNotFound;
+  }
+  if (!directory_gone) platform.Remove(node.run_record);
+}
+
+void RemoveRecordedOwned(Platform& platform, const NodeFiles& node) {
   std::string text;
   if (ReadWholeFile(platform, node.run_record, &text) != 0) return;
-  for (const std::string& path : ParseRunRecord(text).owned) platform.Remove(path);
-  platform.Remove(node.run_record);
+  RemoveOwned(platform, node, ParseRunRecord(text).owned);
 }
 
 void FinishCommit(RunContext& ctx, const NodeFiles& node, const CommitRecord& record) {
@@ -316,8 +327,7 @@ void Transaction::Commit() {
 void Transaction::Discard() {
   if (run_record_ != nullptr) run_record_->Close();
   run_record_.reset();
-  for (const std::string& path : owned_) ctx_.platform.Remove(path);
-  if (!owned_.empty() || pass_ > 0) ctx_.platform.Remove(node_.run_record);
+  if (!owned_.empty() || pass_ > 0) RemoveOwned(ctx_.platform, node_, owned_);
   owned_.clear();
 }
 
@@ -329,7 +339,7 @@ void FinishInterruptedRun(RunContext& ctx) {
     if (record) FinishCommit(ctx, node, *record);
     ctx.platform.Remove(node.commit_record);
   }
-  RemoveOwned(ctx.platform, node);
+  RemoveRecordedOwned(ctx.platform, node);
   ctx.SetProcName("Main");
 }
 
