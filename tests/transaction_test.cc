@@ -245,3 +245,71 @@ TEST_F(TransactionTest, RootRunKeepsOwnerAndGroupAndFollowsOnlyLinksOfTheTargets
 
 }  // namespace
 }  // namespace frq::test
+
+namespace frq::test {
+namespace {
+
+// A run that failed with its commit record in place (the rename of the second list failing),
+// finished by the next run; a directory it cannot finish is reported and its part dropped.
+class InterruptedCommitTest : public TransactionTest {
+ protected:
+  void FailSecondRename(const TempDir& dir) {
+    WriteFaultNode(dir.path());
+    FakePlatform fake;
+    fake.FailOn(FakeOp::kRename, "area2/FILES.BBS", EACCES);
+    ASSERT_EQ(Main(fake, {}), 254);
+    ASSERT_TRUE(dir.Exists("LOGEVENT.DAT.commit"));
+  }
+};
+
+TEST_F(InterruptedCommitTest, NextRunFinishesItAndSaysSo) {
+  TempDir dir;
+  FailSecondRename(dir);
+  EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean_.lists[0].back());  // put in place before
+  EXPECT_EQ(dir.Read("area2/FILES.BBS"), clean_.lists[1].front());
+  FakePlatform next;
+  EXPECT_EQ(Main(next, {}), 0) << next.transcript;
+  EXPECT_NE(next.transcript.find("Finished the file list update of an interrupted run\n"),
+            std::string::npos)
+      << next.transcript;
+  EXPECT_NE(dir.Read("FRQTALLY.LOG").find("Finished the file list update of an interrupted run\r\n"),
+            std::string::npos);
+  for (size_t a = 0; a < kAreaDirs.size(); ++a) {
+    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), clean_.lists[a].back()) << kAreaDirs[a];
+    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BAK"), clean_.lists[a].front()) << kAreaDirs[a];
+  }
+  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), clean_.event_info_after_next);
+  ExpectNoOwnFiles(dir);
+}
+
+TEST_F(InterruptedCommitTest, ADirectoryThatCannotBeFinishedIsReportedAndDropped) {
+  const std::vector<std::string> causes = {"gone", "read-only"};
+  for (const std::string& cause : causes) {
+    SCOPED_TRACE(cause);
+    TempDir dir;
+    FailSecondRename(dir);
+    FakePlatform next;
+    std::string why;
+    if (cause == "gone") {
+      fs::remove_all(dir.path() + "/area2");
+      why = "Its directory is gone since an interrupted run.";
+    } else {
+      next.FailOn(FakeOp::kRename, "area2/FILES.BBS", EACCES);
+      why = "The interrupted run's counts for it are dropped.";
+    }
+    // The run goes on: it has nothing new, the interrupted run's event being stored.
+    EXPECT_EQ(Main(next, {}), 0) << next.transcript;
+    EXPECT_NE(next.transcript.find("\aCannot update area2\\FILES.BBS ! " + why),
+              std::string::npos)
+        << next.transcript;
+    EXPECT_EQ(dir.Read("AREA3/FILES.BBS"), clean_.lists[2].back());
+    EXPECT_FALSE(dir.Exists("LOGEVENT.DAT.commit"));
+    if (cause == "read-only") {
+      EXPECT_EQ(dir.Read("area2/FILES.BBS"), clean_.lists[1].front());
+      ExpectNoOwnFiles(dir);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace frq::test

@@ -117,6 +117,11 @@ void FinishCommit(RunContext& ctx, const NodeFiles& node, const CommitRecord& re
   std::vector<std::unique_ptr<FileLock>> locks = LockDirectories(ctx.platform, dirs);
   for (const ListCommit& list : record.lists) {
     ctx.SetProcName("UpdateFilesBBS");
+    FileInfo directory;
+    if (ctx.platform.Stat(DirectoryOf(list.pending), &directory) != 0) {
+      ReportNotUpdated(ctx, list.shown, "Its directory is gone since an interrupted run");
+      continue;
+    }
     try {
       if (ApplyList(ctx, list) == ApplyResult::kChanged) {
         ReportNotUpdated(ctx, list.shown, "Another program changed it after an interrupted run");
