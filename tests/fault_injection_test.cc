@@ -14,6 +14,7 @@
 #include <set>
 
 #include "fault_node.h"
+#include "platform/error_table.h"
 #include "run/run.h"
 #include "test_util.h"
 
@@ -37,6 +38,7 @@ struct Expectation {
   int skipped_area = -1;     // a pass leaves this directory out ...
   int skipped_pass = 0;      // ... this one (from 1)
   bool logging = true;       // the activity log is written
+  bool either = false;       // runs to its end, or ends with a run-time error
 };
 
 std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
@@ -62,9 +64,9 @@ bool IsWriteKind(FakeOp op) {
 
 // The error number of the program's table for `err` failing an operation of kind `op`.
 int ErrorNumberFor(int err, FakeOp op) {
-  if (err == EACCES) return 5;
-  if (err == EIO && op == FakeOp::kRead) return 100;
-  return 101;  // EIO for everything but a read, ENOSPC
+  if (err == EACCES) return kErrorAccessDenied;
+  if (err == EIO && (op == FakeOp::kRead || op == FakeOp::kSeek)) return kErrorDiskRead;
+  return kErrorDiskWrite;  // EIO for everything but a read, ENOSPC
 }
 
 std::vector<std::string> LogLines(const std::string& log) {
@@ -160,7 +162,22 @@ class ExpectationTable {
     if (where.in_exit_report || (name == "FRQTALLY.LOG" && operation.op == FakeOp::kClose)) {
       return handled("Exiting with errorlevel 0");  // the report ignores its own failures
     }
-    if (operation.op == FakeOp::kOpen) {
+    if (IsQuery(operation.op)) {
+      // Two queries end a run: the look at a list's directory itself (the one right after the
+      // path to it has been resolved, with a look at the same path), and the move to the start
+      // of the mailer log before reading it. Any other may only cost a help (a lock, a link
+      // followed, a resume hint) or, where the commit cannot do without its answer, end the
+      // run as a run-time error: either way, all of the run or nothing of it.
+      bool area_directory = operation.op == FakeOp::kStat && area >= 0 &&
+                            name == kAreaDirs[static_cast<size_t>(area)] &&
+                            clean_.trace.at(static_cast<size_t>(n)).path != operation.path &&
+                            n < clean_.pass_ops[static_cast<size_t>(area)].back();
+      bool log_start = operation.op == FakeOp::kSeek && name == "T-MAIL.LOG" && !where.hint;
+      if (!area_directory && !log_start) {
+        e.either = true;
+        return e;
+      }
+    } else if (operation.op == FakeOp::kOpen) {
       if (name == "FRQTALLY.CTL") return exit_code(5, "Cannot open FRQTALLY.CTL");
       if (name == "T-MAIL.LOG") return exit_code(3, "Cannot open T-Mail`s log: T-MAIL.LOG !");
       if (name == "DIRS.LST") {
@@ -257,9 +274,17 @@ void FaultInjectionTest::RunWithFault(const ExpectationTable& table, int n, int 
   fake.FailNth(n, err);
   int errorlevel = Main(fake, {});
 
+  if (expected.either) {
+    ASSERT_TRUE(errorlevel == 0 || errorlevel == 254) << fake.transcript;
+    expected.runs_to_end = errorlevel == 0;
+    expected.errorlevel = errorlevel;
+    expected.message = errorlevel == 0 ? "Summary" : "Run-time error";
+  }
   ASSERT_EQ(errorlevel, expected.errorlevel) << fake.transcript;
   std::string log = dir.Read("FRQTALLY.LOG");
-  if (expected.errorlevel == 254) {
+  if (expected.either && errorlevel == 254) {
+    EXPECT_NE(fake.transcript.find("\a Run-time error "), std::string::npos) << fake.transcript;
+  } else if (expected.errorlevel == 254) {
     const std::map<int, std::string> names = {
         {5, "File access denied"}, {100, "Disk read error"}, {101, "Disk write error"}};
     std::string number = std::to_string(expected.error_number);

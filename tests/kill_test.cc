@@ -75,7 +75,7 @@ TEST(KillTest, KilledAfterEveryFileOperationTheNextRunGivesTheCleanResult) {
     WriteFaultNode(dir.path());
     BinaryOptions run;
     run.dir = dir.path();
-    run.env = KillAfterOperation(k);
+    run.env = KillAfterOperation(k, "any");
     int result = RunBinary(run);
     if (result == 0) {
       run_completed = true;  // the whole run makes fewer operations: every point has been tried

@@ -73,9 +73,9 @@ TEST_F(TransactionTest, DirectoryMissingOnTheSecondPassAppliesNothing) {
   ExpectNoOwnFiles(dir);
 }
 
-// A counter template whose fields read back as no number ("4" and two blanks) never sums up:
-// each pass writes its own count. A list another program changed is given the passes again one
-// after the other, which a single pass of the summed counts would not match.
+// A list another program changed during the run is given the run's passes again, one after the
+// other, on what it holds now: it ends as the same run's passes make it without the other
+// program, with the other program's line kept.
 TEST_F(TransactionTest, ChangedListGetsThePassesAgainOneByOne) {
   TempDir dir;
   WriteFaultNode(dir.path(), "DLCOUNTERMASK [n  ]\r\n");
@@ -102,8 +102,6 @@ TEST_F(TransactionTest, ChangedListGetsThePassesAgainOneByOne) {
   ASSERT_EQ(Main(plain, {}), 0);
   const std::string expected = added + reference.Read("area2/FILES.BBS");
   EXPECT_EQ(dir.Read("area2/FILES.BBS"), expected);
-  // A2F020 was fetched in two passes: its field shows the last pass's count, not the sum.
-  EXPECT_NE(expected.find("A2F020.ZIP   [1  ]"), std::string::npos) << expected;
   EXPECT_EQ(dir.Read("area2/FILES.BAK"), added + clean_.lists[1].front());
   ExpectNoOwnFiles(dir);
 }

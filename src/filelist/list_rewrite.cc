@@ -156,13 +156,16 @@ uint64_t CarryOver(RunContext& ctx, InputFile& from, uint64_t offset, const std:
 ApplyResult ApplyList(RunContext& ctx, const ListCommit& commit) {
   Platform& platform = ctx.platform;
   FileInfo pending;
-  if (platform.Stat(commit.pending, &pending) != 0 ||
-      !IdentityOf(pending).SameFile(commit.made)) {
+  int error = platform.Stat(commit.pending, &pending);
+  if (error == kErrorFileNotFound || (error == 0 && !IdentityOf(pending).SameFile(commit.made))) {
     return ApplyResult::kDone;  // renamed into place before
   }
+  ThrowIfError(error);
   FileInfo now;
   std::unique_ptr<InputFile> old;
-  if (platform.Stat(commit.list, &now) == 0) {
+  error = platform.Stat(commit.list, &now);
+  if (error != kErrorFileNotFound) ThrowIfError(error);
+  if (error == 0) {
     if (IdentityOf(now) != commit.base &&
         !OnlyGrew(platform, commit.list, commit.base, commit.base_hash)) {
       return ApplyResult::kChanged;
@@ -182,21 +185,15 @@ ApplyResult ApplyList(RunContext& ctx, const ListCommit& commit) {
 }
 
 void ReportListFailure(RunContext& ctx, const char* what, const std::string& shown) {
-  ctx.console.Write(std::string("\a") + what);
-  ctx.console.WriteText(shown);
-  ctx.console.Write("FILES.BBS !");
-  ctx.console.LineEnd();
-  ctx.log.Line(what + shown + "FILES.BBS");
+  std::string failure = what + shown + "FILES.BBS";
+  ReportFailure(ctx, failure + " !", failure);
 }
 
 void ReportNotUpdated(RunContext& ctx, const std::string& shown, const std::string& why) {
-  ctx.console.Write("\aCannot update ");
-  ctx.console.WriteText(shown);
-  ctx.console.Write("FILES.BBS ! " + why + ".");
-  ctx.console.LineEnd();
+  std::string failure = "Cannot update " + shown + "FILES.BBS";
   std::string logged = why;
   if (!logged.empty()) logged[0] = static_cast<char>(std::tolower(logged[0]));
-  ctx.log.Line("Cannot update " + shown + "FILES.BBS: " + logged);
+  ReportFailure(ctx, failure + " ! " + why + ".", failure + ": " + logged);
 }
 
 }  // namespace frq

@@ -225,8 +225,10 @@ bool Transaction::Settle(PendingDirectory& directory) {
   bool settled = false;
   for (int attempt = 0; attempt <= kSettleTries && !settled; ++attempt) {
     FileInfo now;
+    int error = ctx_.platform.Stat(commit.list, &now);
+    if (error != kErrorFileNotFound) ThrowIfError(error);
     // A list that is gone is put back, with what the run made of it.
-    if (ctx_.platform.Stat(commit.list, &now) != 0 || IdentityOf(now) == commit.base) {
+    if (error != 0 || IdentityOf(now) == commit.base) {
       settled = true;
     } else if (attempt == kSettleTries) {
       break;

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -28,6 +29,10 @@ void DumpTally(RunContext& ctx, const FreqTally& tally) {
     ctx.log.Line(name + " " + std::to_string(entry.count));
   }
 }
+
+// The blanks behind "Processing" and the directory's list wipe out a longer text of an earlier
+// directory.
+constexpr int kListPathCover = 34;
 
 // The Linux path of a listed directory, with what the platform knows about it in *info; ends
 // the run when it cannot be entered.
@@ -57,8 +62,10 @@ bool RewriteDirectory(RunContext& ctx, const FreqTally& tally, Transaction& tran
       ReportListFailure(ctx, "Cannot create ", shown);
       return false;
     }
+    // A missing list is passed over before anything of the run's own is noted for it.
     FileInfo info;
-    if (ctx.platform.Stat(*list, &info) != 0) {
+    int missing = ctx.platform.Stat(*list, &info);
+    if (missing == kErrorFileNotFound || missing == kErrorPathNotFound) {
       ReportListFailure(ctx, "Cannot open ", shown);
       return false;
     }
@@ -104,15 +111,15 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, Transaction& transaction)
   DumpTally(ctx, tally);
   ctx.SetProcName("UpdateFilesBBS");
   std::unique_ptr<InputFile> file;
-  ResolvedPath list_path = ctx.paths.Resolve(ctx.settings.freq_dirslist);
-  if (list_path.error != 0 || ctx.platform.OpenRead(list_path.path, &file) != 0) {
-    ctx.console.Write("\aCannot open frequable directories list: ");
-    ctx.console.WriteText(ctx.settings.freq_dirslist);
-    ctx.console.LineEnd();
-    ctx.log.Line("Cannot open " + ctx.settings.freq_dirslist);
+  if (!OpenDirList(ctx, &file)) {
+    ReportUnreadableDirList(ctx);
     EndRun(2);
   }
   transaction.BeginPass(tally);
+  // The directories this pass has come to, by device and inode: one listed again, under another
+  // spelling or drive letter, is updated at its first line only, so that it counts each
+  // delivery once.
+  std::set<std::pair<uint64_t, uint64_t>> visited;
   TextReader reader(*file, 1 << 16);
   std::string_view line;
   while (reader.ReadLine(&line)) {
@@ -120,11 +127,10 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, Transaction& transaction)
     if (!directory) continue;
     FileInfo info;
     std::string linux_dir = EnterDirectory(ctx, *directory, &info);
-    ctx.console.GotoXY(1, 7);
-    ctx.console.Write("Processing ");
-    ctx.console.WriteText(*directory + kListName);
-    ctx.console.Cover(34);
-    ctx.console.LineEnd();
+    const bool seen_before = !visited.insert({info.device, info.inode}).second;
+    ctx.console.ShowStatus(StatusRow::kDirectory, "Processing " + *directory + kListName,
+                           kListPathCover);
+    if (seen_before) continue;
     RewriteDirectory(ctx, tally, transaction, *directory, linux_dir, info);
   }
   ctx.freqed_total += static_cast<uint32_t>(tally.size());
