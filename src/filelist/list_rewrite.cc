@@ -5,6 +5,7 @@
 #include <cctype>
 #include <memory>
 
+#include "filelist/content_hash.h"
 #include "filelist/counter_field.h"
 #include "platform/atomic_file.h"
 #include "platform/run_end.h"
@@ -19,18 +20,18 @@ class HashingInput : public InputFile {
   explicit HashingInput(InputFile& file) : file_(file) {}
   long Read(char* buffer, size_t size, int* error) override {
     long n = file_.Read(buffer, size, error);
-    if (n > 0) hash_ = HashBytes(hash_, buffer, static_cast<size_t>(n));
+    if (n > 0) hash_.Add(std::string_view(buffer, static_cast<size_t>(n)));
     return n;
   }
   FileInfo Info() const override { return file_.Info(); }
   int InfoNow(FileInfo* info) override { return file_.InfoNow(info); }
   // Moving would leave bytes out of the hash.
   int Seek(uint64_t) override { return kErrorAccessDenied; }
-  uint64_t hash() const { return hash_; }
+  uint64_t hash() const { return hash_.value(); }
 
  private:
   InputFile& file_;
-  uint64_t hash_ = kHashStart;
+  ContentHash hash_;
 };
 
 // Reads what is left of `in`, handing each block to `each`.
@@ -45,17 +46,16 @@ void ReadRest(InputFile& in, F each) {
 }
 
 // Copies what is left of `in` to `out`, flushes `out` to disk when `sync` and closes it;
-// returns the hash of what was copied, continued from `hash`.
-uint64_t CopyRest(InputFile& in, OutputFile& out, bool sync, uint64_t hash,
-                  int64_t* copied = nullptr) {
+// returns the number of bytes copied.
+int64_t CopyRest(InputFile& in, OutputFile& out, bool sync) {
+  int64_t copied = 0;
   ReadRest(in, [&](std::string_view data) {
-    hash = HashBytes(hash, data.data(), data.size());
-    if (copied != nullptr) *copied += static_cast<int64_t>(data.size());
+    copied += static_cast<int64_t>(data.size());
     ThrowIfError(out.Write(data));
   });
   if (sync) ThrowIfError(out.Sync());
   ThrowIfError(out.Close());
-  return hash;
+  return copied;
 }
 
 // Copies the file `from` to `to`, for file systems that cannot give a file a second name.
@@ -65,7 +65,7 @@ void CopyFile(Platform& platform, const std::string& from, const std::string& to
   ThrowIfError(platform.OpenRead(from, &in));
   std::unique_ptr<OutputFile> out;
   ThrowIfError(platform.Create(to, mode, &out));
-  CopyRest(*in, *out, true, kHashStart);
+  CopyRest(*in, *out, true);
 }
 
 // Keeps the old list as FILES.BAK, replacing an older one: a second name of the old list where
@@ -86,13 +86,6 @@ void KeepBackup(Platform& platform, const std::string& old_list, const std::stri
 }
 
 }  // namespace
-
-uint64_t HashBytes(uint64_t hash, const char* data, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
-    hash = (hash ^ static_cast<unsigned char>(data[i])) * 1099511628211ull;
-  }
-  return hash;
-}
 
 RewriteResult RewriteList(RunContext& ctx, const std::string& from, const std::string& into,
                           const std::string& pending, const std::vector<const FreqTally*>& passes,
@@ -126,31 +119,38 @@ RewriteResult RewriteList(RunContext& ctx, const std::string& from, const std::s
   return RewriteResult::kDone;
 }
 
+std::optional<uint64_t> HashOfStart(Platform& platform, const std::string& path, int64_t size) {
+  std::unique_ptr<InputFile> file;
+  if (platform.OpenRead(path, &file) != 0) return std::nullopt;
+  ContentHash hash;
+  std::string block(1 << 16, '\0');
+  for (int64_t left = size; left > 0;) {
+    int error = 0;
+    size_t want = left < static_cast<int64_t>(block.size()) ? static_cast<size_t>(left)
+                                                             : block.size();
+    long n = file->Read(block.data(), want, &error);
+    if (n <= 0) return std::nullopt;
+    hash.Add(std::string_view(block.data(), static_cast<size_t>(n)));
+    left -= n;
+  }
+  return hash.value();
+}
+
 bool OnlyGrew(Platform& platform, const std::string& path, const FileIdentity& base,
               uint64_t base_hash) {
   FileInfo now;
   if (platform.Stat(path, &now) != 0 || !IdentityOf(now).SameFile(base) || now.size <= base.size) {
     return false;
   }
-  std::unique_ptr<InputFile> file;
-  if (platform.OpenRead(path, &file) != 0) return false;
-  std::string head(static_cast<size_t>(base.size), '\0');
-  for (size_t got = 0; got < head.size();) {
-    int error = 0;
-    long n = file->Read(head.data() + got, head.size() - got, &error);
-    if (n <= 0) return false;
-    got += static_cast<size_t>(n);
-  }
-  return HashBytes(kHashStart, head.data(), head.size()) == base_hash;
+  return HashOfStart(platform, path, base.size) == base_hash;
 }
 
-uint64_t CarryOver(RunContext& ctx, InputFile& from, uint64_t offset, const std::string& to,
-                   bool sync, uint64_t hash, int64_t* copied) {
+int64_t CarryOver(RunContext& ctx, InputFile& from, uint64_t offset, const std::string& to,
+                  bool sync) {
   ThrowIfError(from.Seek(offset));
   std::unique_ptr<OutputFile> out;
   ThrowIfError(ctx.platform.OpenAppend(to, &out));
-  if (copied != nullptr) *copied = 0;
-  return CopyRest(from, *out, sync, hash, copied);
+  return CopyRest(from, *out, sync);
 }
 
 ApplyResult ApplyList(RunContext& ctx, const ListCommit& commit) {
@@ -179,7 +179,7 @@ ApplyResult ApplyList(RunContext& ctx, const ListCommit& commit) {
   ThrowIfError(platform.SyncDirectory(DirectoryOf(commit.list)));
   FileInfo after;
   if (old != nullptr && old->InfoNow(&after) == 0 && after.size > commit.base.size) {
-    CarryOver(ctx, *old, static_cast<uint64_t>(commit.base.size), commit.list, true, kHashStart);
+    CarryOver(ctx, *old, static_cast<uint64_t>(commit.base.size), commit.list, true);
   }
   return ApplyResult::kDone;
 }

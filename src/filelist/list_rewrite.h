@@ -5,6 +5,7 @@
 #define FRQTALLY_FILELIST_LIST_REWRITE_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,6 @@
 
 namespace frq {
 
-// The 64-bit FNV-1a hash of `size` bytes, continued from `hash` (start with kHashStart).
-inline constexpr uint64_t kHashStart = 14695981039346656037ull;
-uint64_t HashBytes(uint64_t hash, const char* data, size_t size);
-
 // What RewriteList found.
 enum class RewriteResult { kDone, kCannotOpen, kCannotCreate };
 
@@ -25,7 +22,7 @@ enum class RewriteResult { kDone, kCannotOpen, kCannotCreate };
 struct ReadList {
   int open_error = 0;  // why it could not be opened
   FileInfo info;
-  uint64_t hash = kHashStart;  // of its whole content
+  uint64_t hash = 0;  // of its whole content (ContentHash)
 };
 
 // Writes `into` anew from the list `from`, each line through UpdateEntryLine with every tally
@@ -37,15 +34,19 @@ RewriteResult RewriteList(RunContext& ctx, const std::string& from, const std::s
                           const std::string& pending, const std::vector<const FreqTally*>& passes,
                           const FileInfo* like, ReadList* read);
 
+// The hash of the first `size` bytes of the file at `path`; nothing when it cannot be read or
+// is shorter.
+std::optional<uint64_t> HashOfStart(Platform& platform, const std::string& path, int64_t size);
+
 // Whether the list at `path` is still the file `base` and holds what it held then, with lines
 // added at its end: its first base.size bytes hash to `base_hash`.
 bool OnlyGrew(Platform& platform, const std::string& path, const FileIdentity& base,
               uint64_t base_hash);
 
 // Appends to `to` what `from` holds beyond its first `offset` bytes, and syncs `to` when
-// `sync`; returns the hash of those bytes continued from `hash`, and their number in *copied.
-uint64_t CarryOver(RunContext& ctx, InputFile& from, uint64_t offset, const std::string& to,
-                   bool sync, uint64_t hash, int64_t* copied = nullptr);
+// `sync`; returns the number of bytes appended.
+int64_t CarryOver(RunContext& ctx, InputFile& from, uint64_t offset, const std::string& to,
+                  bool sync);
 
 enum class ApplyResult { kDone, kChanged };
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "config/control_file.h"
+#include "filelist/content_hash.h"
 #include "filelist/list_rewrite.h"
 #include "platform/run_end.h"
 
@@ -152,7 +153,7 @@ NodeFiles NodeFilesFor(RunContext& ctx) {
   if (control.empty() || control[0] != '/') {
     control = ctx.platform.CurrentDirectory() + "/" + control;
   }
-  uint64_t hash = HashBytes(kHashStart, control.data(), control.size());
+  uint64_t hash = HashOf(control);
   char tag[16];
   std::snprintf(tag, sizeof tag, "%08X", static_cast<unsigned>((hash ^ (hash >> 32)) & 0xFFFFFFFF));
   NodeFiles node;
@@ -235,13 +236,13 @@ bool Transaction::Settle(PendingDirectory& directory) {
     } else if (OnlyGrew(ctx_.platform, commit.list, commit.base, commit.base_hash)) {
       std::unique_ptr<InputFile> list;
       ThrowIfError(ctx_.platform.OpenRead(commit.list, &list));
-      int64_t copied = 0;
-      commit.base_hash = CarryOver(ctx_, *list, static_cast<uint64_t>(commit.base.size),
-                                   commit.pending, false, commit.base_hash, &copied);
+      int64_t size = commit.base.size + CarryOver(ctx_, *list, static_cast<uint64_t>(commit.base.size),
+                                                  commit.pending, false);
       ThrowIfError(list->InfoNow(&now));
-      int64_t size = commit.base.size + copied;
       commit.base = IdentityOf(now);
       commit.base.size = size;
+      // What the pending list now holds of the other program's: the list up to there.
+      commit.base_hash = HashOfStart(ctx_.platform, commit.list, size).value_or(0);
     } else {
       // Changed otherwise: this run's passes, one after the other, on the list as it stands.
       std::vector<FreqTally> tallies = PassesOf(directory);
