@@ -2,12 +2,10 @@
 #include "filelist/transaction.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 
-#include "config/control_file.h"
-#include "filelist/content_hash.h"
 #include "filelist/list_rewrite.h"
+#include "filelist/stored_file.h"
 #include "platform/run_end.h"
 
 namespace frq {
@@ -15,66 +13,6 @@ namespace {
 
 // How often a list that another program keeps changing is brought up to date at the commit.
 constexpr int kSettleTries = 3;
-
-// The temporary file of the `index`-th stored file of a commit, beside `target`.
-std::string StoreTemp(const NodeFiles& node, const std::string& target, size_t index) {
-  return node.OwnName(DirectoryOf(target), "S" + std::to_string(index));
-}
-
-// Where a required stored file goes; refuses (run-time error 5) anything but a regular file.
-std::string RequiredTarget(RunContext& ctx, const StoredFile& file) {
-  ctx.SetProcName(file.proc_name);
-  std::optional<std::string> target = ReplaceableTarget(ctx.platform, file.path);
-  if (!target) throw RunTimeError{kErrorAccessDenied};
-  return *target;
-}
-
-// Writes and syncs a required stored file beside its target, with the old file's mode, owner
-// and group; the rename is left to the caller.
-std::unique_ptr<AtomicFile> PrepareStored(RunContext& ctx, const std::string& target,
-                                          const std::string& temp, const StoredFile& file) {
-  FileInfo old;
-  bool exists = ctx.platform.Stat(target, &old) == 0;
-  auto prepared = std::make_unique<AtomicFile>();
-  ThrowIfError(prepared->Create(ctx.platform, target, temp, exists ? old.mode : kDefaultFileMode,
-                                exists ? &old : nullptr));
-  prepared->writer().Write(file.content);
-  prepared->Prepare();
-  return prepared;
-}
-
-// Stores one file of a commit; `prepared` holds it already written (or is nullptr).
-void StoreFile(RunContext& ctx, const NodeFiles& node, const StoredFile& file, size_t index,
-               AtomicFile* prepared) {
-  ctx.SetProcName(file.proc_name);
-  switch (file.kind) {
-    case StoredFile::kRemoved:
-      ctx.platform.Remove(file.path);
-      return;
-    case StoredFile::kOptional:
-      // Such a file only saves time: one that cannot be written is removed, and nothing waits
-      // for it to reach the disk.
-      try {
-        AtomicFile optional;
-        optional.set_durable(false);
-        ThrowIfError(optional.Create(ctx.platform, file.path, StoreTemp(node, file.path, index),
-                                     kDefaultFileMode));
-        optional.writer().Write(file.content);
-        optional.Commit();
-      } catch (const RunTimeError&) {
-        ctx.platform.Remove(file.path);
-      }
-      return;
-    case StoredFile::kRequired:
-      if (prepared != nullptr) {
-        prepared->Commit();
-        return;
-      }
-      std::string target = RequiredTarget(ctx, file);
-      PrepareStored(ctx, target, StoreTemp(node, target, index), file)->Commit();
-      return;
-  }
-}
 
 // Locks of the directories `dirs`, taken in the order of their (device, inode).
 std::vector<std::unique_ptr<FileLock>> LockDirectories(Platform& platform,
@@ -143,27 +81,6 @@ void FinishCommit(RunContext& ctx, const NodeFiles& node, const CommitRecord& re
 }
 
 }  // namespace
-
-std::string NodeFiles::OwnName(const std::string& dir, const std::string& kind) const {
-  return (dir == "." ? std::string() : dir + "/") + "FRQTY$!$." + tag + "." + kind;
-}
-
-NodeFiles NodeFilesFor(RunContext& ctx) {
-  std::string control = ctx.paths.ResolveIn("", kControlFileName);
-  if (control.empty() || control[0] != '/') {
-    control = ctx.platform.CurrentDirectory() + "/" + control;
-  }
-  uint64_t hash = HashOf(control);
-  char tag[16];
-  std::snprintf(tag, sizeof tag, "%08X", static_cast<unsigned>((hash ^ (hash >> 32)) & 0xFFFFFFFF));
-  NodeFiles node;
-  node.tag = tag;
-  ResolvedPath info = ctx.paths.Resolve(ctx.settings.event_info_file);
-  std::string base = info.error == 0 ? info.path : control;
-  node.run_record = base + ".run";
-  node.commit_record = base + ".commit";
-  return node;
-}
 
 Transaction::Transaction(RunContext& ctx) : ctx_(ctx), node_(NodeFilesFor(ctx)) {}
 

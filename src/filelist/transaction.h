@@ -22,21 +22,11 @@
 
 #include "context/run_context.h"
 #include "filelist/freq_tally.h"
+#include "filelist/node_files.h"
 #include "filelist/run_record.h"
 #include "platform/atomic_file.h"
 
 namespace frq {
-
-// The names of a node's own files: every file the program makes carries a tag made from the
-// control file's path, so that two nodes that share a file area never meet in it.
-struct NodeFiles {
-  std::string tag;  // eight hexadecimal digits
-  std::string run_record;
-  std::string commit_record;
-  // The program's file named `kind` in the directory `dir` (a Linux path): FRQTY$!$.<tag>.<kind>.
-  std::string OwnName(const std::string& dir, const std::string& kind) const;
-};
-NodeFiles NodeFilesFor(RunContext& ctx);
 
 // One directory with a pending list in this run.
 struct PendingDirectory {
