@@ -1,8 +1,8 @@
 // The run as one transaction, end to end: a run that ends before its commit applies nothing,
 // passes applied again one by one to a list another program changed, two nodes that share
 // file areas, and what a commit may replace and whose the new files are.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -49,9 +49,9 @@ TEST_F(TransactionTest, DirectoryMissingOnTheSecondPassAppliesNothing) {
   };
   EXPECT_EQ(Main(fake, {}), 254);
   ASSERT_TRUE(moved);
-  EXPECT_NE(fake.transcript.find(
-                "Run-time error 3 in procedure \"UpdateFilesBBS\" : \"Path not found\""),
-            std::string::npos)
+  EXPECT_NE(
+      fake.transcript.find("Run-time error 3 in procedure \"UpdateFilesBBS\" : \"Path not found\""),
+      std::string::npos)
       << fake.transcript;
   for (size_t a = 0; a < 2; ++a) {
     EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), clean_.lists[a].front());
@@ -270,8 +270,9 @@ TEST_F(InterruptedCommitTest, NextRunFinishesItAndSaysSo) {
   EXPECT_NE(next.transcript.find("Finished the file list update of an interrupted run\n"),
             std::string::npos)
       << next.transcript;
-  EXPECT_NE(dir.Read("FRQTALLY.LOG").find("Finished the file list update of an interrupted run\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      dir.Read("FRQTALLY.LOG").find("Finished the file list update of an interrupted run\r\n"),
+      std::string::npos);
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
     EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), clean_.lists[a].back()) << kAreaDirs[a];
     EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BAK"), clean_.lists[a].front()) << kAreaDirs[a];
@@ -297,8 +298,7 @@ TEST_F(InterruptedCommitTest, ADirectoryThatCannotBeFinishedIsReportedAndDropped
     }
     // The run goes on: it has nothing new, the interrupted run's event being stored.
     EXPECT_EQ(Main(next, {}), 0) << next.transcript;
-    EXPECT_NE(next.transcript.find("\aCannot update area2\\FILES.BBS ! " + why),
-              std::string::npos)
+    EXPECT_NE(next.transcript.find("\aCannot update area2\\FILES.BBS ! " + why), std::string::npos)
         << next.transcript;
     EXPECT_EQ(dir.Read("AREA3/FILES.BBS"), clean_.lists[2].back());
     EXPECT_FALSE(dir.Exists("LOGEVENT.DAT.commit"));

@@ -29,8 +29,8 @@ TEST(ContentHashTest, OtherContentGivesAnotherHash) {
   std::string base(64, 'a');
   seen.insert(HashOf(""));
   seen.insert(HashOf(base));
-  seen.insert(HashOf(base + "a"));       // longer by a byte
-  seen.insert(HashOf(base + '\0'));      // a zero byte is content too
+  seen.insert(HashOf(base + "a"));   // longer by a byte
+  seen.insert(HashOf(base + '\0'));  // a zero byte is content too
   for (size_t at = 0; at < base.size(); ++at) {
     std::string changed = base;
     changed[at] = 'b';  // one byte changed, in any lane or in the rest

@@ -59,8 +59,7 @@ int64_t CopyRest(InputFile& in, OutputFile& out, bool sync) {
 }
 
 // Copies the file `from` to `to`, for file systems that cannot give a file a second name.
-void CopyFile(Platform& platform, const std::string& from, const std::string& to,
-              uint32_t mode) {
+void CopyFile(Platform& platform, const std::string& from, const std::string& to, uint32_t mode) {
   std::unique_ptr<InputFile> in;
   ThrowIfError(platform.OpenRead(from, &in));
   std::unique_ptr<OutputFile> out;
@@ -126,8 +125,8 @@ std::optional<uint64_t> HashOfStart(Platform& platform, const std::string& path,
   std::string block(1 << 16, '\0');
   for (int64_t left = size; left > 0;) {
     int error = 0;
-    size_t want = left < static_cast<int64_t>(block.size()) ? static_cast<size_t>(left)
-                                                             : block.size();
+    size_t want =
+        left < static_cast<int64_t>(block.size()) ? static_cast<size_t>(left) : block.size();
     long n = file->Read(block.data(), want, &error);
     if (n <= 0) return std::nullopt;
     hash.Add(std::string_view(block.data(), static_cast<size_t>(n)));

@@ -134,8 +134,8 @@ FileIdentity IdentityOf(const FileInfo& info) {
 std::string FormatCommitRecord(const CommitRecord& record) {
   std::string text = std::string(kCommitMagic) + '\n';
   for (const ListCommit& l : record.lists) {
-    std::vector<std::string> f = {"list", l.shown, l.list, l.pending, l.backup,
-                                  l.keep_backup ? "1" : "0"};
+    std::vector<std::string> f = {"list",    l.shown,  l.list,
+                                  l.pending, l.backup, l.keep_backup ? "1" : "0"};
     for (const FileIdentity* id : {&l.base, &l.made}) {
       for (std::string& field : IdentityFields(*id)) f.push_back(std::move(field));
     }
@@ -143,8 +143,8 @@ std::string FormatCommitRecord(const CommitRecord& record) {
     text += Join(f);
   }
   for (const StoredFile& file : record.files) {
-    text += Join({"file", std::string(1, kKinds[file.kind]), file.proc_name, file.path,
-                  file.content});
+    text +=
+        Join({"file", std::string(1, kKinds[file.kind]), file.proc_name, file.path, file.content});
   }
   return text + std::string(kEnd) + '\n';
 }

@@ -44,9 +44,9 @@ struct ListCommit {
   std::string pending;  // the run's new list beside it
   std::string backup;   // FILES.BAK
   bool keep_backup = false;
-  FileIdentity base;     // the FILES.BBS the new list was made from
+  FileIdentity base;       // the FILES.BBS the new list was made from
   uint64_t base_hash = 0;  // of its content
-  FileIdentity made;     // the new list itself
+  FileIdentity made;       // the new list itself
   bool operator==(const ListCommit&) const = default;
 };
 
@@ -75,8 +75,8 @@ std::string FormatOwnedFile(const std::string& path);
 std::string FormatPass(int number, const FreqTally& tally);
 
 struct RunRecord {
-  std::vector<std::string> owned;     // in the order they were noted
-  std::map<int, FreqTally> passes;    // only those asked for
+  std::vector<std::string> owned;   // in the order they were noted
+  std::map<int, FreqTally> passes;  // only those asked for
 };
 // Reads what the run record's text holds; a last line without its line end (the run was
 // stopped while it was written) is passed over. Only the passes in `wanted` are kept.

@@ -23,9 +23,8 @@ CommitRecord SampleRecord() {
   list.shown = "odd\tname%20\r\n\\";  // a tab, a percent sign and line ends in a name
   list.keep_backup = false;
   record.lists.push_back(list);
-  record.files.push_back(
-      {StoredFile::kRequired, "ReadLog - Last log event infofile processing", "LOGEVENT.DAT",
-       "712 142310"});
+  record.files.push_back({StoredFile::kRequired, "ReadLog - Last log event infofile processing",
+                          "LOGEVENT.DAT", "712 142310"});
   record.files.push_back({StoredFile::kOptional, "p", "LOGEVENT.DAT.hint", "a\nb\n"});
   record.files.push_back({StoredFile::kRemoved, "p", "gone", ""});
   return record;
@@ -71,8 +70,7 @@ TEST(RunRecordTest, ReadsOwnedFilesAndTheWantedPassesUpToTheLastWholeLine) {
                            FormatOwnedFile("odd\nname") + FormatPass(2, second) +
                            FormatOwnedFile("cut off");
   RunRecord record = ParseRunRecord(text.substr(0, text.size() - 1), {1, 2});
-  EXPECT_EQ(record.owned,
-            (std::vector<std::string>{"files/FRQTY$!$.0A1B2C3D.BBS", "odd\nname"}));
+  EXPECT_EQ(record.owned, (std::vector<std::string>{"files/FRQTY$!$.0A1B2C3D.BBS", "odd\nname"}));
   ASSERT_EQ(record.passes.size(), 2u);
   ASSERT_EQ(record.passes[1].size(), 2u);
   EXPECT_EQ(record.passes[1].entries()[0].name, "A.ZIP");

@@ -35,8 +35,7 @@ std::vector<std::unique_ptr<FileLock>> LockDirectories(Platform& platform,
 // Removes the files `owned`, and the run record unless one of them stands in a directory that
 // is gone for now (renamed away, say): then the record stays, so that a later run removes it
 // once the directory is back.
-void RemoveOwned(Platform& platform, const NodeFiles& node,
-                 const std::vector<std::string>& owned) {
+void RemoveOwned(Platform& platform, const NodeFiles& node, const std::vector<std::string>& owned) {
   bool directory_gone = false;
   for (const std::string& path : owned) {
     directory_gone |= platform.Remove(path) == kErrorPathNotFound;
@@ -153,8 +152,9 @@ bool Transaction::Settle(PendingDirectory& directory) {
     } else if (OnlyGrew(ctx_.platform, commit.list, commit.base, commit.base_hash)) {
       std::unique_ptr<InputFile> list;
       ThrowIfError(ctx_.platform.OpenRead(commit.list, &list));
-      int64_t size = commit.base.size + CarryOver(ctx_, *list, static_cast<uint64_t>(commit.base.size),
-                                                  commit.pending, false);
+      int64_t size =
+          commit.base.size +
+          CarryOver(ctx_, *list, static_cast<uint64_t>(commit.base.size), commit.pending, false);
       ThrowIfError(list->InfoNow(&now));
       commit.base = IdentityOf(now);
       commit.base.size = size;
@@ -169,8 +169,8 @@ bool Transaction::Settle(PendingDirectory& directory) {
       RewriteResult result =
           RewriteList(ctx_, commit.list, directory.next, commit.pending, passes, nullptr, &read);
       if (result != RewriteResult::kDone) {
-        ReportListFailure(ctx_, result == RewriteResult::kCannotOpen ? "Cannot open "
-                                                                      : "Cannot create ",
+        ReportListFailure(ctx_,
+                          result == RewriteResult::kCannotOpen ? "Cannot open " : "Cannot create ",
                           commit.shown);
         return false;
       }

@@ -31,8 +31,8 @@ namespace frq {
 // One directory with a pending list in this run.
 struct PendingDirectory {
   ListCommit commit;
-  std::string next;        // where a pass writes the new list before it replaces the pending one
-  FileInfo list_info;      // FILES.BBS as first read: its mode, owner and group
+  std::string next;       // where a pass writes the new list before it replaces the pending one
+  FileInfo list_info;     // FILES.BBS as first read: its mode, owner and group
   std::string directory;  // the listed directory (a Linux path)
   uint64_t dir_device = 0, dir_inode = 0;
   std::vector<int> passes;  // the passes that the pending list holds, in order
