@@ -7,7 +7,9 @@
 namespace frq {
 
 std::string StoreTemp(const NodeFiles& node, const std::string& target, size_t index) {
-  return node.OwnName(DirectoryOf(target), "S" + std::to_string(index));
+  std::string kind = std::to_string(index);
+  kind.insert(kind.begin(), 'S');
+  return node.OwnName(DirectoryOf(target), kind);
 }
 
 std::string RequiredTarget(RunContext& ctx, const StoredFile& file) {
