@@ -1,5 +1,5 @@
-// Fault injection: a whole run of the node of fault_node.h, once for every file operation of a
-// clean run, with that operation failing. Each run must end the way the program's rules give
+// Fault injection: a whole run of the node of fault_node.h, once for every file or directory
+// call of a clean run (the queries such as Stat and ListDirectory too), with that call failing. Each run must end the way the program's rules give
 // for that operation (a run-time error naming the step, or the message of a handled failure),
 // and apply the whole run or nothing of it: every FILES.BBS as it was before the run, or as a
 // clean run leaves it, or, where a failure only makes a pass skip a directory, with every count
@@ -111,9 +111,11 @@ class ExpectationTable {
         passes_begun = true;
         where.procedure = "UpdateFilesBBS";
       } else if (EndsWith(name, ".commit") || EndsWith(name, ".run") || EndsWith(name, ".CMT")) {
-        // The records; before the first pass only read, to find what an earlier run left.
+        // The records; before the first pass only read, to find what an earlier run left. The
+        // run record stands beside the event info file: a failure to make it is that file's.
         where.recovery_read = !passes_begun;
-        where.procedure = "UpdateFilesBBS";
+        bool run_record_made = EndsWith(name, ".run") && operation.op == FakeOp::kOpen;
+        where.procedure = run_record_made ? kStoringPhase : "UpdateFilesBBS";
       } else if (AreaOf(operation.path) >= 0) {
         where.procedure = "UpdateFilesBBS";
       } else if (name == "FRQTALLY.CTL") {
@@ -285,11 +287,8 @@ void FaultInjectionTest::RunWithFault(const ExpectationTable& table, int n, int 
   if (expected.either && errorlevel == 254) {
     EXPECT_NE(fake.transcript.find("\a Run-time error "), std::string::npos) << fake.transcript;
   } else if (expected.errorlevel == 254) {
-    const std::map<int, std::string> names = {
-        {5, "File access denied"}, {100, "Disk read error"}, {101, "Disk write error"}};
     std::string number = std::to_string(expected.error_number);
-    std::string what =
-        "\"" + expected.procedure + "\" : \"" + names.at(expected.error_number) + "\"";
+    std::string what = "\"" + expected.procedure + "\" : " + ErrorName(expected.error_number);
     EXPECT_NE(fake.transcript.find("\a Run-time error " + number + " in procedure " + what),
               std::string::npos)
         << fake.transcript;

@@ -54,6 +54,8 @@ class TmpfsMount {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root"; \
   if (!(mount).mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << (mount).error()
 
+const char kStoringPhase[] = "ReadLog - Last log event infofile processing";
+
 class FullDiskTest : public ::testing::Test {
  protected:
   const CleanRun& clean_ = SharedCleanRun();
@@ -119,11 +121,12 @@ TEST_F(FullDiskTest, EventInfoFileOnReadOnlyMediaEndsWithError150) {
   dir.Write("RO/LOGEVENT.DAT", clean.event_info_before);
   ASSERT_TRUE(disk.RemountReadOnly());
 
-  // The run record beside it cannot be made either, so the first pass ends the run, and
-  // nothing is applied.
+  // The run record beside it cannot be made either, so the first pass ends the run, in the
+  // event info file's step, and nothing is applied.
   FakePlatform fake;
   EXPECT_EQ(Main(fake, {}), 254);
-  std::string report = "150 in procedure \"UpdateFilesBBS\" : \"Disk is write-protected\"";
+  std::string report =
+      "150 in procedure \"" + std::string(kStoringPhase) + "\" : \"Disk is write-protected\"";
   EXPECT_NE(fake.transcript.find("\a Run-time error " + report), std::string::npos)
       << fake.transcript;
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
@@ -161,7 +164,8 @@ TEST_F(FullDiskTest, DirectoriesWithoutWriteAccessGiveError5) {
   EXPECT_EQ(RunBinary(run), 254);
   std::string output = ReadFile(run.output);
   fs::remove(run.output);
-  EXPECT_NE(output.find("Run-time error 5 in procedure \"UpdateFilesBBS\" : \"File access denied\""),
+  EXPECT_NE(output.find("Run-time error 5 in procedure \"" + std::string(kStoringPhase) +
+                        "\" : \"File access denied\""),
             std::string::npos)
       << output;
   EXPECT_EQ(dir.Read("area2/FILES.BBS"), clean.lists[1][0]);

@@ -11,6 +11,10 @@
 
 namespace frq {
 
+// Where the sysop gives the place of the event info file, and so of the records, for the
+// messages about a path that does not work.
+inline constexpr char kEventInfoSetting[] = "EVENTINFOFILE in FRQTALLY.CTL";
+
 struct NodeFiles {
   std::string tag;  // eight hexadecimal digits
   std::string run_record;

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
+#include "context/path_problem.h"
 #include "filelist/list_rewrite.h"
 #include "filelist/stored_file.h"
 #include "platform/run_end.h"
@@ -81,7 +83,8 @@ void FinishCommit(RunContext& ctx, const NodeFiles& node, const CommitRecord& re
 
 }  // namespace
 
-Transaction::Transaction(RunContext& ctx) : ctx_(ctx), node_(NodeFilesFor(ctx)) {}
+Transaction::Transaction(RunContext& ctx, std::string records_step)
+    : ctx_(ctx), node_(NodeFilesFor(ctx)), records_step_(std::move(records_step)) {}
 
 Transaction::~Transaction() {
   if (committed_) return;
@@ -91,19 +94,26 @@ Transaction::~Transaction() {
   if (!record_written_ || ctx_.platform.Stat(node_.commit_record, &record) != 0) Discard();
 }
 
+void Transaction::OpenRunRecord() {
+  if (run_record_ != nullptr) return;
+  // It stands beside the event info file: a path there that does not work is named, and the
+  // failure is the event info file's step's.
+  std::string step = ctx_.proc_name;
+  ctx_.SetProcName(records_step_);
+  FailOnPath(ctx_, ctx_.platform.OpenAppend(node_.run_record, &run_record_),
+             ctx_.settings.event_info_file, PathKind::kFile, kEventInfoSetting);
+  ctx_.SetProcName(step);
+}
+
 void Transaction::Own(const std::string& path) {
-  if (run_record_ == nullptr) {
-    ThrowIfError(ctx_.platform.OpenAppend(node_.run_record, &run_record_));
-  }
+  OpenRunRecord();
   owned_.push_back(path);
   ThrowIfError(run_record_->Write(FormatOwnedFile(path)));
 }
 
 void Transaction::BeginPass(const FreqTally& tally) {
   ++pass_;
-  if (run_record_ == nullptr) {
-    ThrowIfError(ctx_.platform.OpenAppend(node_.run_record, &run_record_));
-  }
+  OpenRunRecord();
   ThrowIfError(run_record_->Write(FormatPass(pass_, tally)));
 }
 
@@ -219,7 +229,11 @@ void Transaction::Commit() {
   CommitRecord record;
   for (PendingDirectory& directory : directories_) {
     ctx_.SetProcName("UpdateFilesBBS");
-    if (Settle(directory)) record.lists.push_back(directory.commit);
+    if (Settle(directory)) {
+      record.lists.push_back(directory.commit);
+    } else {
+      ctx_.lists_not_updated.insert({directory.dir_device, directory.dir_inode});
+    }
   }
   std::vector<std::unique_ptr<AtomicFile>> prepared;
   Prepare(&prepared);
@@ -234,10 +248,14 @@ void Transaction::Commit() {
     file.writer().Write(FormatCommitRecord(record));
     file.Commit([this] { return record_written_ = true; });
   }
-  for (const ListCommit& list : record.lists) {
+  for (size_t i = 0; i < record.lists.size(); ++i) {
     ctx_.SetProcName("UpdateFilesBBS");
-    if (ApplyList(ctx_, list) == ApplyResult::kChanged) {
-      ReportNotUpdated(ctx_, list.shown, "Another program changed it during the update");
+    if (ApplyList(ctx_, record.lists[i]) == ApplyResult::kChanged) {
+      ReportNotUpdated(ctx_, record.lists[i].shown, "Another program changed it during the update");
+      FileInfo directory;
+      if (ctx_.platform.Stat(DirectoryOf(record.lists[i].pending), &directory) == 0) {
+        ctx_.lists_not_updated.insert({directory.device, directory.inode});
+      }
     }
   }
   for (size_t i = 0; i < stored_.size(); ++i) {

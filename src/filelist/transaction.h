@@ -40,7 +40,9 @@ struct PendingDirectory {
 
 class Transaction {
  public:
-  explicit Transaction(RunContext& ctx);
+  // `records_step` is the CurrentProcName of a failure to make the run record beside the
+  // event info file: the step of the event info file itself.
+  explicit Transaction(RunContext& ctx, std::string records_step = "UpdateFilesBBS");
   ~Transaction();  // Discard, unless the commit has got so far that the next run finishes it
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
@@ -70,6 +72,7 @@ class Transaction {
   void Discard();
 
  private:
+  void OpenRunRecord();
   void Own(const std::string& path);
   // Brings the directory's pending list up to FILES.BBS as it stands now and syncs it; false
   // when that cannot be done (reported).
@@ -81,6 +84,7 @@ class Transaction {
 
   RunContext& ctx_;
   NodeFiles node_;
+  std::string records_step_;
   int pass_ = 0;
   std::deque<PendingDirectory> directories_;
   std::vector<StoredFile> stored_;

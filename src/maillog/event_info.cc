@@ -65,19 +65,22 @@ std::optional<EventKeys> ReadEventInfo(Platform& platform, const std::string& pa
   return ParseEventInfo(content);
 }
 
-void WriteEventInfo(Platform& platform, const std::string& path, const EventKeys& keys) {
+int WriteEventInfo(Platform& platform, const std::string& path, const EventKeys& keys) {
   // Replaced like a file list: through a symbolic link, only when it is a regular file, and
   // with the old file's permissions, owner and group.
   std::optional<std::string> target = ReplaceableTarget(platform, path);
-  if (!target) throw RunTimeError{kErrorAccessDenied};
+  if (!target) return kErrorAccessDenied;
   FileInfo old;
   bool exists = platform.Stat(*target, &old) == 0;
   AtomicFile file;
   std::string temp = DirectoryOf(*target) + "/FRQTY$!$.TMP";
-  ThrowIfError(file.Create(platform, *target, temp, exists ? old.mode : kDefaultFileMode,
-                           exists ? &old : nullptr));
+  if (int error = file.Create(platform, *target, temp, exists ? old.mode : kDefaultFileMode,
+                              exists ? &old : nullptr)) {
+    return error;
+  }
   file.writer().Write(FormatEventInfo(keys));
   file.Commit();
+  return 0;
 }
 
 }  // namespace frq
