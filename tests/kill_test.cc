@@ -130,8 +130,8 @@ TEST(KillTest, KilledAtRandomMomentsTheNextRunGivesTheCleanResult) {
     ExpectWholeThenClean(clean, dir, run);
     if (HasFailure()) return;
   }
-  std::printf("random kills: %d of %d runs killed (a whole run takes %lld us)\n", killed,
-              trials, static_cast<long long>(run_us));
+  std::printf("random kills: %d of %d runs killed (a whole run takes %lld us)\n", killed, trials,
+              static_cast<long long>(run_us));
 }
 
 }  // namespace

@@ -188,6 +188,11 @@ void ReportListFailure(RunContext& ctx, const char* what, const std::string& sho
   ReportFailure(ctx, failure + " !", failure);
 }
 
+void ReportListFailure(RunContext& ctx, RewriteResult result, const std::string& shown) {
+  ReportListFailure(ctx, result == RewriteResult::kCannotOpen ? "Cannot open " : "Cannot create ",
+                    shown);
+}
+
 void ReportNotUpdated(RunContext& ctx, const std::string& shown, const std::string& why) {
   std::string failure = "Cannot update " + shown + "FILES.BBS";
   std::string logged = why;

@@ -60,6 +60,8 @@ ApplyResult ApplyList(RunContext& ctx, const ListCommit& commit);
 // Reports a list that cannot be opened or whose new list cannot be created: `what` is
 // "Cannot open " or "Cannot create ", `shown` the directory with its backslash.
 void ReportListFailure(RunContext& ctx, const char* what, const std::string& shown);
+// The same for a rewrite that could not open the list or create the new one.
+void ReportListFailure(RunContext& ctx, RewriteResult result, const std::string& shown);
 
 // Tells the console and the activity log that the list of directory `shown` (with its
 // backslash) cannot be updated: "Cannot update " and the list, then `why`.

@@ -100,7 +100,7 @@ bool ParseIdentity(const std::vector<std::string>& f, size_t at, FileIdentity* i
 
 constexpr size_t kListFields = 15;
 constexpr size_t kFileFields = 5;
-const char kKinds[] = "rox";  // StoredFile::Kind, in order
+const char kKinds[] = "ro";  // StoredFile::Kind, in order
 
 std::optional<ListCommit> ParseList(const std::vector<std::string>& f) {
   ListCommit list;

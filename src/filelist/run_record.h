@@ -52,8 +52,8 @@ struct ListCommit {
 
 // A small file of the node that a commit stores (the event info file, the resume hint).
 struct StoredFile {
-  enum Kind { kRequired, kOptional, kRemoved };
-  Kind kind = kRequired;  // a failure ends the run / only drops the file / the file is removed
+  enum Kind { kRequired, kOptional };
+  Kind kind = kRequired;  // a failure ends the run / only drops the file
   std::string proc_name;  // CurrentProcName while it is stored
   std::string path;
   std::string content;

@@ -26,7 +26,6 @@ CommitRecord SampleRecord() {
   record.files.push_back({StoredFile::kRequired, "ReadLog - Last log event infofile processing",
                           "LOGEVENT.DAT", "712 142310"});
   record.files.push_back({StoredFile::kOptional, "p", "LOGEVENT.DAT.hint", "a\nb\n"});
-  record.files.push_back({StoredFile::kRemoved, "p", "gone", ""});
   return record;
 }
 

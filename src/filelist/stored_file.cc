@@ -35,9 +35,6 @@ void StoreFile(RunContext& ctx, const NodeFiles& node, const StoredFile& file, s
                AtomicFile* prepared) {
   ctx.SetProcName(file.proc_name);
   switch (file.kind) {
-    case StoredFile::kRemoved:
-      ctx.platform.Remove(file.path);
-      return;
     case StoredFile::kOptional:
       // Such a file only saves time: one that cannot be written is removed, and nothing waits
       // for it to reach the disk.

@@ -25,8 +25,8 @@ std::string RequiredTarget(RunContext& ctx, const StoredFile& file);
 std::unique_ptr<AtomicFile> PrepareStored(RunContext& ctx, const std::string& target,
                                           const std::string& temp, const StoredFile& file);
 
-// Stores one file of a commit, or removes it (kRemoved); `prepared` holds it already written,
-// or is nullptr. A failure ends the run for a required file, and only removes an optional one.
+// Stores one file of a commit; `prepared` holds it already written, or is nullptr. A failure
+// ends the run for a required file, and only removes an optional one.
 void StoreFile(RunContext& ctx, const NodeFiles& node, const StoredFile& file, size_t index,
                AtomicFile* prepared);
 

@@ -179,9 +179,7 @@ bool Transaction::Settle(PendingDirectory& directory) {
       RewriteResult result =
           RewriteList(ctx_, commit.list, directory.next, commit.pending, passes, nullptr, &read);
       if (result != RewriteResult::kDone) {
-        ReportListFailure(ctx_,
-                          result == RewriteResult::kCannotOpen ? "Cannot open " : "Cannot create ",
-                          commit.shown);
+        ReportListFailure(ctx_, result, commit.shown);
         return false;
       }
       commit.base = IdentityOf(read.info);

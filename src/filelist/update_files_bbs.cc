@@ -90,9 +90,7 @@ bool RewriteDirectory(RunContext& ctx, const FreqTally& tally, Transaction& tran
                                        directory->commit.pending, {&tally}, nullptr, &read);
     if (result != RewriteResult::kDone) {
       transaction.DropLast();
-      ReportListFailure(ctx, result == RewriteResult::kCannotOpen ? "Cannot open "
-                                                                  : "Cannot create ",
-                        shown);
+      ReportListFailure(ctx, result, shown);
       return false;
     }
     directory->list_info = read.info;
