@@ -3,15 +3,19 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "filelist/counter_field.h"
+#include "filelist/transaction.h"
 #include "filelist/update_files_bbs.h"
 #include "platform/dos_path.h"
 #include "platform/text_reader.h"
 
 namespace frq {
 namespace {
+
+constexpr char kListName[] = "FILES.BBS";
 
 // The names, in upper case, of the files (not the directories) in `linux_dir`: DOS names are
 // compared without regard to letter case.
@@ -39,12 +43,13 @@ std::optional<size_t> UsualColumnOf(Platform& platform, const std::string& list,
   return columns.Usual();
 }
 
-void ReportList(RunContext& ctx, const ListOutcome& outcome) {
-  std::string text = std::to_string(outcome.changed_lines) + " counter fields added to ";
+void ReportList(RunContext& ctx, const std::string& shown, size_t count) {
+  std::string text = std::to_string(count) +
+                     (ctx.dry_run ? " counter fields would be added to " : " counter fields added to ");
   ctx.console.Write(text);
-  ctx.console.WriteText(outcome.directory + "FILES.BBS");
+  ctx.console.WriteText(shown + kListName);
   ctx.console.LineEnd();
-  ctx.log.Line(text + outcome.directory + "FILES.BBS");
+  ctx.log.Line(text + shown + kListName);
 }
 
 }  // namespace
@@ -98,21 +103,35 @@ std::string WithCounterField(std::string_view line, const std::set<std::string>&
 void AddCounters(RunContext& ctx) {
   ctx.SetProcName("AddCounters");
   ctx.log.Line("Adding counter fields to FILES.BBS in all directories");
-  ListRewrite rewrite;
-  rewrite.skip_unchanged = true;
-  rewrite.edit_for = [&ctx](const std::string& linux_dir, const std::string& list) -> LineEdit {
-    std::set<std::string> files = FilesIn(ctx.platform, linux_dir);
-    std::optional<size_t> column = UsualColumnOf(ctx.platform, list, ctx.settings);
-    return [&ctx, files = std::move(files), column](std::string_view line) {
-      return WithCounterField(line, files, column, ctx.settings.zero_cliche, ctx.settings);
+  // The lists change at the commit, as in a run, so that a list is never left half done.
+  Transaction transaction(ctx, "AddCounters");
+  std::vector<std::pair<std::string, size_t>> added;  // each list as shown, and its new fields
+  ForEachListedDirectory(ctx, [&](const std::string& shown, const std::string& linux_dir,
+                                  const FileInfo& info) {
+    const std::set<std::string> files = FilesIn(ctx.platform, linux_dir);
+    const std::string list = ctx.paths.ResolveIn(linux_dir, kListName);
+    const std::optional<size_t> column = UsualColumnOf(ctx.platform, list, ctx.settings);
+    size_t changed = 0;
+    LineEdit edit = [&](std::string_view line) {
+      std::string edited = WithCounterField(line, files, column, ctx.settings.zero_cliche,
+                                            ctx.settings);
+      if (edited != line) ++changed;
+      return edited;
     };
-  };
+    if (AddPendingList(ctx, transaction, shown, linux_dir, info, edit) == nullptr) return;
+    // A list with nothing to add stays as it is, and so does its FILES.BAK.
+    if (changed == 0) transaction.DropLast();
+    added.emplace_back(shown, changed);
+  });
+  transaction.Commit();
+  ctx.SetProcName("AddCounters");
   size_t total = 0;
-  for (const ListOutcome& outcome : RewriteListedDirectories(ctx, rewrite)) {
-    ReportList(ctx, outcome);
-    total += outcome.changed_lines;
+  for (const auto& [shown, count] : added) {
+    ReportList(ctx, shown, count);
+    total += count;
   }
-  std::string summary = "Summary: " + std::to_string(total) + " counter fields added.";
+  std::string summary = "Summary: " + std::to_string(total) +
+                        (ctx.dry_run ? " counter fields would be added." : " counter fields added.");
   ctx.console.Write(summary);
   ctx.console.LineEnd();
   ctx.log.Line(summary);

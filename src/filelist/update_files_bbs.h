@@ -1,62 +1,49 @@
-// UpdateFilesBBS: writes the counts of FreqTally into the FILES.BBS list of every directory
-// named in the file-request directory list, then empties the tally. The first pass of a run
-// keeps each old list as FILES.BAK. A list is replaced safely: the new one is written to
-// FRQTY$!$.TMP beside it, flushed to disk and renamed over FILES.BBS, so FILES.BBS is complete
-// at every moment, and keeps its permission bits and its line-end style. A list that another
-// program changes while it is rewritten is read and rewritten again (three tries, then it is
-// left as the other program made it, with a message), so that no line of the other program is
-// lost.
+// UpdateFilesBBS: writes the counts of FreqTally into the list of every directory named in
+// the file-request directory list, then empties the tally. Each pass writes a directory's new
+// list to the run's pending file there (transaction.h); FILES.BBS itself is replaced only by
+// the run's commit, which keeps the old list as FILES.BAK when the run's first pass reached the
+// directory. The new list keeps the permission bits, owner, group and line-end style of
+// FILES.BBS.
 #ifndef FRQTALLY_FILELIST_UPDATE_FILES_BBS_H_
 #define FRQTALLY_FILELIST_UPDATE_FILES_BBS_H_
 
-#include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 #include "context/run_context.h"
 #include "filelist/freq_tally.h"
+#include "filelist/list_rewrite.h"
+#include "filelist/transaction.h"
 
 namespace frq {
 
-// The line to write in place of `line` when a list is rewritten.
-using LineEdit = std::function<std::string(std::string_view line)>;
-
-// How the lists of all listed directories are rewritten.
-struct ListRewrite {
-  // The edit of the list at the Linux path `list` in the listed directory `linux_dir`; asked
-  // for before every try at rewriting it, so that it may read the list first.
-  std::function<LineEdit(const std::string& linux_dir, const std::string& list)> edit_for;
-  // The old lists are kept as FILES.BAK.
-  bool keep_backups = true;
-  // A list that the edit leaves as it is stays in place, and so does its FILES.BAK.
-  bool skip_unchanged = false;
-};
-
-// What the rewrite did in one listed directory.
-struct ListOutcome {
-  std::string directory;                      // as listed, with its final separator
-  std::pair<uint64_t, uint64_t> identity;     // its device and inode
-  bool failed = false;        // the list could not be read or replaced (reported)
-  size_t changed_lines = 0;   // lines the edit changed in the list now in place
-};
-
-// Rewrites FILES.BBS in every directory of the directory list, in the order listed, the safe
-// way (see above), and says what it did in each. A directory listed again (under another
-// spelling, say) is rewritten at its first line only. Ends the run with exit code 2
-// when the directory list cannot be opened, and with a run-time error when a directory cannot be
-// entered (3, or 15 for a drive without a mapping) or a file operation fails.
-std::vector<ListOutcome> RewriteListedDirectories(RunContext& ctx, const ListRewrite& rewrite);
-
 // One pass over all listed directories with the entries of `tally`, which it then empties,
-// adding their number to ctx.freqed_total. *first_update_pass tells the run's first pass and
-// is No afterwards. Ends the run with exit code 2 when the directory list cannot be opened,
-// and with a run-time error when a directory cannot be entered (3, or 15 for a drive without
-// a mapping) or a file operation fails.
-void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, bool* first_update_pass);
+// adding their number to ctx.freqed_total; the pass becomes part of `transaction`. A list that
+// cannot be opened, or whose new list cannot be created, is reported and passed over in this
+// pass. Ends the run with exit code 2 when the directory list cannot be opened, and with a
+// run-time error when a directory cannot be entered (3, or 15 for a drive without a mapping)
+// or a file operation fails.
+void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, Transaction& transaction);
+
+// What ForEachListedDirectory calls for each listed directory: the directory as listed (with
+// its final separator), its Linux path, and what the platform knows about it.
+using ListedDirectoryVisit = std::function<void(const std::string& shown,
+                                                const std::string& linux_dir,
+                                                const FileInfo& info)>;
+
+// Goes through the directory list in its order, enters every listed directory, shows it on the
+// directory row and calls `visit`; a directory reached again (under another spelling, say) is
+// passed over. Calls `opened` once the list is open. Ends the run as UpdateFilesBBS does.
+void ForEachListedDirectory(RunContext& ctx, const ListedDirectoryVisit& visit,
+                            const std::function<void()>& opened = nullptr);
+
+// Takes the listed directory into `transaction` with a first pending list made from its
+// FILES.BBS through `edit`; that FILES.BBS becomes FILES.BAK at the commit when the run's first
+// pass, or no pass at all, takes it in. Nothing, after a message, when FILES.BBS is missing or cannot be
+// replaced, or the new list cannot be created.
+PendingDirectory* AddPendingList(RunContext& ctx, Transaction& transaction,
+                                 const std::string& shown, const std::string& linux_dir,
+                                 const FileInfo& dir_info, const LineEdit& edit);
 
 }  // namespace frq
 

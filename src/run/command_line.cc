@@ -6,7 +6,7 @@
 namespace frq {
 namespace {
 
-enum class OptionId { kHelp, kVersion, kDirectory, kAddCounters };
+enum class OptionId { kHelp, kVersion, kDirectory, kAddCounters, kDryRun };
 
 struct Option {
   OptionId id;
@@ -20,6 +20,7 @@ constexpr Option kOptions[] = {
     {OptionId::kVersion, "version", 'V', false},
     {OptionId::kDirectory, "directory", 'C', true},
     {OptionId::kAddCounters, "add-counters", 0, false},
+    {OptionId::kDryRun, "dry-run", 'n', false},
 };
 
 const Option* ByLetter(char letter) {
@@ -54,6 +55,9 @@ void Apply(const Option& option, std::string value, CommandLine* line) {
       break;
     case OptionId::kAddCounters:
       line->add_counters = true;
+      break;
+    case OptionId::kDryRun:
+      line->dry_run = true;
       break;
   }
 }
@@ -149,6 +153,7 @@ const std::vector<std::string>& OptionLines() {
       "Counts the file requests that the T-Mail log shows as sent into FILES.BBS.",
       "",
       "  -C, --directory=DIR  work in the node directory DIR, as if started there",
+      "  -n, --dry-run        do the whole run, change no file, show what a run would",
       "      --add-counters   give ZEROCLICHE to listed files without a counter field",
       "  -h, --help           show this help and end",
       "  -V, --version        show the version and end",

@@ -18,6 +18,7 @@ struct CommandLine {
   bool help = false;                     // -h, --help
   bool version = false;                  // -V, --version
   bool add_counters = false;             // --add-counters
+  bool dry_run = false;                  // -n, --dry-run
   std::optional<std::string> directory;  // -C DIR, --directory=DIR
   std::vector<std::string> arguments;    // what follows the options
   // When not empty, the command line is wrong: this says what is wrong with which option.

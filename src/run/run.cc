@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "filelist/add_counters.h"
+#include "filelist/transaction.h"
 #include "maillog/read_log.h"
 #include "platform/run_end.h"
 #include "run/command_line.h"
@@ -83,15 +84,29 @@ void LockRun(RunContext& ctx) {
   ctx.console.Clear();
 }
 
+// What an interrupted run left changes the lists once the next run finishes it, which a dry run
+// cannot show; it says so and ends.
+[[noreturn]] void StopDryRunAfterInterruptedRun(RunContext& ctx) {
+  ctx.console.Write("An interrupted run left its update unfinished: a run without --dry-run");
+  ctx.console.LineEnd();
+  ctx.console.Write("finishes it first. Nothing has been changed.");
+  ctx.console.LineEnd();
+  EndRun(0);
+}
+
 // The fixed sequence of a run; with `add_counters`, the list edit takes the place of the mailer
 // log's reading.
 void RunSequence(RunContext& ctx, bool add_counters) {
   ctx.freqed_total = 0;
   ctx.console.Clear();
   LockRun(ctx);
-  SelfLogOpen(ctx);
+  // A dry run keeps no activity log: it leaves every file as it was.
+  if (!ctx.dry_run) SelfLogOpen(ctx);
   Banner(ctx);
   ReadCtl(ctx);
+  if (ctx.dry_run && InterruptedRunLeft(ctx)) StopDryRunAfterInterruptedRun(ctx);
+  // What an interrupted run of the node left is finished or undone before anything is read.
+  FinishInterruptedRun(ctx);
   if (add_counters) {
     AddCounters(ctx);
   } else {
@@ -104,6 +119,7 @@ void RunSequence(RunContext& ctx, bool add_counters) {
 // A run in a context, through the exit report.
 int Run(Platform& platform, CommandLine line) {
   RunContext ctx(platform, std::move(line.arguments));
+  ctx.dry_run = line.dry_run;
   RunEnding ending;
   try {
     RunSequence(ctx, line.add_counters);
