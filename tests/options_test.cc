@@ -120,6 +120,42 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The lines of `out` after the dry run's heading, up to the first line that begins with `end`.
+std::vector<std::string> DryRunReport(const std::string& out, const std::string& end) {
+  std::vector<std::string> report;
+  bool inside = false;
+  for (const std::string& line : Lines(out)) {
+    if (inside && line.rfind(end, 0) == 0) break;
+    if (inside) report.push_back(line);
+    inside |= line == "Dry run: nothing has been changed. A run would write:";
+  }
+  return report;
+}
+
+// The first bracketed word after the name of a list line, or "none".
+std::string FieldOf(const std::string& line) {
+  const size_t open = line.find('[', line.find(' '));
+  if (open == std::string::npos) return "none";
+  return line.substr(open, line.find(']', open) + 1 - open);
+}
+
+// What a real run changed in the list of `area` (as shown), in the dry run's report form: each
+// line of FILES.BBS that differs from FILES.BAK, with the fields before and after.
+std::vector<std::string> ChangedLines(const test::TempDir& dir, const std::string& area,
+                                      const std::string& shown) {
+  std::vector<std::string> before = Lines(dir.Read("node/" + area + "/FILES.BAK"));
+  std::vector<std::string> after = Lines(dir.Read("node/" + area + "/FILES.BBS"));
+  std::vector<std::string> changed;
+  for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
+    if (before[i] == after[i]) continue;
+    std::string line = after[i];
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    changed.push_back(shown + "FILES.BBS  " + line.substr(0, line.find(' ')) + "  " +
+                      FieldOf(before[i]) + " -> " + FieldOf(line));
+  }
+  return changed;
+}
+
 struct NoRunCase {
   std::vector<std::string> args;
   int status;
@@ -146,6 +182,7 @@ TEST(OptionsTest, OptionsThatStartNoRunTouchNoFile) {
       {{"--bogus"}, 64, "frqtally: unknown option '--bogus'" + see},
       {{"--add-counters", "--help=1"}, 64, "frqtally: option '--help' takes no value" + see},
       {{"-C"}, 64, "frqtally: option '-C' needs a directory" + see},
+      {{"-n", "--d"}, 64, "frqtally: ambiguous option '--d' (--directory, --dry-run)" + see},
       {{"-C", "missing"},
        66,
        "frqtally: cannot enter the directory missing: No such file or directory\n"},
@@ -175,6 +212,40 @@ TEST(OptionsTest, OptionsThatStartNoRunTouchNoFile) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   for (const std::string& line : Lines(help.out)) EXPECT_LT(line.size(), 80u) << line;
+}
+
+TEST(OptionsTest, DryRunChangesNoFileAndShowsWhatARunThenChanges) {
+  test::TempDir dir;
+  WriteNode(dir);
+  ASSERT_EQ(RunIn(dir, "node", {}).status, 0);
+  test::WriteFile(dir.path() + "/node/t-mail.log",
+                  dir.Read("node/t-mail.log") + Session("11", {"UTIL1.ZIP", "util6.zip"}) +
+                      Session("12", {"UTIL6.ZIP", "CHESS.ZIP"}));
+  const std::map<std::string, std::string> before = Tree(dir.path());
+  Outcome dry = RunIn(dir, "node", {"--dry-run"});
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_EQ(dry.err, "");
+  EXPECT_EQ(Tree(dir.path()), before);
+  EXPECT_NE(dry.out.find("Summary: 3 freqed files."), std::string::npos) << dry.out;
+  const std::vector<std::string> report = DryRunReport(dry.out, "Summary:");
+
+  ASSERT_EQ(RunIn(dir, "node", {}).status, 0);
+  std::vector<std::string> changed = ChangedLines(dir, "files/utils", "files\\utils\\");
+  for (const std::string& line : ChangedLines(dir, "files/games", "files\\games\\")) {
+    changed.push_back(line);
+  }
+  changed.push_back("LOGEVENT.DAT  " + dir.Read("node/LOGEVENT.DAT"));
+  EXPECT_EQ(report, changed);
+  EXPECT_EQ(report.front(), "files\\utils\\FILES.BBS  UTIL1.ZIP  [004] -> [005]");
+
+  // What an interrupted run left, only a real run finishes: the dry run says so and stops.
+  dir.Write("node/LOGEVENT.DAT.run", "");
+  const std::map<std::string, std::string> left = Tree(dir.path());
+  dry = RunIn(dir, "node", {"-n"});
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_NE(dry.out.find("An interrupted run left its update unfinished"), std::string::npos)
+      << dry.out;
+  EXPECT_EQ(Tree(dir.path()), left);
 }
 
 TEST(OptionsTest, DirectoryOptionRunsAsIfStartedThere) {
@@ -213,6 +284,20 @@ TEST(OptionsTest, AddCountersGivesPresentFilesAFieldThatTheNextRunCounts) {
   // would end with exit code 3.
   WriteNode(dir, false);
   dir.Write("node/files/utils/FILES.BAK", "an older backup\r\n");
+  const std::map<std::string, std::string> untouched = Tree(dir.path());
+  Outcome dry = RunIn(dir, "node", {"--add-counters", "-n"});
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_EQ(Tree(dir.path()), untouched);
+  EXPECT_EQ(DryRunReport(dry.out, "3 counter fields would be added to files\\utils\\FILES.BBS"),
+            (std::vector<std::string>{
+                "files\\utils\\FILES.BBS  UTIL2.ZIP  none -> [000]",
+                "files\\utils\\FILES.BBS  UTIL5.ZIP  none -> [000]",
+                "files\\utils\\FILES.BBS  LONGNAME.LZH  none -> [000]",
+                "files\\games\\FILES.BBS  GAME.ARJ  none -> [000]",
+                "files\\games\\FILES.BBS  chess.zip  none -> [000]",
+            }));
+  EXPECT_TRUE(test::EndsWith(dry.out, "Summary: 5 counter fields would be added.\n"
+                                      "Exiting with errorlevel 0\n"));
   Outcome add = RunIn(dir, "node", {"--add-counters"});
   EXPECT_EQ(add.status, 0);
   EXPECT_EQ(add.err, "");

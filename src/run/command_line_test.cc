@@ -17,6 +17,7 @@ std::string Reading(const std::vector<std::string>& args) {
   if (line.help) text += "help ";
   if (line.version) text += "version ";
   if (line.add_counters) text += "add-counters ";
+  if (line.dry_run) text += "dry-run ";
   if (line.directory) text += "dir=" + *line.directory + " ";
   text += "[";
   for (const std::string& arg : line.arguments) text += arg + ";";
@@ -39,6 +40,12 @@ TEST(ParseCommandLineTest, ReadsOptionsFirstInTheGetoptLongWay) {
       {{"-V"}, "version []"},
       {{"--version"}, "version []"},
       {{"--add-counters"}, "add-counters []"},
+      {{"-n"}, "dry-run []"},
+      {{"--dry-run"}, "dry-run []"},
+      {{"--dr"}, "dry-run []"},
+      {{"--di=x"}, "dir=x []"},
+      {{"-nC", "node"}, "dry-run dir=node []"},
+      {{"-nCnode", "--add-counters"}, "add-counters dry-run dir=node []"},
       {{"--add"}, "add-counters []"},
       {{"-C", "/srv/node"}, "dir=/srv/node []"},
       {{"-C/srv/node"}, "dir=/srv/node []"},
@@ -89,6 +96,8 @@ TEST(ParseCommandLineTest, WrongOptionsAreNamedInTheError) {
       {{"-C"}, "error: option '-C' needs a directory"},
       {{"--add-counters", "-C"}, "error: option '-C' needs a directory"},
       {{"--=x"}, "error: unknown option '--'"},
+      {{"--d"}, "error: ambiguous option '--d' (--directory, --dry-run)"},
+      {{"--dry-run=yes"}, "error: option '--dry-run' takes no value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
