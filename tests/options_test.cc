@@ -218,9 +218,9 @@ TEST(OptionsTest, DryRunChangesNoFileAndShowsWhatARunThenChanges) {
   test::TempDir dir;
   WriteNode(dir);
   ASSERT_EQ(RunIn(dir, "node", {}).status, 0);
-  test::WriteFile(dir.path() + "/node/t-mail.log",
-                  dir.Read("node/t-mail.log") + Session("11", {"UTIL1.ZIP", "util6.zip"}) +
-                      Session("12", {"UTIL6.ZIP", "CHESS.ZIP"}));
+  test::WriteFile(dir.path() + "/node/t-mail.log", dir.Read("node/t-mail.log") +
+                                                       Session("11", {"UTIL1.ZIP", "util6.zip"}) +
+                                                       Session("12", {"UTIL6.ZIP", "CHESS.ZIP"}));
   const std::map<std::string, std::string> before = Tree(dir.path());
   Outcome dry = RunIn(dir, "node", {"--dry-run"});
   EXPECT_EQ(dry.status, 0);
@@ -296,8 +296,9 @@ TEST(OptionsTest, AddCountersGivesPresentFilesAFieldThatTheNextRunCounts) {
                 "files\\games\\FILES.BBS  GAME.ARJ  none -> [000]",
                 "files\\games\\FILES.BBS  chess.zip  none -> [000]",
             }));
-  EXPECT_TRUE(test::EndsWith(dry.out, "Summary: 5 counter fields would be added.\n"
-                                      "Exiting with errorlevel 0\n"));
+  EXPECT_TRUE(test::EndsWith(dry.out,
+                             "Summary: 5 counter fields would be added.\n"
+                             "Exiting with errorlevel 0\n"));
   Outcome add = RunIn(dir, "node", {"--add-counters"});
   EXPECT_EQ(add.status, 0);
   EXPECT_EQ(add.err, "");

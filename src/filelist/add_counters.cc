@@ -44,12 +44,35 @@ std::optional<size_t> UsualColumnOf(Platform& platform, const std::string& list,
 }
 
 void ReportList(RunContext& ctx, const std::string& shown, size_t count) {
-  std::string text = std::to_string(count) +
-                     (ctx.dry_run ? " counter fields would be added to " : " counter fields added to ");
+  std::string text = std::to_string(count) + (ctx.dry_run ? " counter fields would be added to "
+                                                          : " counter fields added to ");
   ctx.console.Write(text);
   ctx.console.WriteText(shown + kListName);
   ctx.console.LineEnd();
   ctx.log.Line(text + shown + kListName);
+}
+
+// Makes the pending list of one listed directory with its new fields, and gives their number;
+// a list with none to add is dropped from the transaction, so that it and its FILES.BAK stay as
+// they are. Nothing when the list cannot be read or its new one made (reported).
+std::optional<size_t> TakeInList(RunContext& ctx, Transaction& transaction,
+                                 const std::string& shown, const std::string& linux_dir,
+                                 const FileInfo& info) {
+  const std::set<std::string> files = FilesIn(ctx.platform, linux_dir);
+  const std::string list = ctx.paths.ResolveIn(linux_dir, kListName);
+  const std::optional<size_t> column = UsualColumnOf(ctx.platform, list, ctx.settings);
+  size_t changed = 0;
+  LineEdit edit = [&](std::string_view line) {
+    std::string edited =
+        WithCounterField(line, files, column, ctx.settings.zero_cliche, ctx.settings);
+    if (edited != line) ++changed;
+    return edited;
+  };
+  if (AddPendingList(ctx, transaction, shown, linux_dir, info, edit) == nullptr) {
+    return std::nullopt;
+  }
+  if (changed == 0) transaction.DropLast();
+  return changed;
 }
 
 }  // namespace
@@ -106,23 +129,11 @@ void AddCounters(RunContext& ctx) {
   // The lists change at the commit, as in a run, so that a list is never left half done.
   Transaction transaction(ctx, "AddCounters");
   std::vector<std::pair<std::string, size_t>> added;  // each list as shown, and its new fields
-  ForEachListedDirectory(ctx, [&](const std::string& shown, const std::string& linux_dir,
-                                  const FileInfo& info) {
-    const std::set<std::string> files = FilesIn(ctx.platform, linux_dir);
-    const std::string list = ctx.paths.ResolveIn(linux_dir, kListName);
-    const std::optional<size_t> column = UsualColumnOf(ctx.platform, list, ctx.settings);
-    size_t changed = 0;
-    LineEdit edit = [&](std::string_view line) {
-      std::string edited = WithCounterField(line, files, column, ctx.settings.zero_cliche,
-                                            ctx.settings);
-      if (edited != line) ++changed;
-      return edited;
-    };
-    if (AddPendingList(ctx, transaction, shown, linux_dir, info, edit) == nullptr) return;
-    // A list with nothing to add stays as it is, and so does its FILES.BAK.
-    if (changed == 0) transaction.DropLast();
-    added.emplace_back(shown, changed);
-  });
+  ForEachListedDirectory(
+      ctx, [&](const std::string& shown, const std::string& linux_dir, const FileInfo& info) {
+        std::optional<size_t> count = TakeInList(ctx, transaction, shown, linux_dir, info);
+        if (count) added.emplace_back(shown, *count);
+      });
   transaction.Commit();
   ctx.SetProcName("AddCounters");
   size_t total = 0;
@@ -130,8 +141,9 @@ void AddCounters(RunContext& ctx) {
     ReportList(ctx, shown, count);
     total += count;
   }
-  std::string summary = "Summary: " + std::to_string(total) +
-                        (ctx.dry_run ? " counter fields would be added." : " counter fields added.");
+  std::string summary =
+      "Summary: " + std::to_string(total) +
+      (ctx.dry_run ? " counter fields would be added." : " counter fields added.");
   ctx.console.Write(summary);
   ctx.console.LineEnd();
   ctx.log.Line(summary);

@@ -177,9 +177,8 @@ bool Transaction::Settle(PendingDirectory& directory) {
       std::vector<const FreqTally*> passes;
       for (const FreqTally& tally : tallies) passes.push_back(&tally);
       ReadList read;
-      RewriteResult result =
-          RewriteList(ctx_, commit.list, directory.next, commit.pending,
-                      PassesEdit(ctx_, passes), nullptr, &read);
+      RewriteResult result = RewriteList(ctx_, commit.list, directory.next, commit.pending,
+                                         PassesEdit(ctx_, passes), nullptr, &read);
       if (result != RewriteResult::kDone) {
         ReportListFailure(ctx_, result, commit.shown);
         return false;

@@ -27,9 +27,8 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, Transaction& transaction)
 
 // What ForEachListedDirectory calls for each listed directory: the directory as listed (with
 // its final separator), its Linux path, and what the platform knows about it.
-using ListedDirectoryVisit = std::function<void(const std::string& shown,
-                                                const std::string& linux_dir,
-                                                const FileInfo& info)>;
+using ListedDirectoryVisit = std::function<void(
+    const std::string& shown, const std::string& linux_dir, const FileInfo& info)>;
 
 // Goes through the directory list in its order, enters every listed directory, shows it on the
 // directory row and calls `visit`; a directory reached again (under another spelling, say) is
@@ -39,8 +38,8 @@ void ForEachListedDirectory(RunContext& ctx, const ListedDirectoryVisit& visit,
 
 // Takes the listed directory into `transaction` with a first pending list made from its
 // FILES.BBS through `edit`; that FILES.BBS becomes FILES.BAK at the commit when the run's first
-// pass, or no pass at all, takes it in. Nothing, after a message, when FILES.BBS is missing or cannot be
-// replaced, or the new list cannot be created.
+// pass, or no pass at all, takes it in. Nothing, after a message, when FILES.BBS is missing or
+// cannot be replaced, or the new list cannot be created.
 PendingDirectory* AddPendingList(RunContext& ctx, Transaction& transaction,
                                  const std::string& shown, const std::string& linux_dir,
                                  const FileInfo& dir_info, const LineEdit& edit);
