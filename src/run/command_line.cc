@@ -153,7 +153,7 @@ const std::vector<std::string>& OptionLines() {
       "Counts the file requests that the T-Mail log shows as sent into FILES.BBS.",
       "",
       "  -C, --directory=DIR  work in the node directory DIR, as if started there",
-      "  -n, --dry-run        do the whole run, change no file, show what a run would",
+      "  -n, --dry-run        run, but change no file: show what a run would change",
       "      --add-counters   give ZEROCLICHE to listed files without a counter field",
       "  -h, --help           show this help and end",
       "  -V, --version        show the version and end",
