@@ -1,9 +1,10 @@
-// FieldChangeOf, FieldChangeText and ListFieldChanges.
+// FieldChangeOf, FieldChangeText, ListFieldChanges and ReportDryRun.
 #include "filelist/field_changes.h"
 
 #include <memory>
 
 #include "filelist/counter_field.h"
+#include "filelist/transaction.h"
 #include "platform/text_reader.h"
 
 namespace frq {
@@ -55,6 +56,29 @@ std::vector<FieldChange> ListFieldChanges(Platform& platform, const std::string&
     if (change) changes.push_back(std::move(*change));
   }
   return changes;
+}
+
+void ReportDryRun(RunContext& ctx, const Transaction& transaction) {
+  ctx.console.LineEnd();
+  ctx.console.Write("Dry run: nothing has been changed. A run would write:");
+  ctx.console.LineEnd();
+  for (const PendingDirectory& directory : transaction.directories()) {
+    const std::string list = directory.commit.shown + "FILES.BBS";
+    for (const FieldChange& change : ListFieldChanges(ctx.platform, directory.commit.list,
+                                                      directory.commit.pending, ctx.settings)) {
+      ctx.console.WriteText(FieldChangeText(list, change));
+      ctx.console.LineEnd();
+    }
+  }
+  for (const StoredFile& file : transaction.stored_files()) {
+    if (file.kind != StoredFile::kRequired) continue;
+    std::string content = file.content;
+    while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) {
+      content.pop_back();
+    }
+    ctx.console.WriteText(file.path + "  " + content);
+    ctx.console.LineEnd();
+  }
 }
 
 }  // namespace frq

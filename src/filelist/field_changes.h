@@ -1,5 +1,6 @@
 // The report of a dry run: the lines of a list whose counter field a run would change, found
-// by reading the list as it is beside the new list the run made, line by line.
+// by reading the list as it is beside the new list the run made, line by line, and the files
+// the commit would store.
 #ifndef FRQTALLY_FILELIST_FIELD_CHANGES_H_
 #define FRQTALLY_FILELIST_FIELD_CHANGES_H_
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "context/run_context.h"
 #include "platform/platform.h"
 
 namespace frq {
@@ -36,6 +38,12 @@ std::string FieldChangeText(const std::string& list, const FieldChange& change);
 // the run.
 std::vector<FieldChange> ListFieldChanges(Platform& platform, const std::string& old_path,
                                           const std::string& new_path, const Settings& settings);
+
+class Transaction;
+
+// The console lines of a dry run, in place of the commit of `transaction`: every line whose
+// counter field the commit would change, and every file it must store, with its content.
+void ReportDryRun(RunContext& ctx, const Transaction& transaction);
 
 }  // namespace frq
 

@@ -220,32 +220,9 @@ void Transaction::Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared) {
   }
 }
 
-void Transaction::DryRunReport() {
-  ctx_.console.LineEnd();
-  ctx_.console.Write("Dry run: nothing has been changed. A run would write:");
-  ctx_.console.LineEnd();
-  for (const PendingDirectory& directory : directories_) {
-    const std::string list = directory.commit.shown + "FILES.BBS";
-    for (const FieldChange& change : ListFieldChanges(ctx_.platform, directory.commit.list,
-                                                      directory.commit.pending, ctx_.settings)) {
-      ctx_.console.WriteText(FieldChangeText(list, change));
-      ctx_.console.LineEnd();
-    }
-  }
-  for (const StoredFile& file : stored_) {
-    if (file.kind != StoredFile::kRequired) continue;
-    std::string content = file.content;
-    while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) {
-      content.pop_back();
-    }
-    ctx_.console.WriteText(file.path + "  " + content);
-    ctx_.console.LineEnd();
-  }
-}
-
 void Transaction::Commit() {
   if (ctx_.dry_run) {
-    DryRunReport();
+    ReportDryRun(ctx_, *this);
     committed_ = true;
     Discard();
     return;

@@ -67,7 +67,7 @@ class Transaction {
 
   // Makes the run's changes, as described above. A failure ends the run: before the commit
   // record is in place with nothing applied, after it with the rest left to the next run. In a
-  // dry run it shows what it would change instead (DryRunReport) and applies nothing.
+  // dry run it shows what it would change instead (ReportDryRun) and applies nothing.
   void Commit();
   // Removes everything the run made and applies nothing. Never throws.
   void Discard();
@@ -81,9 +81,6 @@ class Transaction {
   // Tallies of the passes the directory holds, read back from the run record.
   std::vector<FreqTally> PassesOf(const PendingDirectory& directory);
   void Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared);
-  // The console lines of a dry run: every line whose counter field the commit would change,
-  // and every file it would store.
-  void DryRunReport();
   void WriteCommitRecord();
 
   RunContext& ctx_;
