@@ -1,6 +1,7 @@
 // The file operations on one directory's lists that the passes and the commit share: writing a
-// new list from an old one through the tallies of one or more passes, telling whether another
-// program changed a list or only added to it, and putting a new list in place with FILES.BAK.
+// new list from an old one line by line (through the tallies of one or more passes, or with the
+// new counter fields of --add-counters), telling whether another program changed a list or only
+// added to it, and putting a new list in place with FILES.BAK.
 #ifndef FRQTALLY_FILELIST_LIST_REWRITE_H_
 #define FRQTALLY_FILELIST_LIST_REWRITE_H_
 
