@@ -1,6 +1,9 @@
-// Two runs on the same node at once (cron overlapping a manual run): the second waits until the
-// first has ended, through a lock on FRQTALLY.CTL taken before the activity log is opened.
+// Runs on the same node at once (cron overlapping a manual run): a run waits until the one in
+// progress has ended, through a lock on FRQTALLY.CTL taken before the activity log is opened.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,30 +62,38 @@ TEST(RunLockTest, WithoutAControlFileThereIsNoLockAndTheRunEndsWithFive) {
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"FRQTALLY.LOG"});
 }
 
-TEST(RunLockTest, SecondProcessWaitsForTheFirst) {
+TEST(RunLockTest, RunsThatFindTheNodeBusyWaitAndThenRunOneAfterTheOther) {
   const CleanRun clean = RecordCleanRun();
   TempDir dir;
-  // An unknown key makes each run pause for 2000 ms while it holds the lock.
-  WriteFaultNode(dir.path(), "SLOWDOWN YES\r\n");
-  BinaryOptions run;
-  run.dir = dir.path();
-  pid_t first = StartBinary(run);
-  // The second starts once the first has written its first activity-log line.
-  for (int i = 0; i < 2000 && dir.Read("FRQTALLY.LOG").find("Firing up") == std::string::npos;
+  WriteFaultNode(dir.path());
+  // The test holds the node's lock as a run in progress would, and starts two runs.
+  int held = open((dir.path() + "/FRQTALLY.CTL").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  BinaryOptions first_run;
+  first_run.dir = dir.path();
+  first_run.output = dir.path() + "/first.out";
+  BinaryOptions second_run = first_run;
+  second_run.output = dir.path() + "/second.out";
+  pid_t first = StartBinary(first_run);
+  pid_t second = StartBinary(second_run);
+  const std::string waiting = "Waiting for another run of FRQTALLY on this node to end...\n";
+  for (int i = 0; i < 2000 && (ReadFile(first_run.output) != waiting ||
+                               ReadFile(second_run.output) != waiting);
        ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_NE(dir.Read("FRQTALLY.LOG").find("Firing up"), std::string::npos);
-  BinaryOptions second_run = run;
-  second_run.output = dir.path() + "/second.out";
-  pid_t second = StartBinary(second_run);
+  // Both say why they wait, before anything else, and neither has touched the node's files.
+  for (const BinaryOptions* run : {&first_run, &second_run}) {
+    EXPECT_EQ(ReadFile(run->output), waiting) << run->output;
+  }
+  EXPECT_FALSE(dir.Exists("FRQTALLY.LOG"));
+  int status = 0;
+  EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "a run did not wait for the lock";
+  EXPECT_EQ(waitpid(second, &status, WNOHANG), 0) << "a run did not wait for the lock";
+  close(held);
   EXPECT_EQ(WaitFor(first), 0);
   EXPECT_EQ(WaitFor(second), 0);
-  // The second run says why it waits, before anything else.
-  EXPECT_EQ(ReadFile(second_run.output).rfind(
-                "Waiting for another run of FRQTALLY on this node to end...\n", 0),
-            0u)
-      << ReadFile(second_run.output);
 
   // One run after the other: each run's lines stand together, from its first to its last.
   std::vector<std::vector<std::string>> runs = Runs(dir.Read("FRQTALLY.LOG"));
@@ -94,7 +105,7 @@ TEST(RunLockTest, SecondProcessWaitsForTheFirst) {
       EXPECT_EQ(lines[i].find("Firing up"), std::string::npos) << lines[i];
     }
   }
-  // The second run starts from the event the first stored: every delivery is counted once.
+  // The later run starts from the event the earlier one stored: every delivery counted once.
   const std::vector<std::string>& later = runs[1];
   EXPECT_NE(std::find(later.begin(), later.end(), "No new files have been freqed."), later.end());
   EXPECT_EQ(std::find(later.begin(), later.end(), "Updating FILES.BBS in all directories"),
