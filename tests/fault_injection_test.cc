@@ -72,7 +72,6 @@ std::vector<std::string> LogLines(const std::string& log) {
 class ExpectationTable {
  public:
   explicit ExpectationTable(const CleanRun& clean) : clean_(clean) {
-    log_lines_ = LogLines(clean.activity_log);
     std::string phase = "ReadLog";
     bool stored = false;   // the event info file is in place and on disk
     bool renamed = false;  // the event info file has been renamed into place
@@ -81,25 +80,37 @@ class ExpectationTable {
       Where where;
       std::string name = FileName(operation.path);
       if (name == "FRQTALLY.LOG" && operation.op == FakeOp::kWrite) {
-        const std::string& line = log_lines_.at(log_writes++);
-        if (line.find("Storing last event") != std::string::npos) phase = kStoringPhase;
+        // The log holds its lines back; a write carries those since the one before, and fails
+        // in the step that writes them out.
+        const std::vector<std::string> lines = LinesOfLogWrite(log_writes++);
+        auto holds = [&](const char* text) {
+          for (const std::string& line : lines) {
+            if (line.find(text) != std::string::npos) return true;
+          }
+          return false;
+        };
+        const std::string& line = lines.back();
         if (line.find("Firing up") != std::string::npos) {
           where.procedure = "Banner";
-        } else if (line.find("Updating FILES.BBS") != std::string::npos ||
-                   line.find("Storing last event") != std::string::npos) {
-          where.procedure = phase;  // written before UpdateFilesBBS names itself
+        } else if (holds("Updating FILES.BBS")) {
+          where.procedure = phase;  // written out before UpdateFilesBBS names itself
         } else if (line.find("Normal shutdown") != std::string::npos ||
                    line.find("Exiting with errorlevel") != std::string::npos || line.size() == 0) {
           where.in_exit_report = true;
+        } else if (line.find("Summary") != std::string::npos) {
+          where.procedure = "Main";  // written out when the run's steps are done
         } else {
           where.procedure = "ReadLog";
         }
-        if (line.find("Summary") != std::string::npos) phase = "ReadLog";
+        if (holds("Summary")) phase = "ReadLog";
       } else if (AreaOf(operation.path) >= 0 || name == "DIRS.LST") {
         where.procedure = "UpdateFilesBBS";
       } else if (name == "FRQTALLY.CTL") {
         where.procedure = "ReadCtl";
       } else {
+        // The run writes no file of the node directory but its log before it stores the last
+        // event.
+        if (IsWriteKind(operation.op) || operation.op == FakeOp::kDelete) phase = kStoringPhase;
         where.procedure = phase;
         where.after_storing = stored;
         if (operation.op == FakeOp::kRename && name == "LOGEVENT.DAT") renamed = true;
@@ -176,8 +187,14 @@ class ExpectationTable {
     bool in_exit_report = false;
     bool after_storing = false;
   };
+  // The lines that write `k` (from 0) of the activity log carries.
+  std::vector<std::string> LinesOfLogWrite(size_t k) const {
+    const std::vector<size_t>& sizes = clean_.log_sizes;
+    size_t end = k + 1 < sizes.size() ? sizes[k + 1] : clean_.activity_log.size();
+    return LogLines(clean_.activity_log.substr(sizes.at(k), end - sizes[k]));
+  }
+
   const CleanRun& clean_;
-  std::vector<std::string> log_lines_;
   std::vector<Where> where_;
 };
 

@@ -124,6 +124,9 @@ CleanRun RecordCleanRun() {
   FakePlatform fake;
   fake.on_operation = [&](FakeOp op, const std::string& path) {
     clean.trace.push_back(FileOperation{op, path});
+    if (op == FakeOp::kWrite && fs::path(path).filename() == "FRQTALLY.LOG") {
+      clean.log_sizes.push_back(static_cast<size_t>(fs::file_size(path)));
+    }
     if (op != FakeOp::kRename) return;
     fs::path target(path);
     if (target.filename() != "FILES.BBS") return;

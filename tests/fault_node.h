@@ -51,6 +51,8 @@ struct CleanRun {
   std::vector<std::vector<int>> commit_ops;
   std::string event_info_before, event_info_after;
   std::string activity_log;
+  // For each write of the activity log, in order: the size of the log before it.
+  std::vector<size_t> log_sizes;
   int passes() const { return static_cast<int>(commit_ops.front().size()); }
 };
 

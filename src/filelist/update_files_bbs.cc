@@ -178,6 +178,8 @@ bool RewriteList(RunContext& ctx, FreqTally& tally, const std::string& directory
 
 void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, bool* first_update_pass) {
   DumpTally(ctx, tally);
+  // What the log holds so far is on the disk before any list is touched.
+  ctx.log.Flush();
   ctx.SetProcName("UpdateFilesBBS");
   std::unique_ptr<InputFile> file;
   ResolvedPath list_path = ctx.paths.Resolve(ctx.settings.freq_dirslist);

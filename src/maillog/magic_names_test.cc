@@ -180,6 +180,7 @@ TEST(MagicNamesTest, EmptySettingEndsAtOnce) {
   EXPECT_EQ(requests, Requests{"FILES"});
   EXPECT_EQ(run.platform.transcript, "");
   EXPECT_TRUE(run.platform.pauses.empty());
+  run.ctx.log.Flush();  // the lines the log still holds
   EXPECT_TRUE(test::LogTexts(dir).empty());
 }
 
@@ -213,6 +214,7 @@ TEST(MagicNamesTest, UnreadableListIsReportedAtEveryCall) {
     }
     EXPECT_EQ(run.platform.bells, 0);
     EXPECT_EQ(run.platform.pauses, (std::vector<int>{1200, 1200}));
+    run.ctx.log.Flush();  // the lines the log still holds
     EXPECT_EQ(test::LogTexts(dir), (std::vector<std::string>{message + c.setting, message + c.setting}));
   }
 }

@@ -38,9 +38,10 @@ void ShowSearchPath(RunContext& ctx, const std::string& search_path) {
   ctx.console.LineEnd();
 }
 
+// The list is read from the disk once and then from memory, until the run changes a file.
 bool OpenDirList(RunContext& ctx, std::unique_ptr<InputFile>* file) {
   ResolvedPath path = ctx.paths.Resolve(ctx.settings.freq_dirslist);
-  return path.error == 0 && ctx.platform.OpenRead(path.path, file) == 0;
+  return path.error == 0 && ctx.cache.OpenReadKept(path.path, file) == 0;
 }
 
 // Written where the notice left the cursor, on the row below it. The run goes on: the request

@@ -40,12 +40,15 @@ void Console::Emit(std::string_view bytes) {
   if (now - last_flush_ms_ >= kRedrawIntervalMs / 2) {
     last_flush_ms_ = now;
     Flush();
+  } else if (clock_hook_) {
+    clock_hook_(false);
   }
 }
 
 void Console::Flush() {
   int error = platform_.ConsoleFlush();
   if (error != 0 && !ending_) throw RunTimeError{error};
+  if (clock_hook_) clock_hook_(true);
 }
 
 void Console::Pause(int milliseconds) {
@@ -108,6 +111,7 @@ void Console::StartProgress(int row, std::string prefix, std::string suffix, int
 
 void Console::ProgressTick() {
   countdown_ = kUpdatesPerClockCheck;
+  if (clock_hook_) clock_hook_(false);
   if (!terminal_ || !progress_active_) return;
   int64_t now = platform_.MonotonicMs();
   if (now - last_draw_ms_ < kRedrawIntervalMs) return;

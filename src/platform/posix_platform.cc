@@ -339,15 +339,14 @@ int PosixPlatform::ListDirectory(const std::string& path, bool with_details,
     entry.name = found->d_name;
     if (!with_details && found->d_type != DT_UNKNOWN && found->d_type != DT_LNK) {
       entry.is_directory = found->d_type == DT_DIR;
+      entry.is_regular = found->d_type == DT_REG;
       entries->push_back(std::move(entry));
       continue;
     }
     struct stat st;
     if (fstatat(dirfd(dir), found->d_name, &st, 0) == 0 ||
         fstatat(dirfd(dir), found->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      entry.is_directory = S_ISDIR(st.st_mode);
-      entry.size = entry.is_directory ? 0 : st.st_size;
-      entry.mtime_ns = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+      entry = DirEntryOf(std::move(entry.name), InfoFromStat(st));
     }
     entries->push_back(std::move(entry));
   }

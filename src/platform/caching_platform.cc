@@ -1,0 +1,227 @@
+// CachingPlatform: kept listings and files, and the run's own changes applied to them.
+#include "platform/caching_platform.h"
+
+#include "platform/atomic_file.h"
+#include "platform/run_end.h"
+
+namespace frq {
+namespace {
+
+// Files up to this size are kept whole; a larger one is read from the disk as usual.
+constexpr int64_t kKeptFileMax = 4 << 20;
+
+// A file read whole, handed out from memory; its read fails at the end where the disk's did.
+class KeptInputFile : public InputFile {
+ public:
+  KeptInputFile(std::shared_ptr<const std::string> content, const FileInfo& info, int error)
+      : content_(std::move(content)), info_(info), error_(error) {}
+  long Read(char* buffer, size_t size, int* error) override {
+    size_t left = content_->size() - pos_;
+    if (left == 0 && error_ != 0) {
+      *error = error_;
+      return -1;
+    }
+    size_t n = size < left ? size : left;
+    content_->copy(buffer, n, pos_);
+    pos_ += n;
+    return static_cast<long>(n);
+  }
+  FileInfo Info() const override { return info_; }
+  int Seek(uint64_t offset) override {
+    pos_ = offset < content_->size() ? static_cast<size_t>(offset) : content_->size();
+    return 0;
+  }
+
+ private:
+  std::shared_ptr<const std::string> content_;
+  FileInfo info_;
+  int error_;
+  size_t pos_ = 0;
+};
+
+// A file the run writes: every write counts as a change.
+class WatchedOutputFile : public OutputFile {
+ public:
+  WatchedOutputFile(CachingPlatform& owner, std::unique_ptr<OutputFile> file)
+      : owner_(owner), file_(std::move(file)) {}
+  int Write(std::string_view data) override {
+    owner_.ContentChanged();
+    return file_->Write(data);
+  }
+  int Sync() override { return file_->Sync(); }
+  int Close() override {
+    owner_.ContentChanged();
+    return file_->Close();
+  }
+
+ private:
+  CachingPlatform& owner_;
+  std::unique_ptr<OutputFile> file_;
+};
+
+std::string NameOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int CachingPlatform::IdentityOf(const std::string& path, Identity* identity) {
+  auto known = identities_.find(path);
+  if (known != identities_.end()) {
+    *identity = known->second;
+    return 0;
+  }
+  // A spelling that leads nowhere is not tried again until a name of the run changes.
+  auto missing = missing_.find(path);
+  if (missing != missing_.end() && missing->second.seen_at == name_changes_) {
+    return missing->second.error;
+  }
+  FileInfo info;
+  int error = base_.Stat(path, &info);
+  if (error == 0 && !info.is_directory) error = kErrorPathNotFound;
+  if (error != 0) {
+    missing_[path] = Missing{error, name_changes_};
+    return error;
+  }
+  *identity = Identity{info.device, info.inode};
+  identities_.emplace(path, *identity);
+  spellings_.insert(path);
+  return 0;
+}
+
+int CachingPlatform::List(const std::string& path, bool with_details,
+                          const DirListing** listing) {
+  Identity identity;
+  if (int error = IdentityOf(path, &identity)) return error;
+  auto kept = listings_.find(identity);
+  if (kept != listings_.end() &&
+      (!with_details ||
+       (kept->second.listing.with_details() && kept->second.details_at == changes_))) {
+    *listing = &kept->second.listing;
+    return 0;
+  }
+  std::vector<DirEntry> entries;
+  if (int error = base_.ListDirectory(path, with_details, &entries)) return error;
+  kept = listings_.insert_or_assign(identity, KeptListing{DirListing(entries, with_details), changes_})
+             .first;
+  *listing = &kept->second.listing;
+  return 0;
+}
+
+const DirListing* CachingPlatform::Kept(const std::string& path) const {
+  auto known = identities_.find(path);
+  if (known == identities_.end()) return nullptr;
+  auto kept = listings_.find(known->second);
+  return kept == listings_.end() ? nullptr : &kept->second.listing;
+}
+
+int CachingPlatform::ListDirectory(const std::string& path, bool with_details,
+                                   std::vector<DirEntry>* entries) {
+  const DirListing* listing = nullptr;
+  if (int error = List(path, with_details, &listing)) return error;
+  entries->clear();
+  for (const auto& [name, entry] : listing->entries()) entries->push_back(entry);
+  return 0;
+}
+
+int CachingPlatform::OpenReadKept(const std::string& path, std::unique_ptr<InputFile>* file) {
+  auto kept = files_.find(path);
+  if (kept != files_.end() && kept->second.read_at == changes_) {
+    *file = std::make_unique<KeptInputFile>(kept->second.content, kept->second.info, 0);
+    return 0;
+  }
+  std::unique_ptr<InputFile> real;
+  if (int error = base_.OpenRead(path, &real)) return error;
+  const FileInfo info = real->Info();
+  if (info.size > kKeptFileMax) {
+    *file = std::move(real);
+    return 0;
+  }
+  auto content = std::make_shared<std::string>();
+  std::string block(1 << 14, '\0');
+  int error = 0;
+  for (long n; (n = real->Read(block.data(), block.size(), &error)) != 0;) {
+    if (n < 0) {
+      // Not kept: the next open reads the disk again, as it would without keeping.
+      *file = std::make_unique<KeptInputFile>(std::move(content), info, error);
+      return 0;
+    }
+    content->append(block, 0, static_cast<size_t>(n));
+  }
+  files_.insert_or_assign(path, KeptFile{content, info, changes_});
+  *file = std::make_unique<KeptInputFile>(std::move(content), info, 0);
+  return 0;
+}
+
+void CachingPlatform::NameChanged(const std::string& path) {
+  ++changes_;
+  ++name_changes_;
+  // A directory reached through the name (a link to one, say) may be another now.
+  const std::string below = path + "/";
+  identities_.erase(path);
+  spellings_.erase(path);
+  for (auto at = spellings_.lower_bound(below);
+       at != spellings_.end() && at->compare(0, below.size(), below) == 0;) {
+    identities_.erase(*at);
+    at = spellings_.erase(at);
+  }
+  Identity directory;
+  if (IdentityOf(DirectoryOf(path), &directory) != 0) return;
+  auto kept = listings_.find(directory);
+  if (kept == listings_.end()) return;
+  // The name is looked up as a listing would find it: a link that leads nowhere is an entry.
+  std::string name = NameOf(path);
+  FileInfo info;
+  if (base_.Stat(path, &info) == 0) {
+    kept->second.listing.Put(DirEntryOf(name, info));
+  } else if (!base_.ReadLink(path).empty()) {
+    kept->second.listing.Put(DirEntry{name});
+  } else {
+    kept->second.listing.Erase(name);
+  }
+}
+
+std::unique_ptr<OutputFile> CachingPlatform::Watched(std::unique_ptr<OutputFile> file) {
+  return std::make_unique<WatchedOutputFile>(*this, std::move(file));
+}
+
+int CachingPlatform::Create(const std::string& path, uint32_t mode,
+                            std::unique_ptr<OutputFile>* file) {
+  int error = base_.Create(path, mode, file);
+  // Also after a failure: a create that fails late may have made the file.
+  NameChanged(path);
+  if (error == 0) *file = Watched(std::move(*file));
+  return error;
+}
+
+int CachingPlatform::OpenAppend(const std::string& path, std::unique_ptr<OutputFile>* file) {
+  int error = base_.OpenAppend(path, file);
+  NameChanged(path);
+  // Appending follows a symbolic link, and may create the file it leads to.
+  std::string target = FollowLinks(base_, path);
+  if (target != path) NameChanged(target);
+  if (error == 0) *file = Watched(std::move(*file));
+  return error;
+}
+
+int CachingPlatform::Rename(const std::string& from, const std::string& to) {
+  int error = base_.Rename(from, to);
+  NameChanged(from);
+  NameChanged(to);
+  return error;
+}
+
+int CachingPlatform::Remove(const std::string& path) {
+  int error = base_.Remove(path);
+  NameChanged(path);
+  return error;
+}
+
+int CachingPlatform::Link(const std::string& from, const std::string& to) {
+  int error = base_.Link(from, to);
+  NameChanged(to);
+  return error;
+}
+
+}  // namespace frq
