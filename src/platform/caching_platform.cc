@@ -39,19 +39,21 @@ class KeptInputFile : public InputFile {
   size_t pos_ = 0;
 };
 
-// A file the run writes: every write counts as a change.
+// A file the run writes: every write counts as a change, once it is done.
 class WatchedOutputFile : public OutputFile {
  public:
   WatchedOutputFile(CachingPlatform& owner, std::unique_ptr<OutputFile> file)
       : owner_(owner), file_(std::move(file)) {}
   int Write(std::string_view data) override {
+    int error = file_->Write(data);
     owner_.ContentChanged();
-    return file_->Write(data);
+    return error;
   }
   int Sync() override { return file_->Sync(); }
   int Close() override {
+    int error = file_->Close();
     owner_.ContentChanged();
-    return file_->Close();
+    return error;
   }
 
  private:

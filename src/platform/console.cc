@@ -39,15 +39,18 @@ void Console::Emit(std::string_view bytes) {
   int64_t now = platform_.MonotonicMs();
   if (now - last_flush_ms_ >= kRedrawIntervalMs / 2) {
     last_flush_ms_ = now;
-    Flush();
-  } else if (clock_hook_) {
-    clock_hook_(false);
+    FlushConsole();
   }
+  if (clock_hook_) clock_hook_(false);
+}
+
+void Console::FlushConsole() {
+  int error = platform_.ConsoleFlush();
+  if (error != 0 && !ending_) throw RunTimeError{error};
 }
 
 void Console::Flush() {
-  int error = platform_.ConsoleFlush();
-  if (error != 0 && !ending_) throw RunTimeError{error};
+  FlushConsole();
   if (clock_hook_) clock_hook_(true);
 }
 

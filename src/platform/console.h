@@ -66,6 +66,7 @@ class Console {
 
  private:
   void Emit(std::string_view bytes);
+  void FlushConsole();
   void CheckBreak();
   void ProgressTick();
   void DrawProgress();
