@@ -5,11 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "config/read_ctl.h"
+#include "config/control_file.h"
+#include "context/run_context.h"
 #include "fuzz_node.h"
 #include "platform/run_end.h"
 #include "platform/text_reader.h"
-#include "context/run_context.h"
+#include "run/read_ctl.h"
 
 namespace frq::fuzz {
 namespace {

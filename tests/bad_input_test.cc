@@ -265,7 +265,7 @@ TEST(BadInputTest, FilesBbsBehindSymbolicLinkIsRewrittenThroughIt) {
 // Blanks, bytes above 127, NUL bytes and shell metacharacters in directory names, file names,
 // descriptions and every list: counted like any other name, shown without control characters.
 TEST(BadInputTest, OddBytesInNamesAndListsAreTakenAsTheyStand) {
-  const std::string odd_dir = "files/$(touch\tX);`id`&|\x8E\xE0\x1B[7m'\"";
+  const std::string odd_dir = "files/$(touch\x01X);`id`&|\x8E\xE0\x1B[7m'\"";
   const std::string odd_name = "\xC4\xD6*$;&|'\"<>.Z\x01P";
   test::TempDir dir;
   MakeNode(dir);

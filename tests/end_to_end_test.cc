@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -252,6 +254,54 @@ TEST(EndToEndTest, ASignalDuringThePauseBreaksTheRunOff) {
               (std::vector<std::string>{kFiringUp, "Break have been pressed",
                                         "\xFE Exiting with errorlevel 255", ""}));
   }
+}
+
+// A node whose lists are aligned with tabs, whose FILES.BBS has continuation lines and
+// bracketed words, and whose counter template carries a label: two runs, each counting every
+// delivery once, although the directory list names the file area twice.
+TEST(EndToEndTest, TabAlignedListsWithLabelledCountersKeepCounting) {
+  test::TempDir dir;
+  dir.Write("FRQTALLY.CTL", kValidCtl + CrLf({"MAGICNAMESLIST magic.lst", "DLCOUNTERMASK [Dl:00n]",
+                                              "DRIVE F: files"}));
+  dir.Write("freqdirs.lst", CrLf({"files/utils\tutilities", "F:\\UTILS\\\t\tthe same area"}));
+  dir.Write("magic.lst", CrLf({"LATEST\t(NEWEST)\tF:\\UTILS\\*.*\tthe newest file"}));
+  // The list with the counter fields of UTIL.ZIP and NEWS.TXT; the rest never changes.
+  auto list_with = [](const std::string& util, const std::string& news) {
+    return "UTIL.ZIP\t" + util + "\tDisk utilities [beta]\n\t\tcontinued [7]\nNEWS.TXT\t" + news +
+           "\tThe news\n|more news [7]\n+ and more [x]\n"
+           "TDRFMT.doc\t.TDR format description (ARVID) [Russian]\n";
+  };
+  const std::string list = list_with("[Dl:003]", "[Dl:000]");
+  dir.Write("files/utils/FILES.BBS", list);
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (const char* name : {"util.zip", "NEWS.TXT", "TDRFMT.doc", "FILES.BBS"}) {
+    const std::string path = std::string("files/utils/") + name;
+    if (!dir.Exists(path)) dir.Write(path, name);
+    // NEWS.TXT is the newest file; the directory itself is newer still.
+    const int hours_ago = std::string(name) == "NEWS.TXT" ? 24 : 48;
+    std::filesystem::last_write_time(path, now - std::chrono::hours(hours_ago));
+  }
+  dir.Write(
+      "t-mail.log",
+      CrLf({"03/08 23:40:17 Requesting util.zip", "03/08 23:40:17 Requesting LATEST",
+            "03/08 23:40:17 Requesting tdrfmt.doc", "03/08 23:40:25 ZS UTIL.ZIP 300 OK: 2400 cps",
+            "03/08 23:40:25 ZS NEWS.TXT 300 OK: 2400 cps",
+            "03/08 23:40:25 ZS TDRFMT.doc 300 OK: 2400 cps", "03/08 23:40:33 \xFE End of call"}));
+  Outcome run = RunProgram({}, Console::kPipe, "xterm");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(dir.Read("files/utils/FILES.BBS"), list_with("[Dl:004]", "[Dl:001]"));
+  // The second line of the directory list is shown and passed over.
+  EXPECT_NE(run.output.find("Processing F:\\UTILS\\FILES.BBS"), std::string::npos) << run.output;
+  EXPECT_EQ(dir.Read("files/utils/FILES.BAK"), list);
+
+  dir.Write(
+      "t-mail.log",
+      dir.Read("t-mail.log") +
+          CrLf({"04/08 08:00:00 Requesting UTIL.ZIP", "04/08 08:00:05 ZS UTIL.ZIP 300 OK: 2400 cps",
+                "04/08 08:00:05 ZS UTIL.ZIP 300 OK: 2400 cps", "04/08 08:00:09 \xFE End of call"}));
+  run = RunProgram({}, Console::kPipe, "xterm");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(dir.Read("files/utils/FILES.BBS"), list_with("[Dl:006]", "[Dl:001]"));
 }
 
 }  // namespace

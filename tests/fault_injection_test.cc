@@ -12,6 +12,7 @@
 #include <set>
 
 #include "fault_node.h"
+#include "platform/error_table.h"
 #include "run/run.h"
 #include "test_util.h"
 
@@ -53,9 +54,9 @@ bool IsWriteKind(FakeOp op) {
 
 // The error number of the program's table for `err` failing an operation of kind `op`.
 int ErrorNumberFor(int err, FakeOp op) {
-  if (err == EACCES) return 5;
-  if (err == EIO && op == FakeOp::kRead) return 100;
-  return 101;  // EIO for everything but a read, ENOSPC
+  if (err == EACCES) return kErrorAccessDenied;
+  if (err == EIO && (op == FakeOp::kRead || op == FakeOp::kSeek)) return kErrorDiskRead;
+  return kErrorDiskWrite;  // EIO for everything but a read, ENOSPC
 }
 
 std::vector<std::string> LogLines(const std::string& log) {
@@ -143,7 +144,18 @@ class ExpectationTable {
     if (where.in_exit_report || (name == "FRQTALLY.LOG" && operation.op == FakeOp::kClose)) {
       return handled("Exiting with errorlevel 0");  // the report ignores its own failures
     }
-    if (operation.op == FakeOp::kOpen) {
+    if (IsQuery(operation.op)) {
+      // Two queries end a run: the look at a list's directory itself (the one right after the
+      // path to it has been resolved, with a look at the same path), and the move to the start
+      // of the mailer log before reading it. Every other one only costs a help: a lock, a link
+      // followed, a name found without listing its directory, a resume hint.
+      bool area_directory = operation.op == FakeOp::kStat && area >= 0 &&
+                            name == kAreaDirs[static_cast<size_t>(area)] &&
+                            clean_.trace.at(static_cast<size_t>(n)).path != operation.path;
+      bool log_start =
+          operation.op == FakeOp::kSeek && name == "T-MAIL.LOG" && !where.after_storing;
+      if (!area_directory && !log_start) return handled("Summary");
+    } else if (operation.op == FakeOp::kOpen) {
       if (name == "FRQTALLY.CTL") return exit_code(5, "Cannot open FRQTALLY.CTL");
       if (name == "T-MAIL.LOG") return exit_code(3, "Cannot open T-Mail`s log: T-MAIL.LOG !");
       if (name == "DIRS.LST") {

@@ -117,12 +117,16 @@ TEST(KeptListingsTest, AtEveryOperationOfARunTheKeptViewIsTheDisk) {
   FakeRun run;
   ASSERT_TRUE(run.ctx.log.Open(kActivityLogName));
   int operations = 0;
+  bool checking = false;  // the check's own queries are not checked
   run.platform.on_operation = [&](FakeOp op, const std::string& path) {
+    if (checking || IsQuery(op)) return;
+    checking = true;
     std::string when = "before operation " + std::to_string(++operations) + " (kind " +
                        std::to_string(static_cast<int>(op)) + ") on " + path;
     ExpectSameAsDisk(run.ctx, "AREA1\\", "AREA1", when);
     ExpectSameAsDisk(run.ctx, "AREA2\\", "area2", when);
     ExpectSameAsDisk(run.ctx, "", ".", when);
+    checking = false;
   };
   // Whether a search for the requests found the run's own files, as the disk held them when
   // each search was made.

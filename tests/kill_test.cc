@@ -1,12 +1,13 @@
 // Kills: the real program on the node of fault_node.h, killed with SIGKILL right after its k-th
 // change to the file system, for every k up to the number of changes of a whole run (through
-// the POSIX layer's test hook FRQTALLY_TEST_KILL_AFTER_WRITES). After each kill every FILES.BBS
+// the kill shim preloaded for the tests, see kill_shim.cc). After each kill every FILES.BBS
 // is whole, in one of the states a clean run passes through, and the next run succeeds and
 // leaves no temporary file behind.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <set>
@@ -43,6 +44,36 @@ void ExpectOnlyKnownFiles(const TempDir& dir, bool temp_allowed) {
   }
 }
 
+// What a run killed in the node `dir` leaves: every FILES.BBS whole and in one of the states a
+// clean run passes through, its backup old or new, the event info file old or new, nothing
+// unknown; and the next run (with `run` but no kill) succeeds and leaves no temporary file.
+void ExpectSoundAfterKill(const CleanRun& clean, const TempDir& dir, BinaryOptions run) {
+  for (size_t a = 0; a < kAreaDirs.size(); ++a) {
+    SCOPED_TRACE(kAreaDirs[a]);
+    EXPECT_TRUE(IsCleanState(clean, static_cast<int>(a), dir.Read(kAreaDirs[a] + "/FILES.BBS")))
+        << dir.Read(kAreaDirs[a] + "/FILES.BBS");
+    std::string backup = dir.Read(kAreaDirs[a] + "/FILES.BAK");
+    std::string older_backup = a == 1 ? kOlderBackup : "<missing>";
+    EXPECT_TRUE(backup == older_backup || backup == "<missing>" || backup == clean.lists[a][0])
+        << backup;
+  }
+  std::string event_info = dir.Read("LOGEVENT.DAT");
+  EXPECT_TRUE(event_info == clean.event_info_before || event_info == clean.event_info_after)
+      << event_info;
+  ExpectOnlyKnownFiles(dir, true);
+
+  // The next run is not blocked by what the killed one left, and, since it has a new delivery
+  // for every directory to count, replaces and removes every temporary file.
+  Append(dir.path() + "/T-MAIL.LOG", LaterSession());
+  run.env.clear();
+  EXPECT_EQ(RunBinary(run), 0);
+  ExpectOnlyKnownFiles(dir, false);
+  for (size_t a = 0; a < kAreaDirs.size(); ++a) {
+    std::string list = dir.Read(kAreaDirs[a] + "/FILES.BBS");
+    EXPECT_EQ(WithCounters(list, Counters(clean.lists[a].front())), clean.lists[a].front());
+  }
+}
+
 TEST(KillTest, KilledAfterEveryChangeLeavesEveryListWhole) {
   const CleanRun clean = RecordCleanRun();
   int points = 0;
@@ -53,7 +84,7 @@ TEST(KillTest, KilledAfterEveryChangeLeavesEveryListWhole) {
     WriteFaultNode(dir.path());
     BinaryOptions run;
     run.dir = dir.path();
-    run.env = {"FRQTALLY_TEST_KILL_AFTER_WRITES=" + std::to_string(k)};
+    run.env = KillAfterOperation(k);
     int result = RunBinary(run);
     if (result == 0) {
       run_completed = true;  // the whole run makes fewer changes: every point has been tried
@@ -61,35 +92,46 @@ TEST(KillTest, KilledAfterEveryChangeLeavesEveryListWhole) {
     }
     ASSERT_EQ(result, -SIGKILL);
     ++points;
-    for (size_t a = 0; a < kAreaDirs.size(); ++a) {
-      SCOPED_TRACE(kAreaDirs[a]);
-      EXPECT_TRUE(IsCleanState(clean, static_cast<int>(a), dir.Read(kAreaDirs[a] + "/FILES.BBS")))
-          << dir.Read(kAreaDirs[a] + "/FILES.BBS");
-      std::string backup = dir.Read(kAreaDirs[a] + "/FILES.BAK");
-      std::string older_backup = a == 1 ? kOlderBackup : "<missing>";
-      EXPECT_TRUE(backup == older_backup || backup == "<missing>" || backup == clean.lists[a][0])
-          << backup;
-    }
-    std::string event_info = dir.Read("LOGEVENT.DAT");
-    EXPECT_TRUE(event_info == clean.event_info_before || event_info == clean.event_info_after)
-        << event_info;
-    ExpectOnlyKnownFiles(dir, true);
-
-    // The next run is not blocked by what the killed one left, and, since it has a new delivery
-    // for every directory to count, replaces and removes every temporary file.
-    Append(dir.path() + "/T-MAIL.LOG", LaterSession());
-    run.env.clear();
-    EXPECT_EQ(RunBinary(run), 0);
-    ExpectOnlyKnownFiles(dir, false);
-    for (size_t a = 0; a < kAreaDirs.size(); ++a) {
-      std::string list = dir.Read(kAreaDirs[a] + "/FILES.BBS");
-      EXPECT_EQ(WithCounters(list, Counters(clean.lists[a].front())), clean.lists[a].front());
-    }
+    ExpectSoundAfterKill(clean, dir, run);
     if (HasFailure()) return;
   }
   EXPECT_TRUE(run_completed);
   RecordProperty("kill_points", points);
   std::printf("kill points tried: %d\n", points);
+}
+
+// The same at moments spread over a whole run, whatever the program is doing then.
+TEST(KillTest, KilledAtAnyMomentLeavesEveryListWhole) {
+  const CleanRun& clean = SharedCleanRun();
+  auto started = std::chrono::steady_clock::now();
+  {
+    TempDir dir;
+    WriteFaultNode(dir.path());
+    BinaryOptions run;
+    run.dir = dir.path();
+    ASSERT_EQ(RunBinary(run), 0);
+  }
+  const long run_us = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                            std::chrono::steady_clock::now() - started)
+                                            .count());
+  constexpr int kMoments = 12;
+  int killed = 0;
+  for (int i = 1; i <= kMoments; ++i) {
+    long at_us = run_us * i / (kMoments + 1);
+    SCOPED_TRACE("killed after " + std::to_string(at_us) + " us");
+    TempDir dir;
+    WriteFaultNode(dir.path());
+    BinaryOptions run;
+    run.dir = dir.path();
+    run.env = KillAfterMicroseconds(at_us);
+    int result = RunBinary(run);
+    if (result == 0) continue;  // the run was over before the moment came
+    ASSERT_EQ(result, -SIGKILL);
+    ++killed;
+    ExpectSoundAfterKill(clean, dir, run);
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(killed, 0);
 }
 
 }  // namespace

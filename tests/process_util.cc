@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace frq::test {
 
@@ -40,5 +42,29 @@ int WaitFor(pid_t pid) {
 }
 
 int RunBinary(const BinaryOptions& options) { return WaitFor(StartBinary(options)); }
+
+namespace {
+
+// Preloads the kill shim. A sanitizer runtime insists on coming first among the libraries; the
+// shim comes before it, which is harmless here.
+std::vector<std::string> WithKillShim(std::vector<std::string> env) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  env.push_back(std::string("LD_PRELOAD=") + FRQTALLY_KILL_SHIM);
+  env.push_back("ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                ":verify_asan_link_order=0");
+  return env;
+}
+
+}  // namespace
+
+std::vector<std::string> KillAfterOperation(long at, const std::string& kinds) {
+  std::vector<std::string> env = {"FRQTALLY_TEST_KILL_AT=" + std::to_string(at)};
+  if (!kinds.empty()) env.push_back("FRQTALLY_TEST_KILL_KINDS=" + kinds);
+  return WithKillShim(std::move(env));
+}
+
+std::vector<std::string> KillAfterMicroseconds(long microseconds) {
+  return WithKillShim({"FRQTALLY_TEST_KILL_AFTER_US=" + std::to_string(microseconds)});
+}
 
 }  // namespace frq::test

@@ -26,6 +26,14 @@ int WaitFor(pid_t pid);
 // StartBinary and WaitFor.
 int RunBinary(const BinaryOptions& options);
 
+// The environment entries that make the program kill itself with SIGKILL right after its
+// `at`-th file operation of the comma-separated `kinds` (see kill_shim.cc; empty for every
+// change to the file system), through the kill shim preloaded for the tests.
+std::vector<std::string> KillAfterOperation(long at, const std::string& kinds = "");
+
+// The same for a kill `microseconds` after the program has started.
+std::vector<std::string> KillAfterMicroseconds(long microseconds);
+
 }  // namespace frq::test
 
 #endif  // FRQTALLY_TESTS_PROCESS_UTIL_H_

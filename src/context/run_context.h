@@ -56,6 +56,16 @@ struct RunContext {
   std::unique_ptr<FileLock> run_lock;
 };
 
+// A failure the run reports, in the one shape every "Cannot ..." message has: the bell and
+// `shown` (control characters shown as "?") on the console, ended by a line end, and `logged`
+// in the activity log.
+inline void ReportFailure(RunContext& ctx, std::string_view shown, std::string_view logged) {
+  ctx.console.Write("\a");
+  ctx.console.WriteText(shown);
+  ctx.console.LineEnd();
+  ctx.log.Line(logged);
+}
+
 }  // namespace frq
 
 #endif  // FRQTALLY_CONTEXT_RUN_CONTEXT_H_

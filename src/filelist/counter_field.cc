@@ -13,22 +13,9 @@
 namespace frq {
 namespace {
 
-// Only code 32 separates words in a file list line; a tab is part of the word it stands in.
 constexpr char kBlank = ' ';
-
-// Where a counter field stands in a line: from its left bracket up to `end` (one past its right
-// bracket, or the end of the line when it is not closed), and the text between the brackets.
-struct CounterField {
-  size_t begin;
-  size_t end;
-  std::string_view text;
-};
-
-// Empty lines and lines that begin with a blank, ">" or ";" are description continuations,
-// headers and comments; every other line names a file.
-bool IsFileEntry(std::string_view line) {
-  return !line.empty() && line[0] != kBlank && line[0] != '>' && line[0] != ';';
-}
+// A sysop aligns the descriptions with blanks or tabs; either ends the file name.
+constexpr char kTab = '\t';
 
 // Tally names are upper case; only a to z are raised, so that the bytes of a DOS code page
 // compare as they stand whatever the locale.
@@ -40,18 +27,7 @@ std::string UpperCased(std::string_view name) {
   return upper;
 }
 
-// The field opens at the first left bracket from the blank that ends the name on, so a bracket
-// inside the name never counts. `name_end` is the line's size when the name fills the line.
-std::optional<CounterField> FindCounterField(std::string_view line, size_t name_end,
-                                             const Settings& settings) {
-  const size_t open = line.find(settings.left_bracket, name_end);
-  if (open == std::string_view::npos) return std::nullopt;
-  const size_t close = line.find(settings.right_bracket, open + 1);
-  if (close == std::string_view::npos) {
-    return CounterField{open, line.size(), line.substr(open + 1)};
-  }
-  return CounterField{open, close + 1, line.substr(open + 1, close - open - 1)};
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The unsigned digits of a count, "$" and hexadecimal or plain decimal, and nothing else. A run
 // too long for 64 bits is out of the count range anyway, so it reads as no number.
@@ -66,6 +42,94 @@ std::optional<uint64_t> ReadMagnitude(std::string_view digits) {
   const auto [stop, error] = std::from_chars(digits.data(), last, magnitude, base);
   if (digits.empty() || error != std::errc() || stop != last) return std::nullopt;
   return magnitude;
+}
+
+// The value of a number in a field text, modulo 65536; nothing when the text is no number.
+std::optional<uint16_t> ReadNumber(std::string_view text) {
+  const size_t start = text.find_first_not_of(kBlank);
+  if (start == std::string_view::npos) return std::nullopt;
+  std::string_view number = text.substr(start);
+  const bool negative = number[0] == '-';
+  if (negative || number[0] == '+') number.remove_prefix(1);
+  const std::optional<uint64_t> magnitude = ReadMagnitude(number);
+  constexpr uint64_t kMaxPositive = std::numeric_limits<int32_t>::max();
+  if (!magnitude || *magnitude > kMaxPositive + (negative ? 1 : 0)) return std::nullopt;
+  const int64_t value =
+      negative ? -static_cast<int64_t>(*magnitude) : static_cast<int64_t>(*magnitude);
+  // The conversion keeps the low 16 bits, which is the value modulo 65536 (-1 becomes 65535).
+  return static_cast<uint16_t>(value);
+}
+
+// The count shown by text of the template's shape at the start of `text`: the template's own
+// characters outside its digit places, and at the digit places its fill characters, then
+// digits up to and including the "n" place. The digits are the count, modulo 65536, as a
+// counter wheel of many places shows it. A template without digit places is matched as it
+// stands and shows 0.
+std::optional<uint16_t> ReadShapedCount(std::string_view text, std::string_view mask) {
+  if (mask.empty() || text.size() < mask.size()) return std::nullopt;
+  const size_t n_pos = mask.find('n');
+  const size_t last_place = n_pos == std::string_view::npos ? 0 : n_pos;
+  uint16_t count = 0;
+  bool in_digits = false;
+  for (size_t i = 0; i < mask.size(); ++i) {
+    const char c = text[i];
+    if (i == 0 || i > last_place) {
+      if (c != mask[i]) return std::nullopt;
+    } else if (!in_digits && c == mask[i] && i < last_place) {
+      continue;  // a fill character in front of the digits
+    } else if (IsDigit(c)) {
+      in_digits = true;
+      count = static_cast<uint16_t>(count * 10 + (c - '0'));
+    } else {
+      return std::nullopt;
+    }
+  }
+  return count;
+}
+
+// The counter field that opens at the left bracket at `open`, if the text there holds a count.
+// `close` is the first right bracket after `open`, or npos.
+std::optional<CounterField> FieldAt(std::string_view line, size_t open, size_t close,
+                                    const Settings& settings) {
+  const std::string_view rest = line.substr(open);
+  // What the program itself writes is known by its shape, whatever it holds between its
+  // brackets: a label, blanks behind the digits, or text behind the right bracket.
+  std::optional<CounterField> shaped;
+  if (std::optional<uint16_t> count = ReadShapedCount(rest, settings.dl_counter_mask)) {
+    shaped = CounterField{open, open + settings.dl_counter_mask.size(), *count};
+  }
+  const std::string& cliche = settings.zero_cliche;
+  const bool is_cliche = !cliche.empty() && rest.starts_with(cliche);
+  if (is_cliche && (!shaped || cliche.size() > shaped->end - open)) {
+    shaped = CounterField{open, open + cliche.size(), 0};
+  }
+  if (shaped) return shaped;
+  const size_t end = close == std::string_view::npos ? line.size() : close;
+  const std::string_view text = line.substr(open + 1, end - open - 1);
+  // An empty field is a count of 0, waiting for its first delivery.
+  const std::optional<uint16_t> count =
+      text.empty() ? std::optional<uint16_t>(0) : ReadNumber(text);
+  if (!count) return std::nullopt;
+  return CounterField{open, std::min(end + 1, line.size()), *count};
+}
+
+// The first counter field behind the name, which ends at `name_end`; the name itself is not
+// searched, so a bracket inside it never counts.
+std::optional<CounterField> FieldAfterName(std::string_view line, size_t name_end,
+                                           const Settings& settings) {
+  size_t close = 0;
+  bool close_searched = false;
+  for (size_t open = line.find(settings.left_bracket, name_end); open != std::string_view::npos;
+       open = line.find(settings.left_bracket, open + 1)) {
+    // The first right bracket behind the left one; searched again only once the left bracket
+    // has passed it, so that a line full of brackets is read once.
+    if (!close_searched || (close != std::string_view::npos && close <= open)) {
+      close = line.find(settings.right_bracket, open + 1);
+      close_searched = true;
+    }
+    if (std::optional<CounterField> field = FieldAt(line, open, close, settings)) return field;
+  }
+  return std::nullopt;
 }
 
 // The field written for a delivered file holds the raised count; ForceFormat writes the zero
@@ -94,32 +158,37 @@ std::string FormatCounter(uint16_t count, std::string_view dl_counter_mask) {
   return field;
 }
 
-uint16_t ReadOldCount(std::string_view field_text) {
-  const size_t start = field_text.find_first_not_of(kBlank);
-  if (start == std::string_view::npos) return 0;
-  std::string_view number = field_text.substr(start);
-  const bool negative = number[0] == '-';
-  if (negative || number[0] == '+') number.remove_prefix(1);
-  const std::optional<uint64_t> magnitude = ReadMagnitude(number);
-  constexpr uint64_t kMaxPositive = std::numeric_limits<int32_t>::max();
-  if (!magnitude || *magnitude > kMaxPositive + (negative ? 1 : 0)) return 0;
-  const int64_t value =
-      negative ? -static_cast<int64_t>(*magnitude) : static_cast<int64_t>(*magnitude);
-  // The conversion keeps the low 16 bits, which is the value modulo 65536 (-1 becomes 65535).
-  return static_cast<uint16_t>(value);
+uint16_t ReadOldCount(std::string_view field_text) { return ReadNumber(field_text).value_or(0); }
+
+bool IsFileEntry(std::string_view line) {
+  if (line.empty()) return false;
+  // No file name begins with one of these; file-echo tools begin continuation lines with them.
+  constexpr std::string_view kNoEntry = " \t>;+|";
+  return kNoEntry.find(line[0]) == std::string_view::npos;
+}
+
+size_t EntryNameEnd(std::string_view line) {
+  size_t end = 0;
+  while (end < line.size() && line[end] != kBlank && line[end] != kTab) ++end;
+  return end;
+}
+
+std::optional<CounterField> FindCounterField(std::string_view line, const Settings& settings) {
+  if (!IsFileEntry(line)) return std::nullopt;
+  return FieldAfterName(line, EntryNameEnd(line), settings);
 }
 
 std::string UpdateEntryLine(std::string_view line, const FreqTally& tally,
                             const Settings& settings) {
   if (!IsFileEntry(line)) return std::string(line);
-  const size_t name_end = std::min(line.find(kBlank), line.size());
+  const size_t name_end = EntryNameEnd(line);
   const TallyEntry* match = tally.Find(UpperCased(line.substr(0, name_end)));
   if (match == nullptr && !settings.force_format) return std::string(line);
   // Counts live only in fields a line already has; none is ever added.
-  const std::optional<CounterField> field = FindCounterField(line, name_end, settings);
+  const std::optional<CounterField> field = FieldAfterName(line, name_end, settings);
   if (!field) return std::string(line);
   std::string updated(line.substr(0, field->begin));
-  updated += NewField(ReadOldCount(field->text), match, settings);
+  updated += NewField(field->count, match, settings);
   updated += line.substr(field->end);
   return updated;
 }

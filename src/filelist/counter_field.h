@@ -1,9 +1,11 @@
-// The counter field of a FILES.BBS line: reading the old download count out of it, rendering a
-// count in the counter template, and rewriting the field of one file entry line from the tally.
+// The counter field of a FILES.BBS line: finding it in a file entry, reading the old download
+// count out of it, rendering a count in the counter template, and rewriting the field of one
+// file entry line from the tally.
 #ifndef FRQTALLY_FILELIST_COUNTER_FIELD_H_
 #define FRQTALLY_FILELIST_COUNTER_FIELD_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,33 @@ std::string FormatCounter(uint16_t count, std::string_view dl_counter_mask);
 // after. The value, which must lie in the signed 32-bit range, is taken modulo 65536. Any other
 // text, the empty one included, reads as 0.
 uint16_t ReadOldCount(std::string_view field_text);
+
+// Whether a FILES.BBS line names a file. Empty lines and lines that begin with a blank, a tab,
+// ">", ";", "+" or "|" are headers, comments and description continuations.
+bool IsFileEntry(std::string_view line);
+
+// Where the name of a file entry ends: at its first blank or tab, or at the end of the line.
+size_t EntryNameEnd(std::string_view line);
+
+// Where a counter field stands in a line: from its left bracket up to `end` (one past its last
+// character), and the count it holds.
+struct CounterField {
+  size_t begin = 0;
+  size_t end = 0;
+  uint16_t count = 0;
+
+  bool operator==(const CounterField&) const = default;
+};
+
+// The counter field of a file entry: the first text after the name that opens with the left
+// bracket and holds a count. That is, from the left bracket on, text of the shape of the
+// counter template (its own characters, and at its digit places the template's fill characters
+// followed by digits, which give the count) or the zero cliche itself (count 0); else a left
+// bracket, a text that is empty or a number by ReadOldCount's rule, and the right bracket. A
+// left bracket without a right bracket after it opens a field only when the rest of the line
+// is such a count. Other bracketed words are passed over. Nothing for a line that is no file
+// entry or has no counter field.
+std::optional<CounterField> FindCounterField(std::string_view line, const Settings& settings);
 
 // Returns `line` (one FILES.BBS line of any length, without its line end) as it is to be written:
 // the counter field of a file entry is raised by the entry's count in `tally`, or, with

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,17 +151,19 @@ TEST(UpdateEntryLineTest, RewritesLinesWithTheDefaultSettings) {
        "NODELIST.Z12 Weekly nodelist"},
       {"an empty field reads as 0", false, "NODELIST.Z12 [] Weekly nodelist",
        "NODELIST.Z12 [001] Weekly nodelist"},
-      {"the first left bracket after the name opens the field", false,
-       "NODELIST.Z12 Weekly [beta] list", "NODELIST.Z12 Weekly [001] list"},
+      {"a bracketed word holds no count: the line has no field", false,
+       "NODELIST.Z12 Weekly [beta] list", "NODELIST.Z12 Weekly [beta] list"},
       {"1001 has four digits, the template three places", false, "UTIL.ZIP [999] Disk utilities",
        "UTIL.ZIP [001] Disk utilities"},
-      {"no right bracket: the field runs to the end of the line and is no number", false,
-       "UTIL.ZIP [12 Disk utilities", "UTIL.ZIP [002]"},
+      {"no right bracket, and the rest of the line is no count: no field", false,
+       "UTIL.ZIP [12 Disk utilities", "UTIL.ZIP [12 Disk utilities"},
       {"the name is UTIL.ZIP[004], which is not in the tally", false,
        "UTIL.ZIP[004] Disk utilities", "UTIL.ZIP[004] Disk utilities"},
       {"not delivered", false, "GAME.ARJ [7] A game", "GAME.ARJ [7] A game"},
       {"reformatted with its old count", true, "GAME.ARJ [7] A game", "GAME.ARJ [007] A game"},
-      {"old count 0: the zero cliche is written", true, "GAME.ARJ [x] A game",
+      {"[x] holds no count: no field to reformat", true, "GAME.ARJ [x] A game",
+       "GAME.ARJ [x] A game"},
+      {"old count 0: the zero cliche is written", true, "GAME.ARJ [] A game",
        "GAME.ARJ [000] A game"},
       {"begins with a blank", true, " GAME.ARJ [7] A game", " GAME.ARJ [7] A game"},
       {"begins with >", true, "> UTIL.ZIP [004]", "> UTIL.ZIP [004]"},
@@ -174,10 +177,12 @@ TEST(UpdateEntryLineTest, FindsTheNameAndTheFieldWhereTheyStand) {
   const std::vector<LineCase> cases = {
       {"an empty line", true, "", ""},
       {"begins with ;", true, "; UTIL.ZIP [004]", "; UTIL.ZIP [004]"},
-      {"a line that begins with a tab is a file entry", true, "\tGAME.ARJ [7] A game",
-       "\tGAME.ARJ [007] A game"},
-      {"a tab does not end the name", false, "UTIL.ZIP\t[004] Disk utilities",
-       "UTIL.ZIP\t[004] Disk utilities"},
+      {"a tab ends the name", false, "UTIL.ZIP\t[004] Disk utilities",
+       "UTIL.ZIP\t[006] Disk utilities"},
+      {"tabs and blanks align the description", false, "util.zip\t \t[004]\tDisk",
+       "util.zip\t \t[006]\tDisk"},
+      {"a tab ends a name that has no field", true, "UTIL.ZIP\tDisk utilities",
+       "UTIL.ZIP\tDisk utilities"},
       {"a name alone on its line has no field", true, "UTIL.ZIP", "UTIL.ZIP"},
       {"brackets inside the name are not searched", false, "[A].ZIP [004] Archive",
        "[A].ZIP [005] Archive"},
@@ -224,8 +229,8 @@ TEST(UpdateEntryLineTest, FollowsTheBracketAndTemplateSettings) {
   const std::vector<SettingsCase> cases = {
       {"a blank right bracket is removed with the field and written again by the template", ' ',
        "[00n ", "UTIL.ZIP [004 Disk utilities", "UTIL.ZIP [006 Disk utilities"},
-      {"blanks after the digit make the old text no number", ']', "[n  ]",
-       "UTIL.ZIP [4  ] Disk utilities", "UTIL.ZIP [2  ] Disk utilities"},
+      {"blanks after the digit are the template's own: the count goes on", ']', "[n  ]",
+       "UTIL.ZIP [4  ] Disk utilities", "UTIL.ZIP [6  ] Disk utilities"},
       {"a template without a lower-case n is written as it stands", ']', "[00N]",
        "UTIL.ZIP [004] Disk utilities", "UTIL.ZIP [00N] Disk utilities"},
       {"a field closed by another right bracket", ')', "[00n)", "UTIL.ZIP [004) Disk]",
@@ -272,13 +277,170 @@ TEST(UpdateEntryLineTest, CarriesLongLinesWhole) {
       {"a reformatted field beyond column 255", true, "GAME.ARJ " + words + " [7] " + words,
        "GAME.ARJ " + words + " [007] " + words},
       {"an unclosed field beyond column 255 runs to the end", false,
-       "NODELIST.Z12 " + words + " [" + words, "NODELIST.Z12 " + words + " [001]"},
+       "NODELIST.Z12 " + words + " [ 7", "NODELIST.Z12 " + words + " [008]"},
+      {"an unclosed bracket before text beyond column 255 is no field", false,
+       "NODELIST.Z12 " + words + " [" + words, "NODELIST.Z12 " + words + " [" + words},
       {"a name longer than 64 characters is matched whole", false, long_name + " [004] Long",
        long_name + " [005] Long"},
       {"a name that only begins like a long tally name is not matched", false,
        long_name.substr(0, 64) + " [004] Cut", long_name.substr(0, 64) + " [004] Cut"},
   };
   ExpectLines(cases, tally, Settings{});
+}
+
+// What the template writes is read back as the count it shows, whatever the template holds
+// besides its digit places: a field written on one pass goes on counting on the next.
+TEST(UpdateEntryLineTest, ReadsBackEveryFieldTheTemplateWrites) {
+  const std::vector<std::string> masks = {"[00n]", "[Dl:00n]",   "[  n]", "[n  ]",      "[00n] ;c",
+                                          "[n]",   "[0000000n]", "[00n ", "[DL: 0n x]", "[00n]]"};
+  const std::vector<uint16_t> counts = {0, 7, 42, 999, 1000, 1234, 65535};
+  FreqTally tally;
+  tally.Count("X.ZIP");
+  for (const std::string& mask : masks) {
+    Settings settings;
+    settings.dl_counter_mask = mask;
+    // The wheel shows the last digits of a count that is longer than its places.
+    uint32_t wheel = 1;
+    for (size_t place = 0; place < mask.find('n'); ++place) wheel *= 10;
+    for (uint16_t count : counts) {
+      SCOPED_TRACE("mask \"" + mask + "\", count " + std::to_string(count));
+      const auto next = static_cast<uint16_t>(count % wheel + 1);
+      EXPECT_EQ(UpdateEntryLine("X.ZIP " + FormatCounter(count, mask) + " Disk", tally, settings),
+                "X.ZIP " + FormatCounter(next, mask) + " Disk");
+    }
+  }
+}
+
+struct ShapeCase {
+  std::string why;
+  std::string mask;
+  std::string zero_cliche;
+  bool force_format;
+  std::string read;
+  std::string written;
+};
+
+TEST(UpdateEntryLineTest, ReadsFieldsOfTheTemplatesShape) {
+  const std::vector<ShapeCase> cases = {
+      {"a label: the count goes on", "[Dl:00n]", "[000]", false, "UTIL.ZIP [Dl:005] Disk",
+       "UTIL.ZIP [Dl:007] Disk"},
+      {"a label in lower case is the template's own text", "[dl:0n]", "[000]", false,
+       "UTIL.ZIP [dl:05] Disk", "UTIL.ZIP [dl:07] Disk"},
+      {"a count wider than the label's zeros fills the label's places", "[Dl:00n]", "[000]", false,
+       "UTIL.ZIP [Dl1000] Disk", "UTIL.ZIP [Dl1002] Disk"},
+      {"a field written before the label was set", "[Dl:00n]", "[000]", false,
+       "UTIL.ZIP [005] Disk", "UTIL.ZIP [Dl:007] Disk"},
+      {"another label is no count", "[Dl:00n]", "[000]", false, "UTIL.ZIP [Ul:005] Disk",
+       "UTIL.ZIP [Ul:005] Disk"},
+      {"a letter among the digits is no count", "[Dl:00n]", "[000]", false,
+       "UTIL.ZIP [Dl:0x5] Disk", "UTIL.ZIP [Dl:0x5] Disk"},
+      {"fill blanks in front of the digits", "[  n]", "[000]", false, "UTIL.ZIP [ 42] Disk",
+       "UTIL.ZIP [ 44] Disk"},
+      {"a blank between digits is no count", "[  n]", "[000]", false, "UTIL.ZIP [4 2] Disk",
+       "UTIL.ZIP [4 2] Disk"},
+      {"fill blanks behind the digit", "[n  ]", "[000]", false, "UTIL.ZIP [4  ] Disk",
+       "UTIL.ZIP [6  ] Disk"},
+      {"text behind the right bracket is written once", "[00n] ;c", "[000]", false,
+       "UTIL.ZIP [006] ;c Disk", "UTIL.ZIP [008] ;c Disk"},
+      {"the text is added to a field without it", "[00n] ;c", "[000]", false, "UTIL.ZIP [006] Disk",
+       "UTIL.ZIP [008] ;c Disk"},
+      {"a rolled-over wheel counts on from what it shows", "[00n]", "[000]", false,
+       "UTIL.ZIP [999] Disk", "UTIL.ZIP [001] Disk"},
+      {"a rolled-over one-place wheel", "[n]", "[000]", false, "UTIL.ZIP [9] Disk",
+       "UTIL.ZIP [1] Disk"},
+      {"a field too short for the template is read as a number", "[00n]", "[000]", false,
+       "UTIL.ZIP [7] Disk", "UTIL.ZIP [009] Disk"},
+      {"a field too long for the template is read as a number", "[00n]", "[000]", false,
+       "UTIL.ZIP [0012] Disk", "UTIL.ZIP [014] Disk"},
+      {"the zero cliche reads as 0", "[00n]", "[ new ]", false, "UTIL.ZIP [ new ] Disk",
+       "UTIL.ZIP [002] Disk"},
+      {"the zero cliche stays for a file not delivered", "[00n]", "[ new ]", true,
+       "GAME.ARJ [ new ] A game", "GAME.ARJ [ new ] A game"},
+      {"a zero cliche with a label", "[Dl:00n]", "[Dl:---]", false, "UTIL.ZIP [Dl:---] Disk",
+       "UTIL.ZIP [Dl:002] Disk"},
+      {"ForceFormat writes a labelled field with its count", "[Dl:00n]", "[Dl:---]", true,
+       "GAME.ARJ [Dl:007] A game", "GAME.ARJ [Dl:007] A game"},
+      {"ForceFormat writes the cliche for a labelled zero", "[Dl:00n]", "[Dl:---]", true,
+       "GAME.ARJ [Dl:000] A game", "GAME.ARJ [Dl:---] A game"},
+  };
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(c.why + " (mask \"" + c.mask + "\")");
+    Settings settings;
+    settings.dl_counter_mask = c.mask;
+    settings.zero_cliche = c.zero_cliche;
+    settings.force_format = c.force_format;
+    EXPECT_EQ(UpdateEntryLine(c.read, ExampleTally(), settings), c.written);
+  }
+}
+
+TEST(UpdateEntryLineTest, PassesOverBracketedWordsThatHoldNoCount) {
+  FreqTally tally = ExampleTally();
+  tally.Count("TDRFMT.DOC");
+  const std::vector<LineCase> cases = {
+      {"a word in brackets at the end", false,
+       "TDRFMT.doc   .TDR format description (ARVID) [Russian]",
+       "TDRFMT.doc   .TDR format description (ARVID) [Russian]"},
+      {"a bracketed word before the field", false, "UTIL.ZIP [beta] [004] Disk",
+       "UTIL.ZIP [beta] [006] Disk"},
+      {"a bracketed word after the field", false, "UTIL.ZIP [004] Disk [Russian]",
+       "UTIL.ZIP [006] Disk [Russian]"},
+      {"a number and a word are no count", false, "UTIL.ZIP [4 disks] [] set",
+       "UTIL.ZIP [4 disks] [002] set"},
+      {"blanks alone are no count", false, "UTIL.ZIP [   ] Disk", "UTIL.ZIP [   ] Disk"},
+      {"the field inside a bracketed remark", false, "UTIL.ZIP [see [12] here] Disk",
+       "UTIL.ZIP [see [014] here] Disk"},
+      {"an unclosed bracket ending the line with a count", false, "UTIL.ZIP Disk [12",
+       "UTIL.ZIP Disk [014]"},
+      {"an unclosed bracket with text, then one with a count", false, "UTIL.ZIP [beta [ 12",
+       "UTIL.ZIP [beta [014]"},
+      {"a hexadecimal count is a count", false, "UTIL.ZIP [x] [$1F] Disk",
+       "UTIL.ZIP [x] [033] Disk"},
+      {"a count out of range is no count", false, "UTIL.ZIP [99999999999] Disk",
+       "UTIL.ZIP [99999999999] Disk"},
+      {"ForceFormat passes over the word and reformats the field", true, "GAME.ARJ [x] [7] A game",
+       "GAME.ARJ [x] [007] A game"},
+  };
+  ExpectLines(cases, tally, Settings{});
+}
+
+TEST(UpdateEntryLineTest, ContinuationLinesStayAsTheyAre) {
+  for (const std::string line :
+       {"\tdescription [004]", "+ description [004]", "|description [004]", " UTIL.ZIP [004]",
+        "\tUTIL.ZIP [004]", "+UTIL.ZIP [004]", "|UTIL.ZIP [004]"}) {
+    SCOPED_TRACE(line);
+    FreqTally tally = ExampleTally();
+    tally.Count("+UTIL.ZIP");
+    tally.Count("|UTIL.ZIP");
+    Settings settings;
+    settings.force_format = true;
+    EXPECT_EQ(UpdateEntryLine(line, tally, settings), line);
+    EXPECT_FALSE(IsFileEntry(line));
+  }
+}
+
+struct FieldCase {
+  std::string line;
+  std::optional<CounterField> field;
+};
+
+TEST(FindCounterFieldTest, GivesWhereTheFieldStandsAndItsCount) {
+  const std::vector<FieldCase> cases = {
+      {"UTIL.ZIP [004] Disk", CounterField{9, 14, 4}},
+      {"UTIL.ZIP\t[] Disk", CounterField{9, 11, 0}},
+      {"UTIL.ZIP [beta] Disk [12", CounterField{21, 24, 12}},
+      {"UTIL.ZIP [Dl:005] ;c Disk", CounterField{9, 20, 5}},
+      {"[A].ZIP Disk", std::nullopt},
+      {"UTIL.ZIP [beta] Disk", std::nullopt},
+      {"UTIL.ZIP Disk", std::nullopt},
+      {"\tUTIL.ZIP [004]", std::nullopt},
+      {"; UTIL.ZIP [004]", std::nullopt},
+  };
+  Settings settings;
+  settings.dl_counter_mask = "[Dl:00n] ;c";
+  for (const FieldCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(FindCounterField(c.line, settings), c.field);
+  }
 }
 
 }  // namespace

@@ -4,17 +4,28 @@
 #ifndef FRQTALLY_FILELIST_DIR_LIST_H_
 #define FRQTALLY_FILELIST_DIR_LIST_H_
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "context/run_context.h"
+#include "platform/platform.h"
 
 namespace frq {
 
 // The directory that a line of the list names (the line without its line end), with exactly
 // one final separator: C:\FILES and C:\FILES\ both give C:\FILES\, /srv/files gives
-// /srv/files/. Gives nothing for an empty line, a comment, and a line that begins with a blank
-// (its first word is empty). Only the first 255 characters of the line are examined.
+// /srv/files/. The name ends at the first blank or tab. Gives nothing for an empty line, a
+// comment, and a line that begins with a blank or a tab (its first word is empty). Only the first
+// 255 characters of the line are examined.
 std::optional<std::string> DirListEntry(std::string_view line);
+
+// Opens the list the settings name; false when it cannot be.
+bool OpenDirList(RunContext& ctx, std::unique_ptr<InputFile>* file);
+
+// Reports that the list cannot be opened.
+void ReportUnreadableDirList(RunContext& ctx);
 
 }  // namespace frq
 

@@ -26,8 +26,10 @@ TEST(DirListEntryTest, TheFirstWordWithOneFinalSeparator) {
       {"/srv/fido/files/", "/srv/fido/files/"},
       {"C:/FILES", "C:/FILES/"},
       {"C:\\FIDO/FILES", "C:\\FIDO/FILES\\"},
-      // A tab does not end the word.
-      {"FILES\tmain", "FILES\tmain\\"},
+      // A tab ends the word like a blank.
+      {"FILES\tmain", "FILES\\"},
+      {"C:\\FILES\\\t\tmain file area", "C:\\FILES\\"},
+      {"\tC:\\FILES", std::nullopt},
       {";C:\\FILES", std::nullopt},
       {"; comment", std::nullopt},
       {"", std::nullopt},

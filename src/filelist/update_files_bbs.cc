@@ -30,12 +30,13 @@ void DumpTally(RunContext& ctx, const FreqTally& tally) {
   }
 }
 
-void ReportFailure(RunContext& ctx, const char* what, const std::string& directory) {
-  ctx.console.Write(std::string("\a") + what);
-  ctx.console.WriteText(directory);
-  ctx.console.Write("FILES.BBS !");
-  ctx.console.LineEnd();
-  ctx.log.Line(what + directory + "FILES.BBS");
+// The blanks behind "Processing" and the directory's list wipe out a longer text of an earlier
+// directory.
+constexpr int kListPathCover = 34;
+
+void ReportListFailure(RunContext& ctx, const char* what, const std::string& directory) {
+  std::string failure = what + directory + kListName;
+  ReportFailure(ctx, failure + " !", failure);
 }
 
 // The Linux path of a listed directory, with what the platform knows about it in *info; ends
@@ -123,14 +124,14 @@ Rewrite RewriteOnce(RunContext& ctx, FreqTally& tally, const std::string& direct
                     const std::string& linux_dir, const std::string& list, bool keep_backup) {
   std::unique_ptr<InputFile> old_list;
   if (ctx.platform.OpenRead(list, &old_list) != 0) {
-    ReportFailure(ctx, "Cannot open ", directory);
+    ReportListFailure(ctx, "Cannot open ", directory);
     return Rewrite::kSkipped;
   }
   AtomicFile new_list;
   std::string temp = ctx.paths.ResolveIn(DirectoryOf(list), kTempName);
   const FileInfo opened = old_list->Info();
   if (new_list.Create(ctx.platform, list, temp, opened.mode) != 0) {
-    ReportFailure(ctx, "Cannot create ", directory);
+    ReportListFailure(ctx, "Cannot create ", directory);
     return Rewrite::kSkipped;
   }
   TextReader reader(*old_list);
@@ -155,23 +156,20 @@ Rewrite RewriteOnce(RunContext& ctx, FreqTally& tally, const std::string& direct
   return Rewrite::kDone;
 }
 
-// Rewrites the directory's FILES.BBS. Returns false when the list could not be opened or the
-// new one not created, or another program kept changing it.
-bool RewriteList(RunContext& ctx, FreqTally& tally, const std::string& directory,
+// Rewrites the directory's FILES.BBS; reports it when the list cannot be opened or the new one
+// not created, or another program kept changing it.
+void RewriteList(RunContext& ctx, FreqTally& tally, const std::string& directory,
                  const std::string& linux_dir, bool keep_backup) {
   std::string list = FollowLinks(ctx.platform, ctx.paths.ResolveIn(linux_dir, kListName));
   // A list that changed while it was rewritten is rewritten again from what it holds now, so
   // that no line the other program wrote is lost.
   for (int attempt = 0; attempt < kRewriteTries; ++attempt) {
     Rewrite result = RewriteOnce(ctx, tally, directory, linux_dir, list, keep_backup);
-    if (result != Rewrite::kListChanged) return result == Rewrite::kDone;
+    if (result != Rewrite::kListChanged) return;
   }
-  ctx.console.Write("\aCannot update ");
-  ctx.console.WriteText(directory);
-  ctx.console.Write("FILES.BBS ! Another program kept changing it.");
-  ctx.console.LineEnd();
-  ctx.log.Line("Cannot update " + directory + "FILES.BBS: another program kept changing it");
-  return false;
+  std::string failure = "Cannot update " + directory + kListName;
+  ReportFailure(ctx, failure + " ! Another program kept changing it.",
+                failure + ": another program kept changing it");
 }
 
 }  // namespace
@@ -182,17 +180,14 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, bool* first_update_pass) 
   ctx.log.Flush();
   ctx.SetProcName("UpdateFilesBBS");
   std::unique_ptr<InputFile> file;
-  ResolvedPath list_path = ctx.paths.Resolve(ctx.settings.freq_dirslist);
-  if (list_path.error != 0 || ctx.platform.OpenRead(list_path.path, &file) != 0) {
-    ctx.console.Write("\aCannot open frequable directories list: ");
-    ctx.console.WriteText(ctx.settings.freq_dirslist);
-    ctx.console.LineEnd();
-    ctx.log.Line("Cannot open " + ctx.settings.freq_dirslist);
+  if (!OpenDirList(ctx, &file)) {
+    ReportUnreadableDirList(ctx);
     EndRun(2);
   }
-  // The directories this pass has rewritten: one listed again, under another spelling say,
-  // keeps FILES.BAK as the list was before the run.
-  std::set<std::pair<uint64_t, uint64_t>> rewritten;
+  // The directories this pass has come to, by device and inode: one listed again, under another
+  // spelling or drive letter, is updated at its first line only, so that it counts each
+  // delivery once.
+  std::set<std::pair<uint64_t, uint64_t>> visited;
   TextReader reader(*file, 1 << 16);
   std::string_view line;
   while (reader.ReadLine(&line)) {
@@ -200,14 +195,11 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, bool* first_update_pass) 
     if (!directory) continue;
     FileInfo info;
     std::string linux_dir = EnterDirectory(ctx, *directory, &info);
-    const std::pair<uint64_t, uint64_t> identity{info.device, info.inode};
-    ctx.console.GotoXY(1, 7);
-    ctx.console.Write("Processing ");
-    ctx.console.WriteText(*directory + kListName);
-    ctx.console.Cover(34);
-    ctx.console.LineEnd();
-    bool keep_backup = *first_update_pass && !rewritten.contains(identity);
-    if (RewriteList(ctx, tally, *directory, linux_dir, keep_backup)) rewritten.insert(identity);
+    const bool seen_before = !visited.insert({info.device, info.inode}).second;
+    ctx.console.ShowStatus(StatusRow::kDirectory, "Processing " + *directory + kListName,
+                           kListPathCover);
+    if (seen_before) continue;
+    RewriteList(ctx, tally, *directory, linux_dir, *first_update_pass);
   }
   ctx.freqed_total += static_cast<uint32_t>(tally.size());
   tally.Clear();

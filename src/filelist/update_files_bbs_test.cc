@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "filelist/freq_tally.h"
+#include "platform/error_table.h"
 #include "platform/fake_platform.h"
 #include "run/run.h"
 #include "test_util.h"
@@ -232,11 +233,11 @@ TEST_F(UpdateFilesBBSTest, TheDirectoryListNamesEachDirectoryByItsFirstWord) {
   dir_.Write("FILES/FILES.BBS", kList);
   dir_.Write("FILES/FILES.BAK", "an older backup");
   Pass({"A.ZIP"});
-  // The same directory, written three ways, is rewritten three times; its FILES.BAK holds the
-  // list as it was before the run.
+  // The same directory, written three ways, is updated once; its FILES.BAK holds the list as
+  // it was before the run.
   EXPECT_EQ(dir_.Read("FILES/FILES.BAK"), kList);
   EXPECT_EQ(dir_.Read("FILES/FILES.BBS"),
-            CrLf({"; Node file area", "A.ZIP [007] Archive A", "  continued description",
+            CrLf({"; Node file area", "A.ZIP [005] Archive A", "  continued description",
                   "B.ZIP [000] Archive B"}));
   std::string shown = run_.platform.transcript;
   int times = 0;
@@ -246,6 +247,46 @@ TEST_F(UpdateFilesBBSTest, TheDirectoryListNamesEachDirectoryByItsFirstWord) {
   }
   EXPECT_EQ(times, 2);
   EXPECT_EQ(run_.platform.Row(7), "Processing files\\FILES.BBS");
+}
+
+struct TwiceListedCase {
+  std::string why;
+  std::vector<std::string> lines;
+};
+
+// One directory reached through several lines of the list is updated at its first line; every
+// line still shows its "Processing" line.
+TEST_F(UpdateFilesBBSTest, ADirectoryListedTwiceIsUpdatedOncePerPass) {
+  run_.ctx.settings.drives['D'] = "FILES";
+  const std::vector<TwiceListedCase> cases = {
+      {"two spellings", {"FILES", "files/"}},
+      {"two drive letters", {"C:\\FILES", "D:\\"}},
+      {"a link to the directory, a tab and a remark", {"LINK\tthe same area", "C:\\Files\\"}},
+      {"another directory between", {"FILES", "OTHER", "D:"}},
+  };
+  ASSERT_EQ(symlink("FILES", "LINK"), 0);
+  dir_.Write("OTHER/FILES.BBS", kList);
+  for (const TwiceListedCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    dir_.Write("FREQDIRS.LST", CrLf(c.lines));
+    dir_.Write("FILES/FILES.BBS", kList);
+    run_.platform.transcript.clear();
+    first_pass_ = true;
+    for (int pass = 0; pass < 2; ++pass) Pass({"A.ZIP"});
+    EXPECT_EQ(dir_.Read("FILES/FILES.BAK"), kList);
+    EXPECT_EQ(dir_.Read("FILES/FILES.BBS"),
+              CrLf({"; Node file area", "A.ZIP [006] Archive A", "  continued description",
+                    "B.ZIP [000] Archive B"}));
+    const std::string& shown_text = run_.platform.transcript;
+    size_t shown = 0;
+    for (size_t at = 0; (at = shown_text.find("Processing ", at)) != std::string::npos; ++at) {
+      ++shown;
+    }
+    EXPECT_EQ(shown, 2 * c.lines.size());
+  }
+  EXPECT_EQ(dir_.Read("OTHER/FILES.BBS"),
+            CrLf({"; Node file area", "A.ZIP [006] Archive A", "  continued description",
+                  "B.ZIP [000] Archive B"}));
 }
 
 TEST_F(UpdateFilesBBSTest, TheTallyDumpRightAlignsNamesIn12Characters) {
@@ -327,10 +368,13 @@ TEST(UpdateFilesBBSRunTest, AFailureWhileReplacingTheListLeavesItWhole) {
   for (int i = 0; i < 3000; ++i) lines.push_back("F" + std::to_string(i) + ".ZIP [000] x");
   const std::string big_list = CrLf(lines);
   const std::vector<FaultCase> cases = {
-      {FakeOp::kWrite, "FILES/FRQTY", ENOSPC, 101},    {FakeOp::kSync, "FILES/FRQTY", EIO, 101},
-      {FakeOp::kClose, "FILES/FRQTY", EIO, 101},       {FakeOp::kRead, "FILES/FILES.BBS", EIO, 100},
-      {FakeOp::kRename, "FILES/FILES.BBS", EACCES, 5}, {FakeOp::kLink, "FILES/FILES.BAK", EIO, 101},
-      {FakeOp::kDelete, "FILES/FILES.BAK", EACCES, 5},
+      {FakeOp::kWrite, "FILES/FRQTY", ENOSPC, kErrorDiskWrite},
+      {FakeOp::kSync, "FILES/FRQTY", EIO, kErrorDiskWrite},
+      {FakeOp::kClose, "FILES/FRQTY", EIO, kErrorDiskWrite},
+      {FakeOp::kRead, "FILES/FILES.BBS", EIO, kErrorDiskRead},
+      {FakeOp::kRename, "FILES/FILES.BBS", EACCES, kErrorAccessDenied},
+      {FakeOp::kLink, "FILES/FILES.BAK", EIO, kErrorDiskWrite},
+      {FakeOp::kDelete, "FILES/FILES.BAK", EACCES, kErrorAccessDenied},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.op)) + " on " + c.path_part);

@@ -60,7 +60,7 @@ TEST(ParseEventInfoTest, ANonNumberIsRunTimeError106) {
       ParseEventInfo(content);
       ADD_FAILURE() << "read without an error";
     } catch (const RunTimeError& error) {
-      EXPECT_EQ(error.number, 106);
+      EXPECT_EQ(error.number, kErrorBadNumber);
     }
   }
 }
@@ -127,8 +127,9 @@ TEST(EventInfoFileTest, WritingGoesThroughALinkAndKeepsThePermissions) {
 
 TEST(EventInfoFileTest, AFailedWriteLeavesTheOldContent) {
   const std::vector<FaultCase> cases = {
-      {FakeOp::kCreate, EACCES, 5}, {FakeOp::kWrite, ENOSPC, 101}, {FakeOp::kSync, EIO, 101},
-      {FakeOp::kClose, EIO, 101},   {FakeOp::kRename, EACCES, 5},
+      {FakeOp::kCreate, EACCES, kErrorAccessDenied}, {FakeOp::kWrite, ENOSPC, kErrorDiskWrite},
+      {FakeOp::kSync, EIO, kErrorDiskWrite},         {FakeOp::kClose, EIO, kErrorDiskWrite},
+      {FakeOp::kRename, EACCES, kErrorAccessDenied},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE("fault " + std::to_string(static_cast<int>(c.op)));

@@ -12,6 +12,8 @@ namespace {
 // The list is small; a small block keeps the reader cheap for every session.
 constexpr size_t kListBlockSize = 1 << 14;
 constexpr int kUnreadableListPauseMs = 1200;
+// A sysop aligns the columns of the list with blanks or tabs.
+constexpr std::string_view kWordGaps = " \t";
 
 int64_t ValueOf(Selection selection, const DirEntry& entry) {
   bool by_time = selection == Selection::kNewest || selection == Selection::kOldest;
@@ -52,9 +54,9 @@ std::vector<std::string> MagicLineWords(std::string_view line) {
   std::vector<std::string> words;
   size_t pos = 0;
   while (pos < line.size()) {
-    size_t start = line.find_first_not_of(' ', pos);
+    size_t start = line.find_first_not_of(kWordGaps, pos);
     if (start == std::string_view::npos) break;
-    size_t end = line.find(' ', start);
+    size_t end = line.find_first_of(kWordGaps, start);
     if (end == std::string_view::npos) end = line.size();
     words.push_back(UpperCase(line.substr(start, end - start)));
     pos = end;
@@ -78,6 +80,9 @@ std::optional<Selection> SelectionKeyword(std::string_view word) {
 const DirEntry* SelectEntry(Selection selection, const std::vector<DirEntry>& entries) {
   const DirEntry* candidate = nullptr;
   for (const DirEntry& entry : entries) {
+    // Only a regular file can be sent: "." and "..", whose times change with every file added
+    // to the directory, and subdirectories never stand for a magic name.
+    if (!entry.is_regular) continue;
     if (candidate == nullptr ||
         Better(selection, ValueOf(selection, entry), ValueOf(selection, *candidate))) {
       candidate = &entry;

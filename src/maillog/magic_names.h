@@ -22,8 +22,8 @@ namespace frq {
 // The four ways of picking one entry out of the entries a mask finds.
 enum class Selection { kNewest, kOldest, kSmallest, kBiggest };
 
-// The words of a list line, upper-cased: runs of characters other than the space. Only the
-// space separates; a tab belongs to the word it stands in.
+// The words of a list line, upper-cased: runs of characters other than the blank and the tab,
+// which both separate words.
 std::vector<std::string> MagicLineWords(std::string_view line);
 
 // The file-name part of a magic name's path: what follows its last "\", "/" or ":", whole (no
@@ -36,14 +36,15 @@ std::optional<Selection> SelectionKeyword(std::string_view word);
 
 // The entry that `selection` picks out of `entries`, taken in their order: the latest or
 // earliest modification time, the smallest or biggest size. A later entry replaces the one in
-// hand only when it is strictly better, so of equal entries the first one wins. Subdirectories
-// (size 0), "." and ".." compete like files. Returns nullptr when `entries` is empty.
+// hand only when it is strictly better, so of equal entries the first one wins. Only regular
+// files compete: subdirectories, "." and ".." and other kinds of entries are passed over.
+// Returns nullptr when `entries` holds no regular file.
 const DirEntry* SelectEntry(Selection selection, const std::vector<DirEntry>& entries);
 
 // What a request for the magic name words[0] becomes under the rest of its line's words: the
 // file-name part of a path (not looked up on disk), or the upper-cased name of the entry that
 // the keyword selects among the entries that `paths` finds for the mask. An empty text when the
-// line has no second word, the keyword is unknown, or the mask finds nothing.
+// line has no second word, the keyword is unknown, or the mask finds no regular file.
 std::string ResolveMagicName(const PathResolver& paths, const std::vector<std::string>& words);
 
 // Rewrites every request (the session's upper-cased request names) that equals a magic name of

@@ -3,6 +3,7 @@
 #include "maillog/magic_names.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -61,7 +62,7 @@ TEST(MagicNamesTest, WorkedExample) {
   const Requests before = {"FILES", "LATEST", "PATCH", "README.TXT", "FILES",
                            "TINY",  "OLD",    "GONE",  "ALONE"};
   const Requests after = {
-      "ALLFILES.ZIP", "DAILY728.TXT", "B.PCH", "README.TXT", "ALLFILES.ZIP", ".", "", "", ""};
+      "ALLFILES.ZIP", "DAILY728.TXT", "B.PCH", "README.TXT", "ALLFILES.ZIP", "A.PCH", "", "", ""};
   EXPECT_EQ(Resolved(list, before), after);
 }
 
@@ -81,13 +82,14 @@ TEST(MagicNamesTest, LineForms) {
       {"FILES D:", "FILES", ""},
       {"FILES C:\\NOT\\THERE.ZIP", "FILES", "THERE.ZIP"},  // the path is not looked up
       {"\t  FILES C:\\A.ZIP", "FILES", "A.ZIP"},           // blanks and tabs before a line
-      {"FILES\tOTHER C:\\A.ZIP", "FILES", "FILES"},        // a tab does not separate words
-      {"FILES ( NEWEST ) D:\\UPLOAD\\*.*", "FILES", ""},   // "(" is an unknown keyword
-      {"FILES (NEWEST)", "FILES", ""},                     // no mask
-      {"FILES (NEWEST) D:\\NOWHERE\\*.*", "FILES", ""},    // no such directory
-      {"FILES (NEWEST) Q:\\*.*", "FILES", ""},             // no such drive
-      {"FILES (SMALLEST) D:\\*", "FILES", "."},            // a mask of subdirectories only
-      {"FILES (BIGGEST) D:\\N*", "FILES", "NEWS"},
+      {"FILES\tOTHER C:\\A.ZIP", "FILES", "OTHER"},        // a tab separates words
+      {"PATCH\t(BIGGEST)\tD:\\UPLOAD\\*.PCH\tremark", "PATCH", "B.PCH"},
+      {"FILES ( NEWEST ) D:\\UPLOAD\\*.*", "FILES", ""},  // "(" is an unknown keyword
+      {"FILES (NEWEST)", "FILES", ""},                    // no mask
+      {"FILES (NEWEST) D:\\NOWHERE\\*.*", "FILES", ""},   // no such directory
+      {"FILES (NEWEST) Q:\\*.*", "FILES", ""},            // no such drive
+      {"FILES (SMALLEST) D:\\*", "FILES", ""},            // a mask of subdirectories only
+      {"FILES (BIGGEST) D:\\N*", "FILES", ""},
       {";FILES C:\\A.ZIP", "FILES", "FILES"},
       {"  ;FILES C:\\A.ZIP", "FILES", "FILES"},
       {"FILES C:\\A.ZIP", "FILES.ZIP", "FILES.ZIP"},
@@ -206,6 +208,37 @@ TEST(MagicNamesTest, AMaskOverADirectoryThatAWildcardRequestListedSelectsAsOnThe
   EXPECT_EQ(requests, (Requests{"D.ZIP", "A.ZIP", "D.ZIP", "B.ZIP"}));
 }
 
+// A directory's own time changes with every file added to it, and "." and ".." are found
+// first: the selections look at the regular files only, links to them included.
+TEST(MagicNamesTest, SelectionsOverAllEntriesTakeRegularFilesOnly) {
+  test::TempDir dir;
+  test::FakeRun run;
+  run.ctx.settings.drives['D'] = "d";
+  const fs::file_time_type now = fs::file_time_type::clock::now();
+  dir.Write("d/area/old.zip", "old");
+  fs::last_write_time("d/area/old.zip", now - std::chrono::hours(100));
+  dir.Write("d/area/new.zip", "newer and bigger");
+  fs::last_write_time("d/area/new.zip", now - std::chrono::hours(10));
+  dir.Write("d/empty/e1.txt", "");
+  dir.Write("d/empty/e2.txt", "");
+  dir.Write("d/empty/sub/x", "");
+  // A subdirectory holding the biggest file, newer than every file beside it; a pipe and a
+  // link to nothing of size 0; a link to the newest file; ".." older than all.
+  dir.Write("d/area/sub/big.bin", std::string(100000, 'b'));
+  ASSERT_EQ(mkfifo("d/area/fifo", 0600), 0);
+  fs::create_symlink("missing", "d/area/broken");
+  fs::create_symlink("new.zip", "d/area/zlink");
+  fs::last_write_time("d", now - std::chrono::hours(1000));
+  dir.Write("magic.lst",
+            test::CrLf({"NEW (NEWEST) D:\\AREA\\*.*", "OLD (OLDEST) D:\\AREA\\*.*",
+                        "BIG (BIGGEST) D:\\AREA\\*.*", "SMALL (SMALLEST) D:\\AREA\\*.*",
+                        "EMPTY (BIGGEST) D:\\EMPTY\\*.*", "NONE (NEWEST) D:\\AREA\\S*"}));
+  run.ctx.settings.magic_names_list = "MAGIC.LST";
+  Requests requests = {"NEW", "OLD", "BIG", "SMALL", "EMPTY", "NONE"};
+  ResolveMagicNames(run.ctx, requests);
+  EXPECT_EQ(requests, (Requests{"NEW.ZIP", "OLD.ZIP", "NEW.ZIP", "OLD.ZIP", "E1.TXT", ""}));
+}
+
 TEST(MagicNamesTest, EmptySettingEndsAtOnce) {
   test::TempDir dir;
   test::FakeRun run;
@@ -270,14 +303,15 @@ TEST(MagicNamesTest, FailedReadEndsTheRun) {
   }
 }
 
-TEST(MagicNamesTest, WordsAreSplitAtSpacesOnly) {
+TEST(MagicNamesTest, WordsAreSplitAtBlanksAndTabs) {
   struct Case {
     std::string line;
     std::vector<std::string> words;
   };
   const std::vector<Case> cases = {
       {"files   c:\\a.zip  remark ", {"FILES", "C:\\A.ZIP", "REMARK"}},
-      {"a\tb c", {"A\tB", "C"}},
+      {"a\tb c", {"A", "B", "C"}},
+      {"\tx\t \ty\t", {"X", "Y"}},
       {"x", {"X"}},
       {"   ", {}},
       {"(newest) \xE4\xC4z", {"(NEWEST)", "\xE4\xC4Z"}},  // only a to z change
@@ -318,35 +352,37 @@ TEST(MagicNamesTest, SelectionKeywords) {
 
 TEST(MagicNamesTest, SelectEntry) {
   const int64_t big = int64_t{3} << 30;  // beyond the signed 32-bit range
-  // name, size, modification time
-  auto entry = [](std::string name, int64_t size, int64_t mtime) {
+  // name, size, modification time; a file unless `directory`
+  auto entry = [](std::string name, int64_t size, int64_t mtime, bool directory = false) {
     DirEntry e;
     e.name = std::move(name);
+    e.is_directory = directory;
+    e.is_regular = !directory;
     e.size = size;
     e.mtime_ns = mtime;
     return e;
   };
-  const std::vector<DirEntry> entries = {entry(".", 0, 50),      entry("A", 4000, 20),
-                                         entry("B", 4000, 90),   entry("C", 1200, 90),
-                                         entry("HUGE", big, 10), entry("Z", 0, 10)};
+  // "." is the newest entry and SUB the oldest, as a directory that files were just added to.
+  const std::vector<DirEntry> entries = {
+      entry(".", 0, 95, true), entry("A", 4000, 20), entry("B", 4000, 90),    entry("C", 1200, 90),
+      entry("HUGE", big, 10),  entry("Z", 0, 10),    entry("SUB", 0, 5, true)};
   struct Case {
     Selection selection;
-    size_t entries;  // how many of the entries, from the first, are searched
-    std::string chosen;
+    size_t entries;      // how many of the entries, from the first, are searched
+    std::string chosen;  // empty: none
   };
   const std::vector<Case> cases = {
-      {Selection::kBiggest, 4, "A"},  {Selection::kBiggest, 6, "HUGE"},
-      {Selection::kSmallest, 4, "."}, {Selection::kSmallest, 6, "."},
-      {Selection::kNewest, 6, "B"},   {Selection::kOldest, 6, "HUGE"},
-      {Selection::kSmallest, 1, "."}, {Selection::kOldest, 3, "A"},
+      {Selection::kBiggest, 4, "A"},  {Selection::kBiggest, 7, "HUGE"},
+      {Selection::kSmallest, 4, "C"}, {Selection::kSmallest, 7, "Z"},
+      {Selection::kNewest, 7, "B"},   {Selection::kOldest, 7, "HUGE"},
+      {Selection::kSmallest, 1, ""},  {Selection::kOldest, 3, "A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chosen + " of " + std::to_string(c.entries));
     std::vector<DirEntry> some(entries.begin(),
                                entries.begin() + static_cast<std::ptrdiff_t>(c.entries));
     const DirEntry* chosen = SelectEntry(c.selection, some);
-    ASSERT_NE(chosen, nullptr);
-    EXPECT_EQ(chosen->name, c.chosen);
+    EXPECT_EQ(chosen == nullptr ? "" : chosen->name, c.chosen);
   }
   EXPECT_EQ(SelectEntry(Selection::kNewest, {}), nullptr);
 }

@@ -22,6 +22,15 @@
 namespace frq {
 namespace {
 
+// The blanks behind the texts of the status rows, which wipe out the longer texts written on
+// the same row before them.
+constexpr int kSearchCover = 5;
+constexpr int kScanCover = 27;
+constexpr int kStoringCover = 26;
+constexpr int kNoNewEventsCover = 28;
+constexpr int kSummaryCover = 38;
+constexpr int kNoNewFilesCover = 35;
+
 // The first characters of the most recent line with a usable date and time that the processing
 // loop or a request collection read: enough for its keys, without copying every line whole.
 // A line without a date (the figures of a statistics block, say) does not replace it, so that
@@ -160,9 +169,10 @@ void LogReader::PassOverModemStatistics() {
 
 bool LogReader::SearchFreshEvent(const EventKeys& stored, bool met_stored) {
   ctx_.log.Line("Searching T-Mail`s log for a fresh event");
-  ctx_.console.StartProgress(6, "Searching " + SafeText(ctx_.settings.log_file) +
-                                    " for a fresh event. Processing ",
-                             " line.", 5, true);
+  ctx_.console.StartProgress(
+      StatusRow::kProgress,
+      "Searching " + SafeText(ctx_.settings.log_file) + " for a fresh event. Processing ", " line.",
+      kSearchCover, true);
   // A search resumed behind the stored event shows the line number it starts from, as a search
   // from the start of the log would have shown it on reaching that line.
   if (met_stored) ctx_.console.UpdateProgress(line_counter_);
@@ -208,8 +218,8 @@ void LogReader::Run() {
 
 void LogReader::ScanSessions(bool fresh_in_hand) {
   ctx_.log.Line("Processing " + ctx_.settings.log_file);
-  ctx_.console.StartProgress(6, "Processing ", " line of " + SafeText(ctx_.settings.log_file),
-                             27, false);
+  ctx_.console.StartProgress(StatusRow::kProgress, "Processing ",
+                             " line of " + SafeText(ctx_.settings.log_file), kScanCover, false);
   for (;;) {
     if (!fresh_in_hand && !ScanNextLine()) return;
     fresh_in_hand = false;
@@ -267,12 +277,10 @@ void LogReader::CountDelivery(std::string_view name) {
 }
 
 void LogReader::StoreLastEvent() {
-  ctx_.console.GotoXY(1, 6);
+  ctx_.console.GotoRow(StatusRow::kProgress);
   ctx_.SetProcName("ReadLog - Last log event infofile processing");
   const std::string message = "Storing last event data found in mailer`s log";
-  ctx_.console.Write(message);
-  ctx_.console.Cover(26);
-  ctx_.console.LineEnd();
+  ctx_.console.WriteStatus(message, kStoringCover);
   ctx_.log.Line(message);
   // Without any line that has a usable date and time the stored event stays as it was, rather
   // than keys made of characters that are no date.
@@ -319,30 +327,22 @@ void LogReader::WriteHint(const std::string& info_path, const EventKeys& keys) {
 }
 
 void LogReader::ReportNoNewEvents() {
-  ctx_.console.GotoXY(1, 6);
   std::string text = "No new events were found in " + ctx_.settings.log_file;
-  ctx_.console.WriteText(text);
-  ctx_.console.Write(".");
-  ctx_.console.Cover(28);
-  ctx_.console.LineEnd();
+  ctx_.console.ShowStatus(StatusRow::kProgress, text + ".", kNoNewEventsCover);
   ctx_.log.Line(text);
 }
 
 void LogReader::Close() {
   if (!tally_.empty() || ctx_.freqed_total > 0) {
-    ctx_.console.GotoXY(1, 6);
+    // The summary follows the last update's own rows when there is one more to make.
+    ctx_.console.GotoRow(StatusRow::kProgress);
     if (!tally_.empty()) UpdateFilesBBS(ctx_, tally_, &first_update_pass_);
     std::string summary = "Summary: " + std::to_string(ctx_.freqed_total) + " freqed files";
-    ctx_.console.Write(summary + ".");
-    ctx_.console.Cover(38);
-    ctx_.console.LineEnd();
+    ctx_.console.WriteStatus(summary + ".", kSummaryCover);
     ctx_.log.Line(summary);
   } else {
-    ctx_.console.GotoXY(1, 7);
     const std::string text = "No new files have been freqed.";
-    ctx_.console.Write(text);
-    ctx_.console.Cover(35);
-    ctx_.console.LineEnd();
+    ctx_.console.ShowStatus(StatusRow::kDirectory, text, kNoNewFilesCover);
     ctx_.log.Line(text);
   }
   ctx_.console.LineEnd();
@@ -358,11 +358,7 @@ void ReadLog(RunContext& ctx) {
   ResolvedPath path = ctx.paths.Resolve(ctx.settings.log_file);
   if (path.error != 0 || ctx.platform.OpenRead(path.path, &log) != 0) {
     std::string text = "Cannot open T-Mail`s log: " + ctx.settings.log_file;
-    ctx.console.Write("\a");
-    ctx.console.WriteText(text);
-    ctx.console.Write(" !");
-    ctx.console.LineEnd();
-    ctx.log.Line(text);
+    ReportFailure(ctx, text + " !", text);
     EndRun(3);
   }
   {

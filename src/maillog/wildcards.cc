@@ -13,9 +13,6 @@ namespace {
 
 constexpr size_t kListBlockSize = 1 << 14;
 constexpr int kUnreadableListPauseMs = 1500;
-constexpr int kProgressRow = 6;
-constexpr int kDirectoryRow = 7;
-
 // The blanks behind the notice and the "Processing" line wipe out longer texts of earlier
 // requests on the same rows.
 constexpr int kNoticeCover = 17;
@@ -23,36 +20,12 @@ constexpr int kSearchPathCover = 33;
 
 void ShowNotice(RunContext& ctx, const std::string& mask) {
   std::string notice = "Wildcards freq found: " + mask + ". Searching files...";
-  ctx.console.GotoXY(1, kProgressRow);
-  ctx.console.WriteText(notice);
-  ctx.console.Cover(kNoticeCover);
-  ctx.console.LineEnd();
+  ctx.console.ShowStatus(StatusRow::kProgress, notice, kNoticeCover);
   ctx.log.Line(notice);
 }
 
 void ShowSearchPath(RunContext& ctx, const std::string& search_path) {
-  ctx.console.GotoXY(1, kDirectoryRow);
-  ctx.console.Write("Processing ");
-  ctx.console.WriteText(search_path);
-  ctx.console.Cover(kSearchPathCover);
-  ctx.console.LineEnd();
-}
-
-// The list is read from the disk once and then from memory, until the run changes a file.
-bool OpenDirList(RunContext& ctx, std::unique_ptr<InputFile>* file) {
-  ResolvedPath path = ctx.paths.Resolve(ctx.settings.freq_dirslist);
-  return path.error == 0 && ctx.cache.OpenReadKept(path.path, file) == 0;
-}
-
-// Written where the notice left the cursor, on the row below it. The run goes on: the request
-// only stays unexpanded.
-void ReportUnreadableDirList(RunContext& ctx) {
-  const std::string& setting = ctx.settings.freq_dirslist;
-  ctx.console.Write("\a");
-  ctx.console.WriteText("Cannot open frequable directories list: " + setting);
-  ctx.console.LineEnd();
-  ctx.log.Line("Cannot open " + setting);
-  ctx.console.Pause(kUnreadableListPauseMs);
+  ctx.console.ShowStatus(StatusRow::kDirectory, "Processing " + search_path, kSearchPathCover);
 }
 
 // Searches every listed directory for `mask`, the text of requests[index]. The index, not a
@@ -61,7 +34,10 @@ void ExpandRequest(RunContext& ctx, const std::string& mask, size_t index,
                    std::vector<std::string>& requests) {
   std::unique_ptr<InputFile> file;
   if (!OpenDirList(ctx, &file)) {
+    // Written where the notice left the cursor, on the row below it. The run goes on: the
+    // request only stays unexpanded.
     ReportUnreadableDirList(ctx);
+    ctx.console.Pause(kUnreadableListPauseMs);
     return;
   }
   TextReader reader(*file, kListBlockSize);

@@ -39,11 +39,11 @@ struct ProcNameAtWrites {
       seen = run.platform.transcript.size();
     };
   }
-  // The step names current when `text` was written, one for each time.
+  // The step names current when a text that begins with `text` was written, one for each time.
   std::vector<std::string> At(const std::string& text) const {
     std::vector<std::string> names;
     for (const auto& [chunk, name] : chunks) {
-      if (chunk == text) names.push_back(name);
+      if (chunk.starts_with(text)) names.push_back(name);
     }
     return names;
   }

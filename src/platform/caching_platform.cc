@@ -1,6 +1,9 @@
 // CachingPlatform: kept listings and files, and the run's own changes applied to them.
 #include "platform/caching_platform.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "platform/atomic_file.h"
 #include "platform/run_end.h"
 
@@ -10,33 +13,56 @@ namespace {
 // Files up to this size are kept whole; a larger one is read from the disk as usual.
 constexpr int64_t kKeptFileMax = 4 << 20;
 
-// A file read whole, handed out from memory; its read fails at the end where the disk's did.
+// A kept file, handed out from memory.
 class KeptInputFile : public InputFile {
  public:
-  KeptInputFile(std::shared_ptr<const std::string> content, const FileInfo& info, int error)
-      : content_(std::move(content)), info_(info), error_(error) {}
-  long Read(char* buffer, size_t size, int* error) override {
-    size_t left = content_->size() - pos_;
-    if (left == 0 && error_ != 0) {
-      *error = error_;
-      return -1;
-    }
-    size_t n = size < left ? size : left;
+  KeptInputFile(std::shared_ptr<const std::string> content, const FileInfo& info)
+      : content_(std::move(content)), info_(info) {}
+  long Read(char* buffer, size_t size, int*) override {
+    size_t n = std::min(size, content_->size() - pos_);
     content_->copy(buffer, n, pos_);
     pos_ += n;
     return static_cast<long>(n);
   }
   FileInfo Info() const override { return info_; }
   int Seek(uint64_t offset) override {
-    pos_ = offset < content_->size() ? static_cast<size_t>(offset) : content_->size();
+    pos_ = static_cast<size_t>(std::min<uint64_t>(offset, content_->size()));
     return 0;
   }
 
  private:
   std::shared_ptr<const std::string> content_;
   FileInfo info_;
-  int error_;
   size_t pos_ = 0;
+};
+
+// A file read from the disk as usual, its content recorded on the way, and kept once it has
+// been read to its end: the reads, and their failures, come where they would come anyway.
+class RecordedInputFile : public InputFile {
+ public:
+  RecordedInputFile(std::function<void(std::shared_ptr<const std::string>)> keep,
+                    std::unique_ptr<InputFile> file)
+      : keep_(std::move(keep)), file_(std::move(file)) {}
+  long Read(char* buffer, size_t size, int* error) override {
+    long n = file_->Read(buffer, size, error);
+    if (n > 0 && content_ != nullptr) content_->append(buffer, static_cast<size_t>(n));
+    if (n == 0 && content_ != nullptr) {
+      keep_(std::move(content_));
+      content_ = nullptr;
+    }
+    return n;
+  }
+  FileInfo Info() const override { return file_->Info(); }
+  int InfoNow(FileInfo* info) override { return file_->InfoNow(info); }
+  int Seek(uint64_t offset) override {
+    content_ = nullptr;  // read out of order: not kept
+    return file_->Seek(offset);
+  }
+
+ private:
+  std::function<void(std::shared_ptr<const std::string>)> keep_;
+  std::unique_ptr<InputFile> file_;
+  std::shared_ptr<std::string> content_ = std::make_shared<std::string>();
 };
 
 // A file the run writes: every write counts as a change, once it is done.
@@ -130,7 +156,7 @@ int CachingPlatform::ListDirectory(const std::string& path, bool with_details,
 int CachingPlatform::OpenReadKept(const std::string& path, std::unique_ptr<InputFile>* file) {
   auto kept = files_.find(path);
   if (kept != files_.end() && kept->second.read_at == changes_) {
-    *file = std::make_unique<KeptInputFile>(kept->second.content, kept->second.info, 0);
+    *file = std::make_unique<KeptInputFile>(kept->second.content, kept->second.info);
     return 0;
   }
   std::unique_ptr<InputFile> real;
@@ -140,19 +166,12 @@ int CachingPlatform::OpenReadKept(const std::string& path, std::unique_ptr<Input
     *file = std::move(real);
     return 0;
   }
-  auto content = std::make_shared<std::string>();
-  std::string block(1 << 14, '\0');
-  int error = 0;
-  for (long n; (n = real->Read(block.data(), block.size(), &error)) != 0;) {
-    if (n < 0) {
-      // Not kept: the next open reads the disk again, as it would without keeping.
-      *file = std::make_unique<KeptInputFile>(std::move(content), info, error);
-      return 0;
-    }
-    content->append(block, 0, static_cast<size_t>(n));
-  }
-  files_.insert_or_assign(path, KeptFile{content, info, changes_});
-  *file = std::make_unique<KeptInputFile>(std::move(content), info, 0);
+  // Kept only when the run changed nothing while the file was read.
+  const uint64_t opened_at = changes_;
+  auto keep = [this, path, info, opened_at](std::shared_ptr<const std::string> content) {
+    if (changes_ == opened_at) files_.insert_or_assign(path, KeptFile{content, info, opened_at});
+  };
+  *file = std::make_unique<RecordedInputFile>(keep, std::move(real));
   return 0;
 }
 

@@ -39,9 +39,8 @@ class CachingPlatform : public Platform {
   // spelling. Never reads the disk.
   const DirListing* Kept(const std::string& path) const;
 
-  // Opens `path` for reading like OpenRead, but reads a small file whole once and hands out
-  // its content from memory until the run changes anything. A failed read of the file gives
-  // a file whose read fails at that point, as the disk did.
+  // Opens `path` for reading like OpenRead; a small file read to its end is kept, and handed
+  // out from memory until the run changes anything.
   int OpenReadKept(const std::string& path, std::unique_ptr<InputFile>* file);
 
   // Counts the run's changes to names (creates, renames, links, removes): what was worked out

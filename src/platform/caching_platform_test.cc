@@ -166,10 +166,13 @@ TEST(CachingPlatformTest, SmallFilesAreReadOnceUntilTheRunChangesSomething) {
   auto read = [&](const std::string& path) {
     std::unique_ptr<InputFile> file;
     EXPECT_EQ(cache.OpenReadKept(path, &file), 0);
-    std::string content(64, '\0');
+    std::string content, block(4, '\0');
     int error = 0;
-    long n = file->Read(content.data(), content.size(), &error);
-    return n < 0 ? "error " + std::to_string(error) : content.substr(0, static_cast<size_t>(n));
+    for (long n; (n = file->Read(block.data(), block.size(), &error)) != 0;) {
+      if (n < 0) return "error " + std::to_string(error);
+      content.append(block, 0, static_cast<size_t>(n));
+    }
+    return content;
   };
   EXPECT_EQ(read("DIRS.LST"), "AREA\r\n");
   EXPECT_EQ(read("DIRS.LST"), "AREA\r\n");
@@ -181,7 +184,7 @@ TEST(CachingPlatformTest, SmallFilesAreReadOnceUntilTheRunChangesSomething) {
   out->Close();
   EXPECT_EQ(read("DIRS.LST"), "OTHER\r\n");
   EXPECT_EQ(fake.opens, 2);
-  // A read that fails fails where the disk's did, and the file is not kept.
+  // A file whose read fails is not kept.
   fake.FailOn(FakeOp::kRead, "DIRS.LST", EIO);
   EXPECT_EQ(cache.Remove("NONE"), kErrorFileNotFound);
   EXPECT_EQ(read("DIRS.LST"), "error " + std::to_string(kErrorDiskRead));

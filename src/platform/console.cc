@@ -98,12 +98,18 @@ void Console::Cover(int blanks) {
   if (terminal_ && blanks > 0) Write(std::string(static_cast<size_t>(blanks), ' '));
 }
 
-void Console::StartProgress(int row, std::string prefix, std::string suffix, int cover,
+void Console::WriteStatus(std::string_view text, int cover) {
+  WriteText(text);
+  Cover(cover);
+  LineEnd();
+}
+
+void Console::StartProgress(StatusRow row, std::string prefix, std::string suffix, int cover,
                             bool line_end) {
   EndProgress();
   progress_active_ = true;
   progress_dirty_ = false;
-  progress_row_ = row;
+  progress_row_ = static_cast<int>(row);
   progress_prefix_ = std::move(prefix);
   progress_suffix_ = std::move(suffix);
   progress_cover_ = cover;

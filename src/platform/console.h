@@ -22,11 +22,14 @@ namespace frq {
 // `text` with every control character (codes 0 to 31, 127 and 128 to 159) replaced by "?".
 std::string SafeText(std::string_view text);
 
+// The screen rows on which the steps of a run show how far they are. A step's newer text on a
+// row covers the older one: it is followed by blanks enough to wipe out the longest text
+// written there before it (its cover, which is left out in plain mode).
+enum class StatusRow { kControlFile = 5, kProgress = 6, kDirectory = 7 };
+
 class Console {
  public:
   explicit Console(Platform& platform);
-
-  bool terminal() const { return terminal_; }
 
   void Clear();
   void GotoXY(int column, int row);
@@ -34,14 +37,25 @@ class Console {
   void Write(std::string_view text);
   // Text from a file or a setting: control characters are shown as "?".
   void WriteText(std::string_view text) { Write(SafeText(text)); }
-  void WriteNumber(int64_t number) { Write(std::to_string(number)); }
   void LineEnd();
   // Blanks that only wipe out older text on the same row; left out in plain mode.
   void Cover(int blanks);
 
+  // Moves to `column` of a status row.
+  void GotoRow(StatusRow row, int column = 1) { GotoXY(column, static_cast<int>(row)); }
+  // A status text where the cursor stands: `text` (control characters shown as "?"), `cover`
+  // blanks and the line end.
+  void WriteStatus(std::string_view text, int cover);
+  // A new text of a status row: GotoRow and WriteStatus.
+  void ShowStatus(StatusRow row, std::string_view text, int cover) {
+    GotoRow(row);
+    WriteStatus(text, cover);
+  }
+
   // A progress text on `row`: prefix, a number, suffix and `cover` blanks, with a line end
   // when `line_end`. The texts are shown as given, so they must already be safe.
-  void StartProgress(int row, std::string prefix, std::string suffix, int cover, bool line_end);
+  void StartProgress(StatusRow row, std::string prefix, std::string suffix, int cover,
+                     bool line_end);
   // Sets the progress number; cheap enough to call for every line read.
   void UpdateProgress(uint64_t number) {
     if (*break_flag_ && !ending_) throw BreakSignal{};

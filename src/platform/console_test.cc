@@ -45,7 +45,7 @@ TEST(SafeTextTest, ShowsControlCharactersAsQuestionMarks) {
 }
 
 // The same steps on both kinds of console: a fixed-row message covering older text, a move,
-// and text from a file.
+// text from a file, and a status row.
 void WriteScreen(Console& console) {
   console.Clear();
   console.Write("\aReading...");
@@ -55,18 +55,18 @@ void WriteScreen(Console& console) {
   console.LineEnd();
   console.GotoXY(1, 2);  // at the start of a line already
   console.WriteText("key\x1b[31m");
-  console.WriteNumber(42);
+  console.ShowStatus(StatusRow::kProgress, "Status\a", 2);
 }
 
 TEST(ConsoleTest, TerminalModeClearsPlacesAndCovers) {
   FakePlatform platform;
   platform.terminal = true;
   Console console(platform);
-  EXPECT_TRUE(console.terminal());
   WriteScreen(console);
-  EXPECT_EQ(platform.transcript, "\aReading...    X\nkey?[31m42");
+  EXPECT_EQ(platform.transcript, "\aReading...    X\nkey?[31mStatus?  \n");
   EXPECT_EQ(platform.Row(1), "Xeading...");
-  EXPECT_EQ(platform.Row(2), "key?[31m42");
+  EXPECT_EQ(platform.Row(2), "key?[31m");
+  EXPECT_EQ(platform.Row(static_cast<int>(StatusRow::kProgress)), "Status?");
   EXPECT_EQ(platform.bells, 1);
 }
 
@@ -76,12 +76,12 @@ TEST(ConsoleTest, PlainModeGivesEveryMessageItsOwnLineWithoutCoverBlanks) {
   platform.ConsoleWrite("old text");  // a plain console is never cleared
   platform.transcript.clear();
   Console console(platform);
-  EXPECT_FALSE(console.terminal());
   WriteScreen(console);
-  EXPECT_EQ(platform.transcript, "\aReading...\nX\nkey?[31m42");
+  EXPECT_EQ(platform.transcript, "\aReading...\nX\nkey?[31m\nStatus?\n");
   EXPECT_EQ(platform.Row(1), "old textReading...");
   EXPECT_EQ(platform.Row(2), "X");
-  EXPECT_EQ(platform.Row(3), "key?[31m42");
+  EXPECT_EQ(platform.Row(3), "key?[31m");
+  EXPECT_EQ(platform.Row(4), "Status?");
 }
 
 // A message that leaves its row with a line end and then moves back (as every unknown key of
@@ -115,7 +115,7 @@ TEST(ConsoleTest, PlainModeWritesProgressOnceInItsFinalState) {
   platform.terminal = false;
   Console console(platform);
   console.Write("Searching");
-  console.StartProgress(6, "Lines: ", " read", 10, false);
+  console.StartProgress(StatusRow::kProgress, "Lines: ", " read", 10, false);
   for (uint64_t line = 1; line <= 20000; ++line) {
     platform.monotonic_ms = static_cast<int64_t>(line);
     console.UpdateProgress(line);
@@ -128,7 +128,7 @@ TEST(ConsoleTest, PlainModeWritesProgressOnceInItsFinalState) {
 TEST(ConsoleTest, TerminalDrawsProgressAtOnceThenThrottledAndFinally) {
   FakePlatform platform;
   Console console(platform);
-  console.StartProgress(6, "Lines: ", "", 3, true);
+  console.StartProgress(StatusRow::kProgress, "Lines: ", "", 3, true);
   for (uint64_t line = 1; line <= 20000; ++line) console.UpdateProgress(line);
   console.EndProgress();
   // The clock stood still: the first number and the last, nothing between.
@@ -136,7 +136,7 @@ TEST(ConsoleTest, TerminalDrawsProgressAtOnceThenThrottledAndFinally) {
   EXPECT_EQ(platform.Row(6), "Lines: 20000");
 
   platform.transcript.clear();
-  console.StartProgress(6, "Lines: ", "", 0, false);
+  console.StartProgress(StatusRow::kProgress, "Lines: ", "", 0, false);
   const uint64_t kUpdates = 100000;
   for (uint64_t line = 1; line <= kUpdates; ++line) {
     platform.monotonic_ms = static_cast<int64_t>(line);  // a line a millisecond
@@ -156,7 +156,7 @@ TEST(ConsoleTest, TerminalDrawsProgressAtOnceThenThrottledAndFinally) {
 TEST(ConsoleTest, TheNextOutputTurnsABreakIntoTheEndOfTheRun) {
   FakePlatform platform;
   Console console(platform);
-  console.StartProgress(6, "Lines: ", "", 0, false);
+  console.StartProgress(StatusRow::kProgress, "Lines: ", "", 0, false);
   console.UpdateProgress(1);
   platform.break_flag = 1;
   EXPECT_THROW(console.UpdateProgress(2), BreakSignal);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/error_table.h"
 #include "platform/posix_platform.h"
 #include "test_util.h"
 
@@ -95,7 +96,7 @@ TEST_F(DosPathTest, DriveLettersStandForTheDirectoriesOfTheirDriveLines) {
   for (const char* unmapped : {"E:\\FILES", "e:", "Z:FILE.BBS"}) {
     SCOPED_TRACE(unmapped);
     ResolvedPath resolved = resolver_.Resolve(unmapped);
-    EXPECT_EQ(resolved.error, 15);
+    EXPECT_EQ(resolved.error, kErrorInvalidDrive);
     EXPECT_EQ(resolved.path, "");
   }
 }
@@ -118,7 +119,7 @@ TEST_F(DosPathTest, ADriveDirectoryWithADriveLetterGoesThroughTheMap) {
   for (const char* broken : {"F:\\X", "G:\\FILES.BBS", "H:", "I:\\X"}) {
     SCOPED_TRACE(broken);
     ResolvedPath resolved = resolver_.Resolve(broken);
-    EXPECT_EQ(resolved.error, 15);
+    EXPECT_EQ(resolved.error, kErrorInvalidDrive);
     EXPECT_EQ(resolved.path, "");
   }
 }

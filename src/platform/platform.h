@@ -3,8 +3,8 @@
 // fake_platform.h replaces the console, the clocks, the pauses and the keyboard break, and can
 // make file operations fail.
 //
-// File operations return an error number of the program's table (0 for success): 2 file not
-// found, 3 path not found, 5 access denied, 101 write error and so on (see ErrorFromErrno).
+// File operations return an error number of the program's table in error_table.h (0 for
+// success); ErrorFromErrno maps the system's errno values onto it.
 #ifndef FRQTALLY_PLATFORM_PLATFORM_H_
 #define FRQTALLY_PLATFORM_PLATFORM_H_
 
@@ -39,7 +39,7 @@ struct FileInfo {
 struct DirEntry {
   std::string name;  // as stored on disk
   bool is_directory = false;
-  bool is_regular = false;  // a regular file (through a symbolic link too)
+  bool is_regular = false;  // a regular file, or a link to one
   int64_t size = 0;         // 0 for a directory
   int64_t mtime_ns = 0;
 };

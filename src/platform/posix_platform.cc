@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/run_end.h"
+#include "platform/error_table.h"
 
 namespace frq {
 namespace {
@@ -22,24 +22,6 @@ namespace {
 volatile std::sig_atomic_t g_break_flag = 0;
 
 extern "C" void OnBreakSignal(int) { g_break_flag = 1; }
-
-// A test hook, for the kill tests only: with FRQTALLY_TEST_KILL_AFTER_WRITES=k in the
-// environment, the process kills itself with SIGKILL right after its k-th change to the file
-// system (a create, a write, an fsync of a file or a directory, a rename, a link or a delete),
-// so that a test can stop a run at every step of a FILES.BBS update. Read once, when the first
-// PosixPlatform is made; unset, it costs one comparison per change.
-long g_kill_after_changes = 0;
-long g_changes = 0;
-
-void ReadKillHook() {
-  const char* value = std::getenv("FRQTALLY_TEST_KILL_AFTER_WRITES");
-  if (value != nullptr) g_kill_after_changes = std::strtol(value, nullptr, 10);
-}
-
-// Counts a change to the file system that succeeded.
-inline void Changed() {
-  if (g_kill_after_changes > 0 && ++g_changes == g_kill_after_changes) kill(getpid(), SIGKILL);
-}
 
 // The parent directory of `path`, for telling a missing file from a missing directory.
 std::string ParentOf(const std::string& path) {
@@ -53,7 +35,9 @@ std::string ParentOf(const std::string& path) {
 int OpenError(int err, const std::string& path) {
   if (err == ENOENT) {
     struct stat st;
-    if (stat(ParentOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 3;
+    if (stat(ParentOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      return kErrorPathNotFound;
+    }
   }
   return ErrorFromErrno(err, FileOp::kOpen);
 }
@@ -115,12 +99,10 @@ class PosixOutputFile : public OutputFile {
       if (n < 0) return ErrorFromErrno(errno, FileOp::kWrite);
       data.remove_prefix(static_cast<size_t>(n));
     }
-    Changed();
     return 0;
   }
   int Sync() override {
     if (fsync(fd_) != 0) return ErrorFromErrno(errno, FileOp::kWrite);
-    Changed();
     return 0;
   }
   int Close() override {
@@ -147,11 +129,11 @@ int OpenForWriting(const std::string& path, int flags, uint32_t mode,
   // O_NONBLOCK keeps a FIFO in place of the file from blocking the open (ENXIO without a
   // reader); like a directory, anything but a regular file is refused with access denied.
   int fd = open(path.c_str(), flags | O_WRONLY | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return errno == ENXIO ? 5 : OpenError(errno, path);
+  if (fd < 0) return errno == ENXIO ? kErrorAccessDenied : OpenError(errno, path);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return 5;
+    return kErrorAccessDenied;
   }
   // O_NONBLOCK stays: it means nothing for a regular file.
   // An explicit mode is applied as it is, whatever the umask says.
@@ -161,7 +143,6 @@ int OpenForWriting(const std::string& path, int flags, uint32_t mode,
     return ErrorFromErrno(err, FileOp::kOther);
   }
   *file = std::make_unique<PosixOutputFile>(fd);
-  Changed();
   return 0;
 }
 
@@ -169,27 +150,29 @@ int OpenForWriting(const std::string& path, int flags, uint32_t mode,
 
 int ErrorFromErrno(int err, FileOp kind) {
   switch (err) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
+    case ENOENT:
+      return kErrorFileNotFound;
+    case ENOTDIR:
+      return kErrorPathNotFound;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE:
+      return kErrorTooManyOpenFiles;
     case EACCES:
     case EPERM:
-    case EISDIR: return 5;
-    case EBADF: return 6;
-    case EXDEV: return 17;
-    case EROFS: return 150;
+    case EISDIR:
+      return kErrorAccessDenied;
+    case EBADF:
+      return kErrorInvalidHandle;
+    case EXDEV:
+      return kErrorAcrossDrives;
+    case EROFS:
+      return kErrorWriteProtected;
     default: break;
   }
-  if (kind == FileOp::kRead) return 100;
-  if (kind == FileOp::kWrite) return 101;
-  if (err == ENOSPC || err == EIO || err == EFBIG || err == EDQUOT) return 101;
+  if (kind == FileOp::kRead) return kErrorDiskRead;
+  if (kind == FileOp::kWrite) return kErrorDiskWrite;
+  if (err == ENOSPC || err == EIO || err == EFBIG || err == EDQUOT) return kErrorDiskWrite;
   return kErrorUnlistedBase + err;
-}
-
-PosixPlatform::PosixPlatform() {
-  static const bool kill_hook_read = (ReadKillHook(), true);
-  (void)kill_hook_read;
 }
 
 void PosixPlatform::InstallSignalHandlers() {
@@ -275,7 +258,7 @@ int PosixPlatform::OpenRead(const std::string& path, std::unique_ptr<InputFile>*
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     bool is_dir = S_ISDIR(st.st_mode);
     close(fd);
-    return is_dir ? 5 : 2;
+    return is_dir ? kErrorAccessDenied : kErrorFileNotFound;
   }
   // O_NONBLOCK stays: it means nothing for a regular file, and clearing it costs two calls on
   // every open (the wildcard expansion opens the directory list for every request).
@@ -295,13 +278,11 @@ int PosixPlatform::OpenAppend(const std::string& path, std::unique_ptr<OutputFil
 
 int PosixPlatform::Rename(const std::string& from, const std::string& to) {
   if (rename(from.c_str(), to.c_str()) != 0) return OpenError(errno, to);
-  Changed();
   return 0;
 }
 
 int PosixPlatform::Remove(const std::string& path) {
   if (unlink(path.c_str()) != 0) return OpenError(errno, path);
-  Changed();
   return 0;
 }
 
@@ -309,7 +290,6 @@ int PosixPlatform::Link(const std::string& from, const std::string& to) {
   if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) {
     return ErrorFromErrno(errno, FileOp::kOther);
   }
-  Changed();
   return 0;
 }
 
@@ -325,7 +305,6 @@ int PosixPlatform::SyncDirectory(const std::string& path) {
   if (fd < 0) return OpenError(errno, path);
   int result = fsync(fd) == 0 ? 0 : ErrorFromErrno(errno, FileOp::kWrite);
   close(fd);
-  if (result == 0) Changed();
   return result;
 }
 

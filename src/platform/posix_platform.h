@@ -16,9 +16,6 @@ int ErrorFromErrno(int err, FileOp kind);
 
 class PosixPlatform : public Platform {
  public:
-  // Reads the kill tests' hook from the environment, once per process (see posix_platform.cc).
-  PosixPlatform();
-
   // Installs the keyboard break handlers (SIGINT, SIGTERM) and ignores SIGPIPE, so that a
   // closed console shows as a failed write.
   static void InstallSignalHandlers();

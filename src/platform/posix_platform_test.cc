@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run.h"
+#include "platform/error_table.h"
 #include "test_util.h"
 
 namespace frq {
@@ -26,13 +26,25 @@ struct ErrnoCase {
 
 TEST(ErrorFromErrnoTest, MapsErrnoOntoTheProgramsErrorNumbers) {
   const std::vector<ErrnoCase> cases = {
-      {ENOENT, FileOp::kOpen, 2},    {ENOTDIR, FileOp::kOpen, 3},   {EMFILE, FileOp::kOpen, 4},
-      {ENFILE, FileOp::kOpen, 4},    {EACCES, FileOp::kOpen, 5},    {EPERM, FileOp::kOther, 5},
-      {EISDIR, FileOp::kOpen, 5},    {EBADF, FileOp::kRead, 6},     {EXDEV, FileOp::kOther, 17},
-      {EROFS, FileOp::kWrite, 150},  {EIO, FileOp::kRead, 100},     {EINVAL, FileOp::kRead, 100},
-      {ENOSPC, FileOp::kWrite, 101}, {EIO, FileOp::kWrite, 101},    {EFBIG, FileOp::kWrite, 101},
-      {EDQUOT, FileOp::kWrite, 101}, {EINVAL, FileOp::kWrite, 101}, {ENOSPC, FileOp::kOther, 101},
-      {EIO, FileOp::kOpen, 101},
+      {ENOENT, FileOp::kOpen, kErrorFileNotFound},
+      {ENOTDIR, FileOp::kOpen, kErrorPathNotFound},
+      {EMFILE, FileOp::kOpen, kErrorTooManyOpenFiles},
+      {ENFILE, FileOp::kOpen, kErrorTooManyOpenFiles},
+      {EACCES, FileOp::kOpen, kErrorAccessDenied},
+      {EPERM, FileOp::kOther, kErrorAccessDenied},
+      {EISDIR, FileOp::kOpen, kErrorAccessDenied},
+      {EBADF, FileOp::kRead, kErrorInvalidHandle},
+      {EXDEV, FileOp::kOther, kErrorAcrossDrives},
+      {EROFS, FileOp::kWrite, kErrorWriteProtected},
+      {EIO, FileOp::kRead, kErrorDiskRead},
+      {EINVAL, FileOp::kRead, kErrorDiskRead},
+      {ENOSPC, FileOp::kWrite, kErrorDiskWrite},
+      {EIO, FileOp::kWrite, kErrorDiskWrite},
+      {EFBIG, FileOp::kWrite, kErrorDiskWrite},
+      {EDQUOT, FileOp::kWrite, kErrorDiskWrite},
+      {EINVAL, FileOp::kWrite, kErrorDiskWrite},
+      {ENOSPC, FileOp::kOther, kErrorDiskWrite},
+      {EIO, FileOp::kOpen, kErrorDiskWrite},
   };
   for (const ErrnoCase& c : cases) {
     SCOPED_TRACE("errno " + std::to_string(c.err) + ", kind " +
@@ -63,8 +75,9 @@ TEST(PosixPlatformTest, FailedOpensTellAMissingFileFromAMissingDirectory) {
   dir.Write("sub/inner", "x");
   PosixPlatform platform;
   const std::vector<OpenCase> reads = {
-      {"missing", 2},      {"sub/missing", 2}, {"nodir/missing", 3},
-      {"file/missing", 3}, {"sub", 5},         {dir.path() + "/nodir/x", 3},
+      {"missing", kErrorFileNotFound},       {"sub/missing", kErrorFileNotFound},
+      {"nodir/missing", kErrorPathNotFound}, {"file/missing", kErrorPathNotFound},
+      {"sub", kErrorAccessDenied},           {dir.path() + "/nodir/x", kErrorPathNotFound},
   };
   for (const OpenCase& c : reads) {
     SCOPED_TRACE("read " + c.path);
@@ -72,16 +85,18 @@ TEST(PosixPlatformTest, FailedOpensTellAMissingFileFromAMissingDirectory) {
     EXPECT_EQ(platform.OpenRead(c.path, &file), c.number);
     EXPECT_EQ(file, nullptr);
   }
-  const std::vector<OpenCase> writes = {{"nodir/new", 3}, {"file/new", 3}, {"sub", 5}};
+  const std::vector<OpenCase> writes = {{"nodir/new", kErrorPathNotFound},
+                                        {"file/new", kErrorPathNotFound},
+                                        {"sub", kErrorAccessDenied}};
   for (const OpenCase& c : writes) {
     SCOPED_TRACE("write " + c.path);
     std::unique_ptr<OutputFile> file;
     EXPECT_EQ(platform.Create(c.path, 0, &file), c.number);
     EXPECT_EQ(platform.OpenAppend(c.path, &file), c.number);
   }
-  EXPECT_EQ(platform.Remove("missing"), 2);
-  EXPECT_EQ(platform.Remove("nodir/missing"), 3);
-  EXPECT_EQ(platform.Rename("missing", "other"), 2);
+  EXPECT_EQ(platform.Remove("missing"), kErrorFileNotFound);
+  EXPECT_EQ(platform.Remove("nodir/missing"), kErrorPathNotFound);
+  EXPECT_EQ(platform.Rename("missing", "other"), kErrorFileNotFound);
 }
 
 TEST(PosixPlatformTest, AppendKeepsOldContentAndCreateEmptiesIt) {

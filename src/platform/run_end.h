@@ -4,20 +4,9 @@
 #ifndef FRQTALLY_PLATFORM_RUN_END_H_
 #define FRQTALLY_PLATFORM_RUN_END_H_
 
-namespace frq {
+#include "platform/error_table.h"
 
-// Error numbers the program gives its own failures (the rest come from ErrorFromErrno).
-inline constexpr int kErrorFileNotFound = 2;
-inline constexpr int kErrorPathNotFound = 3;
-inline constexpr int kErrorAccessDenied = 5;
-inline constexpr int kErrorInvalidDrive = 15;
-inline constexpr int kErrorAcrossDrives = 17;
-inline constexpr int kErrorDiskRead = 100;
-inline constexpr int kErrorDiskWrite = 101;
-inline constexpr int kErrorBadNumber = 106;
-inline constexpr int kErrorHeapOverflow = 203;
-// Failures the table has no number for are reported as this base plus the system's errno.
-inline constexpr int kErrorUnlistedBase = 1000;
+namespace frq {
 
 // The run ends with an exit code of the program's table (below 254).
 struct EndRunSignal {

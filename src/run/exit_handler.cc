@@ -1,39 +1,11 @@
 // ExitHandler: the one report of how a run ended, on the console and in the activity log.
 #include <string>
 
+#include "platform/error_table.h"
 #include "run/run.h"
 
 namespace frq {
 namespace {
-
-struct ErrorNameEntry {
-  int number;
-  const char* name;
-};
-
-constexpr ErrorNameEntry kErrorNameTable[] = {
-    {2, "File not found"},
-    {3, "Path not found"},
-    {4, "Too many open files"},
-    {5, "File access denied"},
-    {6, "Invalid file handle"},
-    {12, "Invalid file access code"},
-    {15, "Invalid drive number"},
-    {17, "Cannot rename across drives"},
-    {100, "Disk read error"},
-    {101, "Disk write error"},
-    {104, "File not open for input"},
-    {105, "File not open for output"},
-    {150, "Disk is write-protected"},
-    {152, "Drive not ready"},
-    {156, "Disk seek error"},
-    {158, "Sector not found"},
-    {162, "Hardware failure"},
-    {200, "Division by zero"},
-    {201, "Range check error"},
-    {202, "Stack overflow error"},
-    {203, "Heap overflow error"},
-};
 
 int ReportRunTimeError(RunContext& ctx, int number) {
   std::string where = std::to_string(number) + " in procedure \"" + ctx.proc_name + "\" : ";
@@ -54,13 +26,6 @@ int ReportBreak(RunContext& ctx) {
 }
 
 }  // namespace
-
-std::string ErrorName(int number) {
-  for (const ErrorNameEntry& entry : kErrorNameTable) {
-    if (entry.number == number) return std::string("\"") + entry.name + "\"";
-  }
-  return "\"Non-descripted error-number\"";
-}
 
 int ExitHandler(RunContext& ctx, const RunEnding& ending) {
   // Nothing in the report may end the run a second time: failures are ignored from here on.

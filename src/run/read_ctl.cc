@@ -11,6 +11,10 @@
 namespace frq {
 namespace {
 
+constexpr char kReadingText[] = "Reading FRQTALLY.CTL...";
+// Where "done." follows the reading text on its row (its size counts the final NUL).
+constexpr int kAfterReadingText = static_cast<int>(sizeof kReadingText);
+
 void ReportUnknownKey(RunContext& ctx, const std::string& key, int line_number) {
   std::string where = "\" in FRQTALLY.CTL, line " + std::to_string(line_number);
   ctx.console.LineEnd();
@@ -19,7 +23,7 @@ void ReportUnknownKey(RunContext& ctx, const std::string& key, int line_number) 
   ctx.console.Write(where);
   ctx.console.LineEnd();
   ctx.console.Pause(2000);
-  ctx.console.GotoXY(24, 5);
+  ctx.console.GotoRow(StatusRow::kControlFile, kAfterReadingText);
   ctx.log.Line("Unknown \"" + key + where);
 }
 
@@ -38,12 +42,10 @@ void ReadCtl(RunContext& ctx) {
   ctx.SetProcName("ReadCtl");
   std::unique_ptr<InputFile> file;
   if (ctx.platform.OpenRead(ctx.paths.ResolveIn("", kControlFileName), &file) != 0) {
-    ctx.console.Write("\aCannot open FRQTALLY.CTL");
-    ctx.console.LineEnd();
-    ctx.log.Line("Cannot open FRQTALLY.CTL");
+    ReportFailure(ctx, "Cannot open FRQTALLY.CTL", "Cannot open FRQTALLY.CTL");
     EndRun(5);
   }
-  ctx.console.Write("Reading FRQTALLY.CTL...");
+  ctx.console.Write(kReadingText);
   TextReader reader(*file, 1 << 14);
   std::string raw;
   LineEnd end;

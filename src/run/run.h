@@ -37,9 +37,6 @@ void Banner(RunContext& ctx);
 // returns the errorlevel. Never throws; runs once, as the last thing a run does.
 int ExitHandler(RunContext& ctx, const RunEnding& ending);
 
-// The name of a run-time error number, between double quotes.
-std::string ErrorName(int number);
-
 }  // namespace frq
 
 #endif  // FRQTALLY_RUN_RUN_H_

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "run/read_ctl.h"
+#include "platform/error_table.h"
 #include "platform/fake_platform.h"
+#include "run/read_ctl.h"
 #include "test_util.h"
 
 namespace frq {
@@ -261,13 +262,13 @@ TEST(ExitHandlerTest, ReportsEachEndOnTheConsoleAndInTheLog) {
   const std::vector<EndingCase> cases = {
       {{RunEnding::kExitCode, 0}, "Main", "Exiting with errorlevel 0\n", {}, 0},
       {{RunEnding::kExitCode, 3}, "ReadLog", "Exiting with errorlevel 3\n", {}, 3},
-      {{RunEnding::kRunTimeError, 2},
+      {{RunEnding::kRunTimeError, kErrorFileNotFound},
        "ReadLog",
        "\a Run-time error 2 in procedure \"ReadLog\" : \"File not found\"\n"
        " Please report to Ivar Lodde.\nExiting with errorlevel 254\n",
        {"Error 2 in proc \"ReadLog\" : \"File not found\""},
        254},
-      {{RunEnding::kRunTimeError, 106},
+      {{RunEnding::kRunTimeError, kErrorBadNumber},
        "ReadLog - Last log event infofile processing",
        "\a Run-time error 106 in procedure \"ReadLog - Last log event infofile processing\" : "
        "\"Non-descripted error-number\"\n Please report to Ivar Lodde.\n"
@@ -300,42 +301,6 @@ TEST(ExitHandlerTest, ReportsEachEndOnTheConsoleAndInTheLog) {
         EXPECT_FALSE(dir.Exists("FRQTALLY.LOG"));
       }
     }
-  }
-}
-
-TEST(ErrorNameTest, NamesTheNumbersOfTheTableAndDefaultsTheRest) {
-  const std::vector<std::pair<int, std::string>> names = {
-      {2, "File not found"},
-      {3, "Path not found"},
-      {4, "Too many open files"},
-      {5, "File access denied"},
-      {6, "Invalid file handle"},
-      {12, "Invalid file access code"},
-      {15, "Invalid drive number"},
-      {17, "Cannot rename across drives"},
-      {100, "Disk read error"},
-      {101, "Disk write error"},
-      {104, "File not open for input"},
-      {105, "File not open for output"},
-      {150, "Disk is write-protected"},
-      {152, "Drive not ready"},
-      {156, "Disk seek error"},
-      {158, "Sector not found"},
-      {162, "Hardware failure"},
-      {200, "Division by zero"},
-      {201, "Range check error"},
-      {202, "Stack overflow error"},
-      {203, "Heap overflow error"},
-      {0, "Non-descripted error-number"},
-      {1, "Non-descripted error-number"},
-      {103, "Non-descripted error-number"},
-      {106, "Non-descripted error-number"},
-      {254, "Non-descripted error-number"},
-      {1022, "Non-descripted error-number"},
-  };
-  for (const auto& [number, name] : names) {
-    SCOPED_TRACE(number);
-    EXPECT_EQ(ErrorName(number), "\"" + name + "\"");
   }
 }
 

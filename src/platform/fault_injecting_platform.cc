@@ -1,0 +1,184 @@
+// FaultInjectingPlatform: every file and directory call counted, and failed where the test says.
+#include "platform/fault_injecting_platform.h"
+
+#include <cerrno>
+
+#include "platform/posix_platform.h"
+
+namespace frq {
+namespace {
+
+FileOp KindOf(FakeOp op) {
+  switch (op) {
+    case FakeOp::kRead:
+    case FakeOp::kSeek:
+      return FileOp::kRead;
+    case FakeOp::kWrite:
+    case FakeOp::kClose:
+    case FakeOp::kSync:
+      return FileOp::kWrite;
+    case FakeOp::kOpen:
+    case FakeOp::kCreate:
+    case FakeOp::kStat:
+    case FakeOp::kList:
+    case FakeOp::kReadLink:
+    case FakeOp::kLock:
+      return FileOp::kOpen;
+    default:
+      return FileOp::kOther;
+  }
+}
+
+class FaultyInputFile : public InputFile {
+ public:
+  FaultyInputFile(FaultInjectingPlatform& faults, std::string path,
+                  std::unique_ptr<InputFile> inner)
+      : faults_(faults), path_(std::move(path)), inner_(std::move(inner)) {}
+  long Read(char* buffer, size_t size, int* error) override {
+    if ((*error = faults_.Injected(FakeOp::kRead, path_)) != 0) return -1;
+    return inner_->Read(buffer, size, error);
+  }
+  FileInfo Info() const override { return inner_->Info(); }
+  int InfoNow(FileInfo* info) override {
+    if (int error = faults_.Injected(FakeOp::kStat, path_)) return error;
+    return inner_->InfoNow(info);
+  }
+  int Seek(uint64_t offset) override {
+    if (int error = faults_.Injected(FakeOp::kSeek, path_)) return error;
+    return inner_->Seek(offset);
+  }
+
+ private:
+  FaultInjectingPlatform& faults_;
+  std::string path_;
+  std::unique_ptr<InputFile> inner_;
+};
+
+class FaultyOutputFile : public OutputFile {
+ public:
+  FaultyOutputFile(FaultInjectingPlatform& faults, std::string path,
+                   std::unique_ptr<OutputFile> inner)
+      : faults_(faults), path_(std::move(path)), inner_(std::move(inner)) {}
+  int Write(std::string_view data) override {
+    int error = faults_.Injected(FakeOp::kWrite, path_);
+    return error != 0 ? error : inner_->Write(data);
+  }
+  int Sync() override {
+    int error = faults_.Injected(FakeOp::kSync, path_);
+    return error != 0 ? error : inner_->Sync();
+  }
+  int Close() override {
+    // The descriptor goes all the same, as a failed close(2) leaves it closed.
+    int error = faults_.Injected(FakeOp::kClose, path_);
+    int inner_error = inner_->Close();
+    return error != 0 ? error : inner_error;
+  }
+
+ private:
+  FaultInjectingPlatform& faults_;
+  std::string path_;
+  std::unique_ptr<OutputFile> inner_;
+};
+
+}  // namespace
+
+bool IsQuery(FakeOp op) {
+  return op == FakeOp::kStat || op == FakeOp::kList || op == FakeOp::kReadLink ||
+         op == FakeOp::kLock || op == FakeOp::kSeek;
+}
+
+void FaultInjectingPlatform::FailNth(int nth, int err) {
+  fail_nth_ = operations_ + nth;
+  fail_nth_errno_ = err;
+}
+
+void FaultInjectingPlatform::FailOn(FakeOp op, std::string path_part, int err) {
+  path_faults_.push_back(PathFault{op, std::move(path_part), err});
+}
+
+int FaultInjectingPlatform::InjectedErrno(FakeOp op, const std::string& path) {
+  ++operations_;
+  if (on_operation) on_operation(op, path);
+  if (operations_ == fail_nth_) return fail_nth_errno_;
+  for (const PathFault& fault : path_faults_) {
+    if (fault.op == op && path.find(fault.path_part) != std::string::npos) return fault.err;
+  }
+  return 0;
+}
+
+int FaultInjectingPlatform::Injected(FakeOp op, const std::string& path) {
+  int err = InjectedErrno(op, path);
+  return err != 0 ? ErrorFromErrno(err, KindOf(op)) : 0;
+}
+
+int FaultInjectingPlatform::OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) {
+  if (int error = Injected(FakeOp::kOpen, path)) return error;
+  std::unique_ptr<InputFile> inner;
+  if (int error = inner_.OpenRead(path, &inner)) return error;
+  *file = std::make_unique<FaultyInputFile>(*this, path, std::move(inner));
+  return 0;
+}
+
+int FaultInjectingPlatform::Create(const std::string& path, uint32_t mode,
+                                   std::unique_ptr<OutputFile>* file) {
+  if (int error = Injected(FakeOp::kCreate, path)) return error;
+  std::unique_ptr<OutputFile> inner;
+  if (int error = inner_.Create(path, mode, &inner)) return error;
+  *file = std::make_unique<FaultyOutputFile>(*this, path, std::move(inner));
+  return 0;
+}
+
+int FaultInjectingPlatform::OpenAppend(const std::string& path, std::unique_ptr<OutputFile>* file) {
+  if (int error = Injected(FakeOp::kOpen, path)) return error;
+  std::unique_ptr<OutputFile> inner;
+  if (int error = inner_.OpenAppend(path, &inner)) return error;
+  *file = std::make_unique<FaultyOutputFile>(*this, path, std::move(inner));
+  return 0;
+}
+
+int FaultInjectingPlatform::Rename(const std::string& from, const std::string& to) {
+  if (int error = Injected(FakeOp::kRename, to)) return error;
+  return inner_.Rename(from, to);
+}
+
+int FaultInjectingPlatform::Remove(const std::string& path) {
+  if (int error = Injected(FakeOp::kDelete, path)) return error;
+  return inner_.Remove(path);
+}
+
+int FaultInjectingPlatform::Link(const std::string& from, const std::string& to) {
+  if (int error = Injected(FakeOp::kLink, to)) return error;
+  return inner_.Link(from, to);
+}
+
+int FaultInjectingPlatform::Stat(const std::string& path, FileInfo* info) {
+  if (int error = Injected(FakeOp::kStat, path)) return error;
+  return inner_.Stat(path, info);
+}
+
+int FaultInjectingPlatform::SyncDirectory(const std::string& path) {
+  if (int error = Injected(FakeOp::kSync, path)) return error;
+  return inner_.SyncDirectory(path);
+}
+
+int FaultInjectingPlatform::ListDirectory(const std::string& path, bool with_details,
+                                          std::vector<DirEntry>* entries) {
+  if (int error = Injected(FakeOp::kList, path)) return error;
+  return inner_.ListDirectory(path, with_details, entries);
+}
+
+std::string FaultInjectingPlatform::ReadLink(const std::string& path) {
+  if (Injected(FakeOp::kReadLink, path) != 0) return std::string();
+  return inner_.ReadLink(path);
+}
+
+std::unique_ptr<FileLock> FaultInjectingPlatform::LockFile(const std::string& path, bool wait,
+                                                           bool* busy) {
+  if (int err = InjectedErrno(FakeOp::kLock, path)) {
+    *busy = err == EWOULDBLOCK;
+    return nullptr;
+  }
+  return inner_.LockFile(path, wait, busy);
+}
+
+}  // namespace frq

@@ -1,0 +1,103 @@
+// FaultInjectingPlatform: a test double that stands in front of any other platform, passes every
+// call through to it and can make any file or directory call fail instead: opens, reads,
+// writes, fsyncs, closes, renames, deletes and links, and the queries (Stat, InfoNow,
+// ListDirectory, ReadLink, LockFile, Seek) as well. Built for the tests only.
+#ifndef FRQTALLY_PLATFORM_FAULT_INJECTING_PLATFORM_H_
+#define FRQTALLY_PLATFORM_FAULT_INJECTING_PLATFORM_H_
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace frq {
+
+// The kinds of call that are counted and can be made to fail. kOpen is an open for reading or
+// appending, kSync an fsync of a file or a directory, kStat a Stat or an InfoNow.
+enum class FakeOp {
+  kOpen,
+  kCreate,
+  kRead,
+  kWrite,
+  kRename,
+  kDelete,
+  kClose,
+  kSync,
+  kLink,
+  kStat,
+  kList,
+  kReadLink,
+  kLock,
+  kSeek,
+};
+
+// Whether `op` is one of the queries (a call that changes nothing and reads no file's content).
+bool IsQuery(FakeOp op);
+
+class FaultInjectingPlatform : public Platform {
+ public:
+  // Stands in front of `inner`, which must outlive it. (A pointer, so that wrapping another
+  // FaultInjectingPlatform cannot be taken for a copy.)
+  explicit FaultInjectingPlatform(Platform* inner) : inner_(*inner) {}
+  FaultInjectingPlatform(const FaultInjectingPlatform&) = delete;
+  FaultInjectingPlatform& operator=(const FaultInjectingPlatform&) = delete;
+
+  // The `nth` counted call from now on (from 1, all kinds together) fails with the program's
+  // error number for `err` (an errno value).
+  void FailNth(int nth, int err);
+  // Every call of `op` on a path that contains `path_part` fails.
+  void FailOn(FakeOp op, std::string path_part, int err);
+  int operations() const { return operations_; }
+  // Called at every counted call, before it is done or made to fail, with its kind and the path
+  // it works on (for a rename or a link the new name).
+  std::function<void(FakeOp op, const std::string& path)> on_operation;
+
+  // Counts one call and returns the error number it must fail with, or 0.
+  int Injected(FakeOp op, const std::string& path);
+
+  bool ConsoleIsTerminal() override { return inner_.ConsoleIsTerminal(); }
+  int ConsoleWrite(std::string_view bytes) override { return inner_.ConsoleWrite(bytes); }
+  int ConsoleFlush() override { return inner_.ConsoleFlush(); }
+  void ConsoleClear() override { inner_.ConsoleClear(); }
+  void ConsoleMoveTo(int column, int row) override { inner_.ConsoleMoveTo(column, row); }
+  LocalTime Now() override { return inner_.Now(); }
+  int64_t MonotonicMs() override { return inner_.MonotonicMs(); }
+  void Pause(int milliseconds) override { inner_.Pause(milliseconds); }
+  const volatile std::sig_atomic_t* BreakFlag() override { return inner_.BreakFlag(); }
+
+  int OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) override;
+  int Create(const std::string& path, uint32_t mode, std::unique_ptr<OutputFile>* file) override;
+  int OpenAppend(const std::string& path, std::unique_ptr<OutputFile>* file) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& path) override;
+  int Link(const std::string& from, const std::string& to) override;
+  int Stat(const std::string& path, FileInfo* info) override;
+  int SyncDirectory(const std::string& path) override;
+  int ListDirectory(const std::string& path, bool with_details,
+                    std::vector<DirEntry>* entries) override;
+  // A failed ReadLink tells of no link.
+  std::string ReadLink(const std::string& path) override;
+  // A failed LockFile gives no lock; *busy is set when the failure is EWOULDBLOCK.
+  std::unique_ptr<FileLock> LockFile(const std::string& path, bool wait, bool* busy) override;
+
+ private:
+  // Counts one call and returns the errno value it must fail with, or 0.
+  int InjectedErrno(FakeOp op, const std::string& path);
+
+  Platform& inner_;
+  int operations_ = 0;
+  int fail_nth_ = 0;
+  int fail_nth_errno_ = 0;
+  struct PathFault {
+    FakeOp op;
+    std::string path_part;
+    int err;
+  };
+  std::vector<PathFault> path_faults_;
+};
+
+}  // namespace frq
+
+#endif  // FRQTALLY_PLATFORM_FAULT_INJECTING_PLATFORM_H_
