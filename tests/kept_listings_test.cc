@@ -47,7 +47,8 @@ std::string MailerLog() {
     for (const std::string& name : {std::string("FILES.*"), std::string("FRQTY*"), Filler(s)}) {
       log += At(s, "Requesting " + name);
     }
-    for (const std::string& name : {std::string("FILES.BAK"), std::string("FRQTY$!$.TMP"), Filler(s)}) {
+    for (const std::string& name :
+         {std::string("FILES.BAK"), std::string("FRQTY$!$.TMP"), Filler(s)}) {
       log += At(s, "ZS " + name + " 100 OK: 2400 cps");
     }
     log += At(s, "\xFE End of call, 5 s");
@@ -161,8 +162,7 @@ TEST(KeptListingsTest, AtEveryOperationOfARunTheKeptViewIsTheDisk) {
     std::snprintf(expected, sizeof expected, "[%03d]", expansions.Count());
     EXPECT_EQ(CounterOf(area1, expansions.file), expected);
   }
-  EXPECT_EQ(CounterOf(dir.Read("area2/FILES.BBS"), "FILES.BAK"),
-            CounterOf(area1, "FILES.BAK"));
+  EXPECT_EQ(CounterOf(dir.Read("area2/FILES.BBS"), "FILES.BAK"), CounterOf(area1, "FILES.BAK"));
   EXPECT_EQ(CounterOf(area1, Filler(kSessions)), "[001]");
 }
 
@@ -185,8 +185,8 @@ TEST(KeptListingsTest, ARunListsEachDirectoryOnceWhateverSpellingsAndRequestsLea
   // Two passes wrote in both directories; the run's own files were added to what it kept.
   EXPECT_NE(dir.Read("AREA1/FILES.BAK"), "<missing>");
   const std::string root = fs::weakly_canonical(dir.path()).string();
-  EXPECT_EQ(platform.listed, (std::map<std::string, int>{
-                                 {root, 1}, {root + "/AREA1", 1}, {root + "/area2", 1}}));
+  EXPECT_EQ(platform.listed,
+            (std::map<std::string, int>{{root, 1}, {root + "/AREA1", 1}, {root + "/area2", 1}}));
 }
 
 }  // namespace

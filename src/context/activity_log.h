@@ -62,8 +62,8 @@ class ActivityLog {
   Platform& platform_;
   std::string path_;
   std::unique_ptr<OutputFile> file_;
-  std::string held_;           // lines not written out yet
-  int64_t held_since_ms_ = 0;  // when the oldest of them came
+  std::string held_;                    // lines not written out yet
+  int64_t held_since_ms_ = 0;           // when the oldest of them came
   int64_t written_ms_ = INT64_MIN / 2;  // when lines were last written out by the clock
   bool ending_ = false;
 };

@@ -22,7 +22,7 @@ TEST(ActivityLogTest, LinesReachTheDiskWithin50MsBeforeAPauseAndWhenTheLogGoes) 
   ASSERT_TRUE(run->ctx.log.Open(kActivityLogName));
   struct Step {
     int64_t at_ms;
-    std::string line;     // a line to log, or empty
+    std::string line;      // a line to log, or empty
     bool console = false;  // a console write, where the console looks at the clock
     std::vector<std::string> on_disk;
   };

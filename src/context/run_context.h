@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "context/activity_log.h"
 #include "platform/caching_platform.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/platform.h"
-#include "context/activity_log.h"
 
 namespace frq {
 

@@ -118,21 +118,20 @@ int CachingPlatform::IdentityOf(const std::string& path, Identity* identity) {
   return 0;
 }
 
-int CachingPlatform::List(const std::string& path, bool with_details,
-                          const DirListing** listing) {
+int CachingPlatform::List(const std::string& path, bool with_details, const DirListing** listing) {
   Identity identity;
   if (int error = IdentityOf(path, &identity)) return error;
   auto kept = listings_.find(identity);
-  if (kept != listings_.end() &&
-      (!with_details ||
-       (kept->second.listing.with_details() && kept->second.details_at == changes_))) {
+  if (kept != listings_.end() && (!with_details || (kept->second.listing.with_details() &&
+                                                    kept->second.details_at == changes_))) {
     *listing = &kept->second.listing;
     return 0;
   }
   std::vector<DirEntry> entries;
   if (int error = base_.ListDirectory(path, with_details, &entries)) return error;
-  kept = listings_.insert_or_assign(identity, KeptListing{DirListing(entries, with_details), changes_})
-             .first;
+  kept =
+      listings_.insert_or_assign(identity, KeptListing{DirListing(entries, with_details), changes_})
+          .first;
   *listing = &kept->second.listing;
   return 0;
 }
@@ -175,7 +174,7 @@ int CachingPlatform::OpenReadKept(const std::string& path, std::unique_ptr<Input
   return 0;
 }
 
-void CachingPlatform::NameChanged(const std::string& path) {
+void CachingPlatform::NameChanged(const std::string& path, Outcome outcome) {
   ++changes_;
   ++name_changes_;
   // A directory reached through the name (a link to one, say) may be another now.
@@ -191,15 +190,20 @@ void CachingPlatform::NameChanged(const std::string& path) {
   if (IdentityOf(DirectoryOf(path), &directory) != 0) return;
   auto kept = listings_.find(directory);
   if (kept == listings_.end()) return;
-  // The name is looked up as a listing would find it: a link that leads nowhere is an entry.
+  DirListing& listing = kept->second.listing;
   std::string name = NameOf(path);
   FileInfo info;
-  if (base_.Stat(path, &info) == 0) {
-    kept->second.listing.Put(DirEntryOf(name, info));
+  if (outcome == Outcome::kRegularFile) {
+    listing.Put(DirEntry{name, false, true});
+  } else if (outcome == Outcome::kGone) {
+    listing.Erase(name);
+  } else if (base_.Stat(path, &info) == 0) {
+    // Looked up as a listing would find it: a link that leads nowhere is an entry too.
+    listing.Put(DirEntryOf(name, info));
   } else if (!base_.ReadLink(path).empty()) {
-    kept->second.listing.Put(DirEntry{name});
+    listing.Put(DirEntry{name});
   } else {
-    kept->second.listing.Erase(name);
+    listing.Erase(name);
   }
 }
 
@@ -210,8 +214,9 @@ std::unique_ptr<OutputFile> CachingPlatform::Watched(std::unique_ptr<OutputFile>
 int CachingPlatform::Create(const std::string& path, uint32_t mode,
                             std::unique_ptr<OutputFile>* file) {
   int error = base_.Create(path, mode, file);
-  // Also after a failure: a create that fails late may have made the file.
-  NameChanged(path);
+  // A create that succeeds has made a regular file (never through a link); one that fails late
+  // may have made it all the same.
+  NameChanged(path, error == 0 ? Outcome::kRegularFile : Outcome::kUnknown);
   if (error == 0) *file = Watched(std::move(*file));
   return error;
 }
@@ -235,7 +240,7 @@ int CachingPlatform::Rename(const std::string& from, const std::string& to) {
 
 int CachingPlatform::Remove(const std::string& path) {
   int error = base_.Remove(path);
-  NameChanged(path);
+  NameChanged(path, error == 0 ? Outcome::kGone : Outcome::kUnknown);
   return error;
 }
 

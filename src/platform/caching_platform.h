@@ -99,9 +99,11 @@ class CachingPlatform : public Platform {
 
   // The directory `path` names, found once per spelling; error number or 0.
   int IdentityOf(const std::string& path, Identity* identity);
-  // After a change of the name `path`: forgets the directories reached through it and looks
-  // the name up again in the kept listing of its directory.
-  void NameChanged(const std::string& path);
+  // What a change left at its name: known when it succeeded, else to be looked up.
+  enum class Outcome { kUnknown, kRegularFile, kGone };
+  // After a change of the name `path`: forgets the directories reached through it and brings
+  // the name's entry in the kept listing of its directory up to date.
+  void NameChanged(const std::string& path, Outcome outcome = Outcome::kUnknown);
   std::unique_ptr<OutputFile> Watched(std::unique_ptr<OutputFile> file);
 
   Platform& base_;

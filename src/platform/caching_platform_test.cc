@@ -4,7 +4,6 @@
 #include "platform/caching_platform.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,7 +62,7 @@ TEST(DirListingTest, FindsTheExactNameElseTheFirstInByteOrderIgnoringCase) {
   EXPECT_EQ(NamesOf(listing),
             (std::vector<std::string>{".", "..", "-x", "FOO", "Foo", "bar.ZIP", "foo"}));
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"foo", "foo"}, {"Foo", "Foo"}, {"fOO", "FOO"},       {"BAR.zip", "bar.ZIP"},
+      {"foo", "foo"}, {"Foo", "Foo"}, {"fOO", "FOO"},        {"BAR.zip", "bar.ZIP"},
       {"-X", "-x"},   {"..", ".."},   {"nothing", "<none>"}, {"fo", "<none>"}};
   for (const auto& [name, expected] : cases) EXPECT_EQ(Found(listing, name), expected) << name;
   // The spelling that keys the folded name goes; the others are still found by it.

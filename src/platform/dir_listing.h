@@ -53,8 +53,8 @@ class DirListing {
     bool operator()(std::string_view a, std::string_view b) const;
   };
   // The names of each case-folded spelling; the key views one of them.
-  using Index =
-      std::unordered_map<std::string_view, std::vector<const std::string*>, FoldedHash, FoldedEqual>;
+  using Index = std::unordered_map<std::string_view, std::vector<const std::string*>, FoldedHash,
+                                   FoldedEqual>;
 
   Entries entries_;
   Index by_folded_name_;
