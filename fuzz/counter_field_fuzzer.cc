@@ -5,6 +5,7 @@
 // the delivered one, modulo 65536.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,32 +15,8 @@
 namespace frq::fuzz {
 namespace {
 
-struct Field {
-  size_t open = std::string_view::npos;
-  size_t end = 0;         // one past the right bracket, or the line's end
-  std::string_view text;  // between the brackets
-};
-
-// The counter field of a file entry line as the file list defines it: from the first left
-// bracket after the name.
-Field FieldOf(std::string_view line, const Settings& settings) {
-  Field field;
-  size_t name_end = std::min(line.find(' '), line.size());
-  field.open = line.find(settings.left_bracket, name_end);
-  if (field.open == std::string_view::npos) return field;
-  size_t close = line.find(settings.right_bracket, field.open + 1);
-  field.end = close == std::string_view::npos ? line.size() : close + 1;
-  field.text = line.substr(
-      field.open + 1, (close == std::string_view::npos ? line.size() : close) - field.open - 1);
-  return field;
-}
-
-bool IsFileEntry(std::string_view line) {
-  return !line.empty() && line[0] != ' ' && line[0] != '>' && line[0] != ';';
-}
-
 std::string NameOf(std::string_view line) {
-  std::string name(line.substr(0, line.find(' ')));
+  std::string name(line.substr(0, EntryNameEnd(line)));
   for (char& c : name) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
@@ -52,13 +29,13 @@ void CheckFrame(std::string_view line, const std::string& updated, const Setting
     if (updated != line) Finding("a line that has nothing to change changed");
     return;
   }
-  Field field = FieldOf(line, settings);
-  if (field.open == std::string_view::npos) {
+  std::optional<CounterField> field = FindCounterField(line, settings);
+  if (!field) {
     if (updated != line) Finding("a line without a counter field changed");
     return;
   }
-  std::string_view before = line.substr(0, field.open);
-  std::string_view after = line.substr(field.end);
+  std::string_view before = line.substr(0, field->begin);
+  std::string_view after = line.substr(field->end);
   if (updated.size() < before.size() + after.size() ||
       std::string_view(updated).substr(0, before.size()) != before ||
       std::string_view(updated).substr(updated.size() - after.size()) != after) {
@@ -112,12 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Settings plain;
   plain.dl_counter_mask = "[0000n]";
   if (!delivered || !IsFileEntry(line)) return 0;
-  Field field = FieldOf(line, plain);
+  std::optional<CounterField> field = FindCounterField(line, plain);
   std::string raised = UpdateEntryLine(line, tally, plain);
   CheckFrame(line, raised, plain, true);
-  if (field.open == std::string_view::npos) return 0;
-  auto expected = static_cast<uint16_t>(ReadOldCount(field.text) + tally.entries()[0].count);
-  if (ReadOldCount(std::string_view(raised).substr(field.open + 1, 5)) != expected) {
+  if (!field) return 0;
+  auto expected = static_cast<uint16_t>(field->count + tally.entries()[0].count);
+  if (ReadOldCount(std::string_view(raised).substr(field->begin + 1, 5)) != expected) {
     Finding("the raised count is wrong");
   }
   return 0;

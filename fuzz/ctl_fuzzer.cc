@@ -21,9 +21,8 @@ void CheckLine(std::string_view raw, const CtlLine& line) {
     if (c >= 'a' && c <= 'z') Finding("key not upper-cased");
   }
   const char* begin = raw.data();
-  if (line.value.size() > kLineMax ||
-      (!line.value.empty() &&
-       (line.value.data() < begin || line.value.data() + line.value.size() > begin + raw.size()))) {
+  if (!line.value.empty() &&
+      (line.value.data() < begin || line.value.data() + line.value.size() > begin + raw.size())) {
     Finding("value is not a part of the line");
   }
   if (!line.value.empty() && (line.value[0] == ' ' || line.value[0] == ';')) {
@@ -34,7 +33,7 @@ void CheckLine(std::string_view raw, const CtlLine& line) {
 void CheckSettings(const Settings& settings) {
   for (const std::string* path : {&settings.event_info_file, &settings.freq_dirslist,
                                   &settings.log_file, &settings.magic_names_list}) {
-    if (path->size() > kPathMax) Finding("path setting longer than its maximum");
+    if (path->find(' ') != std::string::npos) Finding("path setting holds a blank");
   }
   if (settings.dl_counter_mask.size() > kTemplateMax ||
       settings.zero_cliche.size() > kTemplateMax) {

@@ -25,12 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (directory->empty() || !IsPathSeparator(directory->back())) {
         Finding("directory without a final separator");
       }
-      if (directory->find(' ') != std::string::npos) Finding("directory holds a blank");
+      if (directory->find_first_of(" \t") != std::string::npos) {
+        Finding("directory holds a blank or a tab");
+      }
       std::string_view name = std::string_view(*directory).substr(0, directory->size() - 1);
       if (line.substr(0, name.size()) != name || line.empty() || line[0] == ';') {
         Finding("directory is not the line's first word");
       }
-    } else if (!line.empty() && line[0] != ';' && line[0] != ' ') {
+    } else if (!line.empty() && line[0] != ';' && line[0] != ' ' && line[0] != '\t') {
       Finding("a line that names a directory gave none");
     }
     if (!MatchesMask(line, line) || !MatchesMask("*", line) ||

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The reader looks at the first 64 KiB only; a shorter file must read as the text parses.
   if (size < (1 << 16) && !(read == parsed)) Finding("file and text read differently");
   if (parsed.keys) {
-    WriteEventInfo(platform, "LOGEVENT.DAT", *parsed.keys);
+    if (WriteEventInfo(platform, "LOGEVENT.DAT", *parsed.keys) != 0) Finding("cannot write");
     if (ReadEventInfo(platform, "LOGEVENT.DAT") != parsed.keys) Finding("written keys differ");
   }
   return 0;

@@ -30,7 +30,8 @@ using test::EndsWith;
 using test::kFiringUp;
 
 const std::string kValidCtl = CrLf({"LOGFILE t-mail.log", "FREQDIRSLIST freqdirs.lst"});
-const char kBanner[] = "\nFRQTALLY 0.17  -  T-Mail download counters  manager (03.08.95)\n";
+const std::string kBanner =
+    std::string("\nFRQTALLY ") + kVersion + "  -  T-Mail download counters  manager (03.08.95)\n";
 const char kTestingLine[] = "                    FOR TESTING ONLY !!!!\n";
 
 struct Outcome {
@@ -146,7 +147,7 @@ TEST(EndToEndTest, ThroughAPipeTheConsoleIsPlain) {
   Outcome run = RunProgram({}, Console::kPipe, "xterm");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.substr(0, sizeof kBanner - 1), kBanner);
+  EXPECT_EQ(run.output.substr(0, kBanner.size()), kBanner);
   EXPECT_TRUE(EndsWith(run.output, std::string(kTestingLine) + "Reading FRQTALLY.CTL...done.\n" +
                                        EmptyLogPlain() + "Exiting with errorlevel 0\n"));
   // A new activity log gets the name as the program spells it.
@@ -238,9 +239,10 @@ TEST(EndToEndTest, ASignalDuringThePauseBreaksTheRunOff) {
     dir.Write("FRQTALLY.CTL", kValidCtl + CrLf({"FOOBAR 1"}));
     const std::string message = "  Unknown \"FOOBAR\" in FRQTALLY.CTL, line 3\n";
     bool sent = false;
-    // The program pauses 2000 ms after the message about the unknown key.
+    // The program pauses 2000 ms after the message about the unknown key, on a terminal of
+    // any kind: a dumb one gives plain lines.
     Outcome run =
-        RunProgram({}, Console::kPipe, "xterm", [&](pid_t pid, const std::string& output) {
+        RunProgram({}, Console::kTerminal, "dumb", [&](pid_t pid, const std::string& output) {
           if (!sent && EndsWith(output, message)) {
             sent = true;
             kill(pid, signal_number);

@@ -1,5 +1,5 @@
-// Fault injection: a whole run of the node of fault_node.h, once for every file operation of a
-// clean run, with that operation failing. Each run must end the way the program's rules give
+// Fault injection: a whole run of the node of fault_node.h, once for every file or directory
+// call of a clean run (the queries such as Stat and ListDirectory too), with that call failing. Each run must end the way the program's rules give
 // for that operation (a run-time error naming the step, or the message of a handled failure),
 // and leave every FILES.BBS complete: either as it was before the run, or as a clean run leaves
 // it after some pass, or, where a failure only makes a pass skip a directory, with every count
@@ -251,11 +251,8 @@ void FaultInjectionTest::RunWithFault(const ExpectationTable& table, int n, int 
   ASSERT_EQ(errorlevel, expected.errorlevel) << fake.transcript;
   std::string log = dir.Read("FRQTALLY.LOG");
   if (expected.errorlevel == 254) {
-    const std::map<int, std::string> names = {
-        {5, "File access denied"}, {100, "Disk read error"}, {101, "Disk write error"}};
     std::string number = std::to_string(expected.error_number);
-    std::string what =
-        "\"" + expected.procedure + "\" : \"" + names.at(expected.error_number) + "\"";
+    std::string what = "\"" + expected.procedure + "\" : " + ErrorName(expected.error_number);
     EXPECT_NE(fake.transcript.find("\a Run-time error " + number + " in procedure " + what),
               std::string::npos)
         << fake.transcript;

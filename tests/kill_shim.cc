@@ -12,7 +12,9 @@
 //   FRQTALLY_TEST_KILL_AFTER_US=n  kill n microseconds after the program has started
 //
 // Only calls on files count: console output, and reads or closes of descriptors the shim did not
-// see opened, do not. The program itself knows nothing of any of this.
+// see opened, do not. The shim stands in for the calls the POSIX platform makes (open, read,
+// write, fsync, rename, linkat, unlink, close); a new kind of call there needs its counterpart
+// here. The program itself knows nothing of any of this.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -105,6 +107,12 @@ int Opened(int fd, int flags) {
   return fd;
 }
 
+// Passes on the result of a call of `kind` that returns 0 on success, counting it then.
+int Counted(Kind kind, int result) {
+  if (result == 0) Done(kind);
+  return result;
+}
+
 mode_t ModeArgument(int flags, va_list args) {
   return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
 }
@@ -120,29 +128,6 @@ int open(const char* path, int flags, ...) {
   va_end(args);
   static auto real = Next<int (*)(const char*, int, ...)>("open");
   return Opened(real(path, flags, mode), flags);
-}
-
-int open64(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  mode_t mode = ModeArgument(flags, args);
-  va_end(args);
-  static auto real = Next<int (*)(const char*, int, ...)>("open64");
-  return Opened(real(path, flags, mode), flags);
-}
-
-int openat(int dir, const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  mode_t mode = ModeArgument(flags, args);
-  va_end(args);
-  static auto real = Next<int (*)(int, const char*, int, ...)>("openat");
-  return Opened(real(dir, path, flags, mode), flags);
-}
-
-int creat(const char* path, mode_t mode) {
-  static auto real = Next<int (*)(const char*, mode_t)>("creat");
-  return Opened(real(path, mode), O_CREAT | O_WRONLY | O_TRUNC);
 }
 
 ssize_t read(int fd, void* buffer, size_t size) {
@@ -161,58 +146,22 @@ ssize_t write(int fd, const void* data, size_t size) {
 
 int fsync(int fd) {
   static auto real = Next<int (*)(int)>("fsync");
-  int result = real(fd);
-  if (result == 0) Done(kFsync);
-  return result;
-}
-
-int fdatasync(int fd) {
-  static auto real = Next<int (*)(int)>("fdatasync");
-  int result = real(fd);
-  if (result == 0) Done(kFsync);
-  return result;
+  return Counted(kFsync, real(fd));
 }
 
 int rename(const char* from, const char* to) {
   static auto real = Next<int (*)(const char*, const char*)>("rename");
-  int result = real(from, to);
-  if (result == 0) Done(kRename);
-  return result;
-}
-
-int renameat(int from_dir, const char* from, int to_dir, const char* to) {
-  static auto real = Next<int (*)(int, const char*, int, const char*)>("renameat");
-  int result = real(from_dir, from, to_dir, to);
-  if (result == 0) Done(kRename);
-  return result;
-}
-
-int link(const char* from, const char* to) {
-  static auto real = Next<int (*)(const char*, const char*)>("link");
-  int result = real(from, to);
-  if (result == 0) Done(kLink);
-  return result;
+  return Counted(kRename, real(from, to));
 }
 
 int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
   static auto real = Next<int (*)(int, const char*, int, const char*, int)>("linkat");
-  int result = real(from_dir, from, to_dir, to, flags);
-  if (result == 0) Done(kLink);
-  return result;
+  return Counted(kLink, real(from_dir, from, to_dir, to, flags));
 }
 
 int unlink(const char* path) {
   static auto real = Next<int (*)(const char*)>("unlink");
-  int result = real(path);
-  if (result == 0) Done(kUnlink);
-  return result;
-}
-
-int unlinkat(int dir, const char* path, int flags) {
-  static auto real = Next<int (*)(int, const char*, int)>("unlinkat");
-  int result = real(dir, path, flags);
-  if (result == 0) Done(kUnlink);
-  return result;
+  return Counted(kUnlink, real(path));
 }
 
 int close(int fd) {

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <filesystem>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "fault_node.h"
 #include "process_util.h"
@@ -44,10 +46,19 @@ void ExpectOnlyKnownFiles(const TempDir& dir, bool temp_allowed) {
   }
 }
 
+// Runs the program in the node `dir` with `env` added to its environment; returns its exit code,
+// or minus the signal that ended it.
+int RunIn(const TempDir& dir, std::vector<std::string> env) {
+  BinaryOptions run;
+  run.dir = dir.path();
+  run.env = std::move(env);
+  return RunBinary(run);
+}
+
 // What a run killed in the node `dir` leaves: every FILES.BBS whole and in one of the states a
 // clean run passes through, its backup old or new, the event info file old or new, nothing
-// unknown; and the next run (with `run` but no kill) succeeds and leaves no temporary file.
-void ExpectSoundAfterKill(const CleanRun& clean, const TempDir& dir, BinaryOptions run) {
+// unknown; and the next run succeeds and leaves no temporary file.
+void ExpectSoundAfterKill(const CleanRun& clean, const TempDir& dir) {
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
     SCOPED_TRACE(kAreaDirs[a]);
     EXPECT_TRUE(IsCleanState(clean, static_cast<int>(a), dir.Read(kAreaDirs[a] + "/FILES.BBS")))
@@ -65,8 +76,7 @@ void ExpectSoundAfterKill(const CleanRun& clean, const TempDir& dir, BinaryOptio
   // The next run is not blocked by what the killed one left, and, since it has a new delivery
   // for every directory to count, replaces and removes every temporary file.
   Append(dir.path() + "/T-MAIL.LOG", LaterSession());
-  run.env.clear();
-  EXPECT_EQ(RunBinary(run), 0);
+  EXPECT_EQ(RunIn(dir, {}), 0);
   ExpectOnlyKnownFiles(dir, false);
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
     std::string list = dir.Read(kAreaDirs[a] + "/FILES.BBS");
@@ -82,17 +92,14 @@ TEST(KillTest, KilledAfterEveryChangeLeavesEveryListWhole) {
     SCOPED_TRACE("killed after change " + std::to_string(k));
     TempDir dir;
     WriteFaultNode(dir.path());
-    BinaryOptions run;
-    run.dir = dir.path();
-    run.env = KillAfterOperation(k);
-    int result = RunBinary(run);
+    int result = RunIn(dir, KillAfterOperation(k));
     if (result == 0) {
       run_completed = true;  // the whole run makes fewer changes: every point has been tried
       continue;
     }
     ASSERT_EQ(result, -SIGKILL);
     ++points;
-    ExpectSoundAfterKill(clean, dir, run);
+    ExpectSoundAfterKill(clean, dir);
     if (HasFailure()) return;
   }
   EXPECT_TRUE(run_completed);
@@ -103,17 +110,15 @@ TEST(KillTest, KilledAfterEveryChangeLeavesEveryListWhole) {
 // The same at moments spread over a whole run, whatever the program is doing then.
 TEST(KillTest, KilledAtAnyMomentLeavesEveryListWhole) {
   const CleanRun& clean = SharedCleanRun();
-  auto started = std::chrono::steady_clock::now();
+  long run_us = 0;
   {
     TempDir dir;
     WriteFaultNode(dir.path());
-    BinaryOptions run;
-    run.dir = dir.path();
-    ASSERT_EQ(RunBinary(run), 0);
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunIn(dir, {}), 0);
+    auto took = std::chrono::steady_clock::now() - started;
+    run_us = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(took).count());
   }
-  const long run_us = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                            std::chrono::steady_clock::now() - started)
-                                            .count());
   constexpr int kMoments = 12;
   int killed = 0;
   for (int i = 1; i <= kMoments; ++i) {
@@ -121,14 +126,11 @@ TEST(KillTest, KilledAtAnyMomentLeavesEveryListWhole) {
     SCOPED_TRACE("killed after " + std::to_string(at_us) + " us");
     TempDir dir;
     WriteFaultNode(dir.path());
-    BinaryOptions run;
-    run.dir = dir.path();
-    run.env = KillAfterMicroseconds(at_us);
-    int result = RunBinary(run);
+    int result = RunIn(dir, KillAfterMicroseconds(at_us));
     if (result == 0) continue;  // the run was over before the moment came
     ASSERT_EQ(result, -SIGKILL);
     ++killed;
-    ExpectSoundAfterKill(clean, dir, run);
+    ExpectSoundAfterKill(clean, dir);
     if (HasFailure()) return;
   }
   EXPECT_GT(killed, 0);

@@ -1,17 +1,19 @@
 #!/bin/sh
-# The Debian package: cpack builds it from the build directory, its metadata is right, it holds
-# the program, the manual page and the example node, and the program taken out of it with
-# dpkg-deb -x runs: the help screen, and the main job on a copy of the packaged example node.
-# Usage: package_test.sh BUILD_DIR SOURCE_DIR
+# The Debian package: cpack builds it from the build directory, lintian finds no error and no
+# warning in it, its metadata is right, it holds the program, the manual page, the copyright
+# file, the changelog and the examples, and the program taken out of it with dpkg-deb -x runs:
+# the help screen, and the main job on a copy of the packaged example node.
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -u
-build=${1:?usage: package_test.sh BUILD_DIR SOURCE_DIR}
-src=${2:?usage: package_test.sh BUILD_DIR SOURCE_DIR}
+build=${1:?usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION}
+src=${2:?usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION}
+version=${3:?usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION}
 skip=77  # ctest: skipped
 [ -n "${FRQTALLY_NO_SKIP:-}" ] && skip=1  # CI: a missing tool is a failure
 
-for tool in cpack dpkg-deb dpkg-shlibdeps file; do
+for tool in cpack dpkg-deb dpkg-shlibdeps file lintian; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (Debian: cmake, dpkg, dpkg-dev, file)"
+    echo "SKIP: $tool is not installed (Debian: cmake, dpkg, dpkg-dev, file, lintian)"
     exit $skip
   fi
 done
@@ -38,16 +40,25 @@ fi
 deb=$1
 echo "package: $(basename "$deb")"
 
+# Debian's own check of the package: any error or warning is a finding (tags that cannot apply
+# to a package built outside the archive are overridden in the package itself).
+if ! lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$tmp/lintian.out" 2>&1; then
+  grep -v 'running with root privileges' "$tmp/lintian.out"
+  fail "lintian finds errors or warnings"
+fi
+
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = frqtally ] || fail "Package is '$(field Package)'"
-[ "$(field Version)" = 0.17 ] || fail "Version is '$(field Version)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
   fail "Architecture is '$(field Architecture)'"
 case "$(field Depends)" in
   *libc6*) ;;
   *) fail "Depends, found by dpkg-shlibdeps, lacks libc6: '$(field Depends)'" ;;
 esac
-[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+maintainer=$(sed -n 's/^FRQTALLY_DEB_MAINTAINER:STRING=//p' "$build/CMakeCache.txt")
+[ -n "$maintainer" ] && [ "$(field Maintainer)" = "$maintainer" ] ||
+  fail "Maintainer is '$(field Maintainer)', FRQTALLY_DEB_MAINTAINER '$maintainer'"
 [ -n "$(field Section)" ] || fail "no Section"
 description=$(field Description)
 [ "$(echo "$description" | wc -l)" -ge 3 ] || fail "no long description: '$description'"
@@ -56,18 +67,25 @@ description=$(field Description)
 dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb -x failed"
 root=$tmp/root
 [ -x "$root/usr/bin/frqtally" ] || fail "no executable /usr/bin/frqtally"
-cmp -s "$root/usr/share/man/man1/frqtally.1" "$src/doc/frqtally.1" ||
-  fail "/usr/share/man/man1/frqtally.1 is not doc/frqtally.1"
-examples=$root/usr/share/doc/frqtally/examples
-(cd "$src/examples/node" && find . -type f | sort) >"$tmp/want.txt"
-(cd "$examples" 2>/dev/null && find . -type f | sort) >"$tmp/have.txt"
+doc=$root/usr/share/doc/frqtally
+gzip -9n -c "$src/doc/frqtally.1" | cmp -s - "$root/usr/share/man/man1/frqtally.1.gz" ||
+  fail "/usr/share/man/man1/frqtally.1.gz is not doc/frqtally.1 compressed with gzip -9n"
+[ "$(head -1 "$doc/copyright")" = \
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "the copyright file is not in the machine-readable format"
+[ "$(zcat "$doc/changelog.Debian.gz" | head -1)" = \
+  "frqtally ($version) unstable; urgency=medium" ] ||
+  fail "changelog.Debian.gz does not begin with the package's version"
+examples=$doc/examples
+(cd "$src/examples" && find node -type f && ls frqtally.*) | sort >"$tmp/want.txt"
+(cd "$examples" 2>/dev/null && find . -type f | sed 's|^\./||') | sort >"$tmp/have.txt"
 cmp -s "$tmp/want.txt" "$tmp/have.txt" || {
-  fail "the packaged examples differ from examples/node:"
+  fail "the packaged examples differ from examples/:"
   diff "$tmp/want.txt" "$tmp/have.txt"
 }
 if command -v man >/dev/null 2>&1; then
-  MANWIDTH=80 man -l "$root/usr/share/man/man1/frqtally.1" 2>/dev/null | grep -q 'EXIT STATUS' ||
-    fail "the packaged manual page does not render"
+  MANWIDTH=80 man -l "$root/usr/share/man/man1/frqtally.1.gz" 2>/dev/null |
+    grep -q 'EXIT STATUS' || fail "the packaged manual page does not render"
 fi
 
 # The packaged program: the help screen...
@@ -79,16 +97,16 @@ echo "$help" | grep -q 'This is utility for updating download counters' ||
   fail "frqtally /? shows no help: $help"
 
 # ...and the main job on a copy of the packaged example node.
-cp -r "$examples" "$tmp/node"
+cp -r "$examples/node" "$tmp/node"
 out=$(cd "$tmp/node" && "$root/usr/bin/frqtally" </dev/null)
 code=$?
 [ $code -eq 0 ] || fail "the run on the example node ended with $code: $out"
 echo "$out" | grep -q '^Summary: [1-9][0-9]* freqed files\.$' ||
   fail "the run on the example node counted nothing: $out"
 changed=0
-for list in $(cd "$examples" && find . -name FILES.BBS); do
-  cmp -s "$examples/$list" "$tmp/node/${list%.BBS}.BAK" || fail "$list: FILES.BAK is not the old list"
-  cmp -s "$examples/$list" "$tmp/node/$list" || changed=$((changed + 1))
+for list in $(cd "$examples/node" && find . -name FILES.BBS); do
+  cmp -s "$examples/node/$list" "$tmp/node/${list%.BBS}.BAK" || fail "$list: FILES.BAK is not the old list"
+  cmp -s "$examples/node/$list" "$tmp/node/$list" || changed=$((changed + 1))
   [ -e "$tmp/node/$(dirname "$list")/FRQTY\$!\$.TMP" ] && fail "$list: FRQTY\$!\$.TMP left behind"
 done
 [ $changed -ge 1 ] || fail "no FILES.BBS of the example node changed"

@@ -2,9 +2,10 @@
 # Plain mode, as cron or a pipe sees it: with stdout a file, frqtally writes no escape sequence
 # and no cursor tricks, every message on a line of its own without covering blanks, and each
 # line counter of the log once, in its final state.
-# Usage: plain_test.sh FRQTALLY_BINARY
+# Usage: plain_test.sh FRQTALLY_BINARY VERSION
 set -u
-bin=${1:?usage: plain_test.sh FRQTALLY_BINARY}
+bin=${1:?usage: plain_test.sh FRQTALLY_BINARY VERSION}
+version=${2:?usage: plain_test.sh FRQTALLY_BINARY VERSION}
 case "$bin" in /*) ;; *) bin=$PWD/$bin ;; esac
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/node_fixture.sh"
@@ -26,7 +27,7 @@ common_checks() {  # common_checks OUTPUT_FILE
   LC_ALL=C grep -q "$(printf '\r')" "$out" && fail "$1: a CR byte in plain output"
   LC_ALL=C grep -q ' $' "$out" && fail "$1: a line ends in covering blanks"
   [ -s "$out.err" ] && fail "$1: output on stderr: $(cat "$out.err")"
-  [ "$(sed -n 2p "$out")" = 'FRQTALLY 0.17  -  T-Mail download counters  manager (03.08.95)' ] ||
+  [ "$(sed -n 2p "$out")" = "FRQTALLY $version  -  T-Mail download counters  manager (03.08.95)" ] ||
     fail "$1: line 2 is not the banner"
 }
 
@@ -38,7 +39,7 @@ code=$?
 common_checks first.txt
 cat >"$tmp/want1.txt" <<EOF
 
-FRQTALLY 0.17  -  T-Mail download counters  manager (03.08.95)
+FRQTALLY $version  -  T-Mail download counters  manager (03.08.95)
                     FOR TESTING ONLY !!!!
 Reading FRQTALLY.CTL...done.
 Processing $LOG_LINES line of T-MAIL.LOG

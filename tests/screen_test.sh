@@ -3,9 +3,10 @@
 # the rows it leaves on the screen are checked: the banner on rows 1 to 4, the control file on
 # row 5, the log on row 6, the file lists on row 7, the summary and the exit report below. A
 # control file with an unknown key shows its warning on row 6 during the pause that follows it.
-# Usage: screen_test.sh FRQTALLY_BINARY
+# Usage: screen_test.sh FRQTALLY_BINARY VERSION
 set -u
-bin=${1:?usage: screen_test.sh FRQTALLY_BINARY}
+bin=${1:?usage: screen_test.sh FRQTALLY_BINARY VERSION}
+version=${2:?usage: screen_test.sh FRQTALLY_BINARY VERSION}
 case "$bin" in /*) ;; *) bin=$PWD/$bin ;; esac
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/node_fixture.sh"
@@ -51,7 +52,7 @@ expect_row() {  # expect_row SCREEN_FILE ROW TEXT
 }
 show() { echo "--- screen ($1):"; cat -n "$tmp/$2"; echo "---"; }
 
-banner='FRQTALLY 0.17  -  T-Mail download counters  manager (03.08.95)'
+banner="FRQTALLY $version  -  T-Mail download counters  manager (03.08.95)"
 testing='                    FOR TESTING ONLY !!!!'
 
 check_banner() {
@@ -95,7 +96,9 @@ expect_row second.txt 10 'Exiting with errorlevel 0'
 [ $failures -eq $before ] || show "second run" second.txt
 
 # 3. An unknown key on line 3 of the control file: the warning stands on row 6 while the program
-#    pauses (row 5 still waits for its "done."), and the run then goes on as usual.
+#    pauses (row 5 still waits for its "done."), and the run then goes on as usual. On a
+#    terminal the pause is made (without one it is not): half a second after the warning
+#    appeared, the screen still waits.
 make_node "$tmp/node3" "FOOBAR 1"
 start third "$tmp/node3" "$tmp/code3"
 warning='  Unknown "FOOBAR" in FRQTALLY.CTL, line 3'
@@ -110,6 +113,10 @@ before=$failures
 check_banner pause.txt
 expect_row pause.txt 5 'Reading FRQTALLY.CTL...'
 expect_row pause.txt 6 "$warning"
+sleep 0.5
+screen third >"$tmp/pause2.txt"
+expect_row pause2.txt 5 'Reading FRQTALLY.CTL...'
+[ -e "$tmp/code3" ] && fail "the run ended during what should be its pause"
 [ $failures -eq $before ] || show "during the pause" pause.txt
 wait_for_file "$tmp/code3" || fail "the run with the unknown key did not end"
 screen third >"$tmp/third.txt"

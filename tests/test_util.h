@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
 #include "context/run_context.h"
+#include "platform/fake_platform.h"
+#include "run/version.h"
 
 namespace frq::test {
 
@@ -50,7 +51,8 @@ std::vector<std::string> LogTexts(const TempDir& dir);
 std::string Logged(const std::vector<std::string>& texts);
 
 // The line that opens every run in the activity log.
-inline constexpr char kFiringUp[] = "\xFE FRQTALLY 0.17 by Vantrel (03.08.95). Firing up.";
+inline const std::string kFiringUp =
+    std::string("\xFE FRQTALLY ") + kVersion + " by Vantrel (03.08.95). Firing up.";
 
 // The activity-log lines that close a run with `errorlevel`: "Normal shutdown" (below 254),
 // the closing line and the empty line that separates runs.

@@ -36,7 +36,7 @@ std::string YesNo(bool on) { return on ? "Yes" : "No"; }
 std::optional<CtlLine> ParseCtlLine(std::string_view raw) {
   size_t start = 0;
   while (start < raw.size() && static_cast<unsigned char>(raw[start]) <= 32) ++start;
-  std::string_view line = raw.substr(start, kLineMax);
+  std::string_view line = raw.substr(start);
   if (line.empty() || line[0] == ';') return std::nullopt;
   size_t key_end = line.find(' ');
   if (key_end == std::string_view::npos) key_end = line.size();
@@ -49,6 +49,25 @@ std::optional<CtlLine> ParseCtlLine(std::string_view raw) {
 
 std::string ValueWord(std::string_view value) {
   return UpperCase(value.substr(0, value.find(' ')));
+}
+
+std::optional<std::string> TemplateValueWarning(const CtlLine& line) {
+  const char* what = line.key == "DLCOUNTERMASK" ? "mask"
+                     : line.key == "ZEROCLICHE"  ? "zero cliche"
+                                                 : nullptr;
+  if (what == nullptr) return std::nullopt;
+  std::string_view value = line.value;
+  size_t comment = value.find(" ;");
+  std::string_view shown;
+  if (comment != std::string_view::npos) {
+    shown = value.substr(comment + 1);
+  } else if (!value.empty() && value.back() == ' ') {
+    shown = value;  // between the quotes the trailing blanks can be seen
+  } else {
+    return std::nullopt;
+  }
+  return line.key + " holds \"" + std::string(shown) + "\": everything after the key is the " +
+         what;
 }
 
 CtlEffect ApplyCtlKey(const CtlLine& line, Settings* settings) {
@@ -67,13 +86,13 @@ CtlEffect ApplyCtlKey(const CtlLine& line, Settings* settings) {
   } else if (key == "LOGGING") {
     return word == "NO" ? CtlEffect::kLoggingOff : CtlEffect::kApplied;
   } else if (key == "EVENTINFOFILE") {
-    settings->event_info_file = word.substr(0, kPathMax);
+    settings->event_info_file = word;
   } else if (key == "FREQDIRSLIST") {
-    settings->freq_dirslist = word.substr(0, kPathMax);
+    settings->freq_dirslist = word;
   } else if (key == "LOGFILE") {
-    settings->log_file = word.substr(0, kPathMax);
+    settings->log_file = word;
   } else if (key == "MAGICNAMESLIST") {
-    settings->magic_names_list = word.substr(0, kPathMax);
+    settings->magic_names_list = word;
   } else if (key == "DLCOUNTERMASK") {
     settings->dl_counter_mask = std::string(line.value.substr(0, kTemplateMax));
   } else if (key == "ZEROCLICHE") {

@@ -22,13 +22,19 @@ struct CtlLine {
   std::string_view value;
 };
 
-// Cuts a raw line (without its line end): leading characters of code 32 or below are skipped
-// and only the next 255 characters are examined. Gives nothing for a blank line, a comment,
+// Cuts a raw line (without its line end): leading characters of code 32 or below are skipped,
+// and the rest is examined whole, so that a long path is never cut. Gives nothing for a blank line, a comment,
 // and a line whose value begins with ";".
 std::optional<CtlLine> ParseCtlLine(std::string_view raw);
 
 // The value word: the value up to its first blank, upper-cased.
 std::string ValueWord(std::string_view value);
+
+// DLCOUNTERMASK and ZEROCLICHE take the rest of their line, so a comment or trailing blanks
+// there go into every counter field written. For such a value this gives the warning, e.g.
+// DLCOUNTERMASK holds "; mask": everything after the key is the mask. Nothing for any other
+// line.
+std::optional<std::string> TemplateValueWarning(const CtlLine& line);
 
 enum class CtlEffect { kApplied, kUnknownKey, kLoggingOff };
 

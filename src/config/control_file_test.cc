@@ -60,15 +60,34 @@ TEST(ParseCtlLineTest, CutsKeyAndValue) {
   }
 }
 
-TEST(ParseCtlLineTest, ExaminesOnly255CharactersAfterTheLeadingBlanks) {
-  std::string raw = std::string(20, ' ') + "ZEROCLICHE " + std::string(300, 'z');
+TEST(ParseCtlLineTest, ALongLineIsExaminedWhole) {
+  std::string raw = std::string(20, ' ') + "LOGFILE " + std::string(300, 'z') + " ; note";
   std::optional<CtlLine> line = ParseCtlLine(raw);
   ASSERT_TRUE(line.has_value());
-  EXPECT_EQ(line->value, std::string(255 - 11, 'z'));
-  line = ParseCtlLine(std::string(300, 'k') + " x");
-  ASSERT_TRUE(line.has_value());
-  EXPECT_EQ(line->key, std::string(255, 'K'));
-  EXPECT_EQ(line->value, "");
+  EXPECT_EQ(line->key, "LOGFILE");
+  EXPECT_EQ(line->value, std::string(300, 'z') + " ; note");
+}
+
+TEST(TemplateValueWarningTest, ACommentOrTrailingBlanksInATemplateAreWarnedAbout) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"DLCOUNTERMASK [00n] ; mask",
+       "DLCOUNTERMASK holds \"; mask\": everything after the key is the mask"},
+      {"zerocliche [000]  ",
+       "ZEROCLICHE holds \"[000]  \": everything after the key is the zero cliche"},
+      {"ZEROCLICHE [000] ;a ;b ", "ZEROCLICHE holds \";a ;b \": everything after the key is the "
+                                  "zero cliche"},
+      // A ";" without a blank before it belongs to the template; other keys take one word.
+      {"DLCOUNTERMASK [00n];x", ""},
+      {"DLCOUNTERMASK [Dl: 00n]", ""},
+      {"ZEROCLICHE", ""},
+      {"LOGFILE a.log ; note  ", ""},
+  };
+  for (const auto& [raw, warning] : cases) {
+    SCOPED_TRACE(raw);
+    std::optional<CtlLine> line = ParseCtlLine(raw);
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(TemplateValueWarning(*line).value_or(""), warning);
+  }
 }
 
 auto Fields(const Settings& s) {
@@ -93,8 +112,9 @@ TEST(ApplyCtlKeyTest, EveryKeyAndValueForm) {
       {{"eventinfofile last.dat"}, [](Settings& s) { s.event_info_file = "LAST.DAT"; }},
       {{"EVENTINFOFILE"}, [](Settings& s) { s.event_info_file = ""; }},
       {{"LOGFILE a.log", "LOGFILE b.log"}, [](Settings& s) { s.log_file = "B.LOG"; }},
-      {{"FREQDIRSLIST " + std::string(200, 'a')},
-       [](Settings& s) { s.freq_dirslist = std::string(128, 'A'); }},
+      // A path is kept whole: a cut one could name another file.
+      {{"FREQDIRSLIST " + std::string(200, 'a') + "/" + std::string(200, 'b')},
+       [](Settings& s) { s.freq_dirslist = std::string(200, 'A') + "/" + std::string(200, 'B'); }},
       // The value-text keys keep the rest of the line as it is written.
       {{"DLCOUNTERMASK [00n] ;three digits"},
        [](Settings& s) { s.dl_counter_mask = "[00n] ;three digits"; }},

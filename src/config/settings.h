@@ -8,8 +8,7 @@
 
 namespace frq {
 
-// Longest value kept for a path setting and for a counter template.
-inline constexpr size_t kPathMax = 128;
+// Longest value kept for a counter template. Paths are kept whole, however long.
 inline constexpr size_t kTemplateMax = 65;
 
 struct Settings {

@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config/settings.h"
@@ -51,6 +53,9 @@ struct RunContext {
   std::vector<std::string> args;  // the command line, without the program's name
   std::string proc_name;
   uint32_t freqed_total = 0;  // FreqedTotal
+  // The listed directories (device and inode) whose FILES.BBS a pass could not open, create or
+  // replace: the counts of this run for them are lost, which the summary says.
+  std::set<std::pair<uint64_t, uint64_t>> lists_not_updated;
   // The lock on the control file that keeps a second run on the node waiting; held until the
   // run context goes, after the exit report.
   std::unique_ptr<FileLock> run_lock;

@@ -2,12 +2,10 @@
 #include "filelist/dir_list.h"
 
 #include "platform/dos_path.h"
-#include "platform/text_reader.h"
 
 namespace frq {
 
 std::optional<std::string> DirListEntry(std::string_view line) {
-  line = line.substr(0, kLineMax);
   if (line.empty() || line[0] == ';') return std::nullopt;
   // A blank or a tab ends the directory name; what follows is a remark.
   std::string directory(line.substr(0, line.find_first_of(" \t")));

@@ -17,8 +17,8 @@ namespace frq {
 // The directory that a line of the list names (the line without its line end), with exactly
 // one final separator: C:\FILES and C:\FILES\ both give C:\FILES\, /srv/files gives
 // /srv/files/. The name ends at the first blank or tab. Gives nothing for an empty line, a
-// comment, and a line that begins with a blank or a tab (its first word is empty). Only the first
-// 255 characters of the line are examined.
+// comment, and a line that begins with a blank or a tab (its first word is empty). The line is
+// examined whole: a path is never cut, since a cut one could name a parent directory.
 std::optional<std::string> DirListEntry(std::string_view line);
 
 // Opens the list the settings name; false when it cannot be.

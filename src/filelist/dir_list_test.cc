@@ -44,9 +44,9 @@ TEST(DirListEntryTest, TheFirstWordWithOneFinalSeparator) {
   }
 }
 
-TEST(DirListEntryTest, OnlyTheFirst255CharactersAreExamined) {
-  std::string name(255, 'D');
-  EXPECT_EQ(DirListEntry(name + "X more"), name + "\\");
+TEST(DirListEntryTest, ALongLineIsNotCut) {
+  std::string name = std::string(254, 'D') + "\\" + std::string(300, 'E');
+  EXPECT_EQ(DirListEntry(name + " more"), name + "\\");
 }
 
 }  // namespace

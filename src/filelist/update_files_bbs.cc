@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "context/path_problem.h"
 #include "filelist/counter_field.h"
 #include "filelist/dir_list.h"
 #include "platform/atomic_file.h"
@@ -40,15 +41,22 @@ void ReportListFailure(RunContext& ctx, const char* what, const std::string& dir
 }
 
 // The Linux path of a listed directory, with what the platform knows about it in *info; ends
-// the run when it cannot be entered.
-std::string EnterDirectory(RunContext& ctx, const std::string& directory, FileInfo* info) {
+// the run when it cannot be entered, after a line that names the directory as `written` and
+// its line in the list (`line_number`).
+std::string EnterDirectory(RunContext& ctx, const std::string& directory,
+                           std::string_view written, int line_number, FileInfo* info) {
   ResolvedPath path = ctx.paths.Resolve(directory);
-  ThrowIfError(path.error);
-  int error = ctx.platform.Stat(path.path.empty() ? "." : path.path, info);
+  int error = path.error;
+  if (error == 0) error = ctx.platform.Stat(path.path.empty() ? "." : path.path, info);
   if (error == kErrorFileNotFound || (error == 0 && !info->is_directory)) {
     error = kErrorPathNotFound;
   }
-  ThrowIfError(error);
+  if (error != 0) {
+    // On the directory row, where the last directory that could be entered stands.
+    ctx.console.GotoRow(StatusRow::kDirectory);
+    std::string where = "line " + std::to_string(line_number) + " of " + ctx.settings.freq_dirslist;
+    FailOnPath(ctx, error, written, PathKind::kDirectory, where);
+  }
   return path.path.empty() ? "." : path.path;
 }
 
@@ -156,20 +164,21 @@ Rewrite RewriteOnce(RunContext& ctx, FreqTally& tally, const std::string& direct
   return Rewrite::kDone;
 }
 
-// Rewrites the directory's FILES.BBS; reports it when the list cannot be opened or the new one
-// not created, or another program kept changing it.
-void RewriteList(RunContext& ctx, FreqTally& tally, const std::string& directory,
+// Rewrites the directory's FILES.BBS; reports it and gives false when the list cannot be
+// opened or the new one not created, or another program kept changing it.
+bool RewriteList(RunContext& ctx, FreqTally& tally, const std::string& directory,
                  const std::string& linux_dir, bool keep_backup) {
   std::string list = FollowLinks(ctx.platform, ctx.paths.ResolveIn(linux_dir, kListName));
   // A list that changed while it was rewritten is rewritten again from what it holds now, so
   // that no line the other program wrote is lost.
   for (int attempt = 0; attempt < kRewriteTries; ++attempt) {
     Rewrite result = RewriteOnce(ctx, tally, directory, linux_dir, list, keep_backup);
-    if (result != Rewrite::kListChanged) return;
+    if (result != Rewrite::kListChanged) return result == Rewrite::kDone;
   }
   std::string failure = "Cannot update " + directory + kListName;
   ReportFailure(ctx, failure + " ! Another program kept changing it.",
                 failure + ": another program kept changing it");
+  return false;
 }
 
 }  // namespace
@@ -190,16 +199,22 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, bool* first_update_pass) 
   std::set<std::pair<uint64_t, uint64_t>> visited;
   TextReader reader(*file, 1 << 16);
   std::string_view line;
-  while (reader.ReadLine(&line)) {
+  int line_number = 0;
+  while (reader.ReadLine(&line, std::string_view::npos)) {
+    ++line_number;
     std::optional<std::string> directory = DirListEntry(line);
     if (!directory) continue;
     FileInfo info;
-    std::string linux_dir = EnterDirectory(ctx, *directory, &info);
-    const bool seen_before = !visited.insert({info.device, info.inode}).second;
+    std::string_view written = line.substr(0, line.find_first_of(" \t"));
+    std::string linux_dir = EnterDirectory(ctx, *directory, written, line_number, &info);
+    const std::pair<uint64_t, uint64_t> identity{info.device, info.inode};
+    const bool seen_before = !visited.insert(identity).second;
     ctx.console.ShowStatus(StatusRow::kDirectory, "Processing " + *directory + kListName,
                            kListPathCover);
     if (seen_before) continue;
-    RewriteList(ctx, tally, *directory, linux_dir, *first_update_pass);
+    if (!RewriteList(ctx, tally, *directory, linux_dir, *first_update_pass)) {
+      ctx.lists_not_updated.insert(identity);
+    }
   }
   ctx.freqed_total += static_cast<uint32_t>(tally.size());
   tally.Clear();

@@ -328,7 +328,7 @@ TEST(UpdateFilesBBSRunTest, AMissingDirectoryListEndsTheRunWithCode2) {
   EXPECT_NE(activity.find("Cannot open FREQDIRS.LST\r\n"), std::string::npos);
   EXPECT_NE(activity.find("Normal shutdown\r\n"), std::string::npos);
   // The event info file is written before the final pass.
-  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), "712 100002");
+  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), "712 100003");
   EXPECT_EQ(dir.Read("FILES/FILES.BBS"), kList);
 }
 
@@ -365,7 +365,11 @@ struct FaultCase {
 TEST(UpdateFilesBBSRunTest, AFailureWhileReplacingTheListLeavesItWhole) {
   // Long enough that the new list is written in several blocks, the first during the copy.
   std::vector<std::string> lines = {"A.ZIP [004] Archive A"};
-  for (int i = 0; i < 3000; ++i) lines.push_back("F" + std::to_string(i) + ".ZIP [000] x");
+  // (Appended to "F" rather than "F" + std::to_string(i), which g++ 12 takes for an
+  // overlapping copy in an optimised build.)
+  for (int i = 0; i < 3000; ++i) {
+    lines.push_back(std::string("F").append(std::to_string(i)).append(".ZIP [000] x"));
+  }
   const std::string big_list = CrLf(lines);
   const std::vector<FaultCase> cases = {
       {FakeOp::kWrite, "FILES/FRQTY", ENOSPC, kErrorDiskWrite},

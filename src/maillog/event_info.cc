@@ -65,16 +65,17 @@ std::optional<EventKeys> ReadEventInfo(Platform& platform, const std::string& pa
   return ParseEventInfo(content);
 }
 
-void WriteEventInfo(Platform& platform, const std::string& path, const EventKeys& keys) {
+int WriteEventInfo(Platform& platform, const std::string& path, const EventKeys& keys) {
   // Replaced like a file list: through a symbolic link, and with the old file's permissions.
   std::string target = FollowLinks(platform, path);
   FileInfo old;
   uint32_t mode = platform.Stat(target, &old) == 0 && old.is_regular ? old.mode : kDefaultFileMode;
   AtomicFile file;
   std::string temp = DirectoryOf(target) + "/FRQTY$!$.TMP";
-  ThrowIfError(file.Create(platform, target, temp, mode));
+  if (int error = file.Create(platform, target, temp, mode)) return error;
   file.writer().Write(FormatEventInfo(keys));
   file.Commit();
+  return 0;
 }
 
 }  // namespace frq

@@ -26,8 +26,11 @@ std::string FormatEventInfo(const EventKeys& keys);
 std::optional<EventKeys> ReadEventInfo(Platform& platform, const std::string& path);
 
 // Replaces the file's content with `keys`, safely: a run that dies meanwhile leaves the old
-// content. A failure ends the run with its error number.
-void WriteEventInfo(Platform& platform, const std::string& path, const EventKeys& keys);
+// content. Gives the error number when the new content cannot be created beside the file
+// (nothing is changed then; the caller says why), else 0. A later failure ends the run with its
+// error number.
+[[nodiscard]] int WriteEventInfo(Platform& platform, const std::string& path,
+                                 const EventKeys& keys);
 
 }  // namespace frq
 

@@ -92,11 +92,11 @@ TEST(EventInfoFileTest, AMissingFileReadsAsNothing) {
 TEST(EventInfoFileTest, WritingReplacesTheFileWhole) {
   test::TempDir dir;
   FakePlatform platform;
-  WriteEventInfo(platform, "LOGEVENT.DAT", {712, 150209});
+  ASSERT_EQ(WriteEventInfo(platform, "LOGEVENT.DAT", {712, 150209}), 0);
   EXPECT_EQ(dir.Read("LOGEVENT.DAT"), "712 150209");
   dir.Write("LOGEVENT.DAT", "1231 235959 and a much longer remark\r\nsecond line\r\n");
   dir.Write("FRQTY$!$.TMP", "left over from an interrupted run");
-  WriteEventInfo(platform, "LOGEVENT.DAT", {101, 5});
+  ASSERT_EQ(WriteEventInfo(platform, "LOGEVENT.DAT", {101, 5}), 0);
   EXPECT_EQ(dir.Read("LOGEVENT.DAT"), "101 5");
   EXPECT_FALSE(dir.Exists("FRQTY$!$.TMP"));
 }
@@ -116,7 +116,7 @@ TEST(EventInfoFileTest, WritingGoesThroughALinkAndKeepsThePermissions) {
                                std::filesystem::perms(0640));
   std::filesystem::create_symlink("state/LOGEVENT.DAT", dir.path() + "/LOGEVENT.DAT");
   FakePlatform platform;
-  WriteEventInfo(platform, "LOGEVENT.DAT", {712, 150209});
+  ASSERT_EQ(WriteEventInfo(platform, "LOGEVENT.DAT", {712, 150209}), 0);
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/LOGEVENT.DAT"));
   EXPECT_EQ(dir.Read("state/LOGEVENT.DAT"), "712 150209");
   FileInfo info;
@@ -139,7 +139,8 @@ TEST(EventInfoFileTest, AFailedWriteLeavesTheOldContent) {
     // Renames are known by their target, every other operation by the file it works on.
     platform.FailOn(c.op, c.op == FakeOp::kRename ? "LOGEVENT" : "FRQTY", c.err);
     try {
-      WriteEventInfo(platform, "LOGEVENT.DAT", {712, 150209});
+      // A failed create is given back, every later failure ends the run.
+      ThrowIfError(WriteEventInfo(platform, "LOGEVENT.DAT", {712, 150209}));
       ADD_FAILURE() << "written without an error";
     } catch (const RunTimeError& error) {
       EXPECT_EQ(error.number, c.number);

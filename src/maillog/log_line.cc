@@ -23,6 +23,16 @@ std::string RequestedName(std::string_view line) {
   return UpperCase(rest.substr(0, rest.find(' ')));
 }
 
+bool OpensStatistics(std::string_view line) {
+  if (Contains(line, kRequesting)) return false;
+  if (line.substr(0, kModemStatistics.size()) == kModemStatistics) return true;
+  size_t pos = 0;
+  NextWord(line, &pos);  // the date
+  NextWord(line, &pos);  // the time
+  while (pos < line.size() && line[pos] == ' ') ++pos;
+  return line.substr(pos, kModemStatistics.size()) == kModemStatistics;
+}
+
 bool IsCollectionEnd(std::string_view line) {
   return line.size() >= 17 && (line[15] == 'Z' || line[15] == 'J') && line[16] == 'S';
 }

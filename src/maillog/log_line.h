@@ -52,6 +52,12 @@ inline bool Contains(std::string_view line, std::string_view what) {
   return line.find(what) != std::string_view::npos;
 }
 
+// Whether `line` opens a modem statistics block: its text begins with "Modem statistics:", at
+// the line's start or right after its first two words (the date and the time). The remote system
+// writes some of the log's text (its request names, its names in the handshake lines), so the
+// text anywhere else opens nothing, and a request line never opens a block.
+bool OpensStatistics(std::string_view line);
+
 // The requested name of a request line, upper-cased: from 11 characters after the "R" of its
 // first "Requesting" up to the next blank or the end of the line (possibly empty).
 std::string RequestedName(std::string_view line);

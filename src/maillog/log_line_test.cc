@@ -89,6 +89,32 @@ TEST(LogLineTest, TheDateDecidesBeforeTheTime) {
   }
 }
 
+struct OpenerCase {
+  std::string line;
+  bool opens;
+};
+
+TEST(LogLineTest, AStatisticsBlockOpensOnlyWhereTheLineTextBegins) {
+  const std::vector<OpenerCase> cases = {
+      {"12/07 14:23:10 Modem statistics:", true},
+      {"12/07 14:23:10   Modem statistics: 28800", true},
+      {"Modem statistics:", true},
+      {"x y Modem statistics:", true},  // the first two words are not looked at
+      {"12/07 14:23:10 Modem statistics", false},
+      {"12/07 14:23:10 modem statistics:", false},
+      // Text the remote system writes: its request names and its handshake lines.
+      {"12/07 14:23:10 Requesting Modem statistics:", false},
+      {"Modem statistics: Requesting FILES.ZIP", false},
+      {"12/07 14:23:10 System: Modem statistics:", false},
+      {"12/07 14:23:10 Sysop Modem statistics:", false},
+      {"12/07 Modem statistics:", false},
+  };
+  for (const OpenerCase& c : cases) {
+    SCOPED_TRACE("line \"" + c.line + "\"");
+    EXPECT_EQ(OpensStatistics(c.line), c.opens);
+  }
+}
+
 struct NameCase {
   std::string line;
   std::string name;

@@ -2,19 +2,24 @@
 // last event, and the closing steps.
 #include "maillog/read_log.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "context/path_problem.h"
+#include "filelist/freq_tally.h"
 #include "filelist/update_files_bbs.h"
 #include "maillog/block_search.h"
 #include "maillog/event_info.h"
-#include "filelist/freq_tally.h"
+#include "maillog/fresh_event.h"
+#include "maillog/last_event.h"
 #include "maillog/log_line.h"
 #include "maillog/magic_names.h"
 #include "maillog/resume_hint.h"
+#include "maillog/search_lines.h"
 #include "maillog/wildcards.h"
 #include "platform/run_end.h"
 #include "platform/text_reader.h"
@@ -31,37 +36,10 @@ constexpr int kNoNewEventsCover = 28;
 constexpr int kSummaryCover = 38;
 constexpr int kNoNewFilesCover = 35;
 
-// The first characters of the most recent line with a usable date and time that the processing
-// loop or a request collection read: enough for its keys, without copying every line whole.
-// A line without a date (the figures of a statistics block, say) does not replace it, so that
-// a log ending in such lines still stores its last event, and the next run does not count the
-// sessions before it again.
-class LastEventLine {
- public:
-  void Set(std::string_view line, uint64_t start, uint64_t after, uint64_t number) {
-    if (!HasEventKeys(line)) return;
-    size_ = line.size() < sizeof head_ ? line.size() : sizeof head_;
-    std::memcpy(head_, line.data(), size_);
-    seen_ = true;
-    start_ = start;
-    after_ = after;
-    number_ = number;
-  }
-  // Where the line stands in the log, for the resume hint.
-  uint64_t start() const { return start_; }
-  uint64_t after() const { return after_; }
-  uint64_t number() const { return number_; }
-  // The keys to store, or nothing when no line had a usable date and time.
-  std::optional<EventKeys> Keys() const {
-    if (!seen_) return std::nullopt;
-    return KeysOf(std::string_view(head_, size_));
-  }
-
- private:
-  char head_[14] = {};
-  size_t size_ = 0;
-  bool seen_ = false;
-  uint64_t start_ = 0, after_ = 0, number_ = 0;
+// What a run leaves for the next one.
+struct NextRunEvent {
+  std::optional<LinePlace> event;  // for the event info file; nothing: it keeps the event it held
+  std::optional<LinePlace> hint;   // the line the resume hint points at; nothing: no new hint
 };
 
 class LogReader {
@@ -71,103 +49,82 @@ class LogReader {
   void Run();
 
  private:
-  // The fresh-event search; true when it found a fresh line (then in line_). `met_stored`
-  // tells that the search starts right after a line that carries the stored keys.
-  bool SearchFreshEvent(const EventKeys& stored, bool met_stored);
-  // Moves to where the resume hint says the stored event stands; false without a good hint.
-  bool Resume(const std::string& info_path, const EventKeys& stored);
-  void WriteHint(const std::string& info_path, const EventKeys& keys);
-  void NoteLastEvent() {
-    if (!HasEventKeys(line_)) return;
-    last_event_.Set(line_, line_start_, reader_.offset(), search_lines_);
-    last_event_in_block_ = search_state_ != kNormal;
+  // The next line into line_, leading blanks passed over, taken through the search's line rule.
+  // False at the end of the log.
+  bool ReadLine() {
+    line_start_ = reader_.offset();
+    if (!reader_.NextLine(&line_)) return false;
+    event_line_ = search_lines_.Take(reader_, line_);
+    return true;
   }
-  void PassOverModemStatistics();
-  void ScanSessions(bool fresh_in_hand);
+  LinePlace Place() const {
+    return LinePlace{KeysOf(line_), line_start_, reader_.offset(), search_lines_.count()};
+  }
+  // The fresh-event search: reads to the end of the log under the fresh-event rule.
+  void SearchFreshEvent(const EventKeys& stored, FreshEventRule& rule);
+  // Moves to where the resume hint says the stored event stands; false without a good hint.
+  bool Resume(const EventKeys& stored, FreshEventRule& rule);
+  // Goes back to the fresh line, which comes into line_; the scan counts on from its number.
+  bool GoBackTo(const LinePlace& fresh);
+  void WriteHint(const LinePlace& event);
+  // The session scan; true when the log ends inside a session, which is left to the next run.
+  bool ScanSessions(bool fresh_in_hand);
   // Collects the session's requests from the request line in line_; false when the log ended.
   bool CollectRequests();
-  // Matches the transfer part against the requests; false when the log ended.
+  // Matches the transfer part against the requests; its deliveries go into the tally at the
+  // session end line. False when the log ended first.
   bool MatchDeliveries();
-  void CountDelivery(std::string_view name);
-  // The next line, leading blanks passed over; counted. False at the end of the log.
-  bool NextLine();
-  // NextLine for the session scan, which also keeps the line number that a search from the
-  // start of the log would give the line, for the resume hint.
+  // ReadLine for the session scan: counted, and noted as the last event when it is one.
   bool ScanNextLine();
-  void CountAsSearch();
+  void NoteLastEvent() {
+    if (event_line_) last_event_.Note(Place());
+  }
+  // The event to store and the hint, by the rules of LastEvent; without an event to store the
+  // hint points at the last line with the stored keys, where the next search may resume.
+  NextRunEvent EventForNextRun() const {
+    const std::optional<LinePlace>& event = last_event_.ToStore(session_left_);
+    return NextRunEvent{event, event ? event : stored_place_};
+  }
+  void WriteForNextRun(const NextRunEvent& next);
   void StoreLastEvent();
   void ReportNoNewEvents();
+  void ReportListsNotUpdated();
   void Close();
 
   RunContext& ctx_;
   InputFile& log_;
   ResolvedPath info_path_;  // the event info file, found once
   TextReader reader_;
-  std::string_view line_;  // CurrentLine: valid until the next read
+  std::string_view line_;    // CurrentLine: valid until the next read
   uint64_t line_start_ = 0;  // where the reading of line_ began
-  // A search counts the lines of a modem statistics block otherwise than the scan does: the
-  // scan follows the search's count alongside, for the resume hint.
-  enum SearchState { kNormal, kAfterStatistics, kInStatistics } search_state_ = kNormal;
-  uint64_t search_lines_ = 0;
-  bool last_event_in_block_ = false;
-  BlockSearch modem_statistics_{kModemStatistics};  // for the search and its count alike
+  bool event_line_ = false;  // line_ is an event line as the search reads them
+  SearchLines search_lines_;
+  std::optional<LinePlace> stored_place_;  // the last line with the stored keys, when met
   BlockSearch requesting_{kRequesting};
   uint64_t line_counter_ = 0;
-  LastEventLine last_event_;
-  std::vector<std::string> requests_;  // RequestList
-  std::string delivered_;              // the upper-cased name of a delivered file
+  LastEvent last_event_;
+  bool session_left_ = false;  // the log ended inside a session
+  std::vector<std::string> requests_;   // RequestList
+  std::string delivered_;  // the upper-cased name of a delivered file
+  // The session's deliveries of requested names, in order, as runs of one RequestList entry:
+  // a few bytes each however many deliveries the session's end line makes wait.
+  struct DeliveryRun {
+    uint32_t request;
+    uint32_t count;
+  };
+  std::vector<DeliveryRun> session_deliveries_;
   FreqTally tally_;
   bool first_update_pass_ = true;
 };
 
-[[gnu::always_inline]] inline bool LogReader::NextLine() {
-  line_start_ = reader_.offset();
-  if (!reader_.NextLine(&line_)) return false;
-  ++line_counter_;
-  return true;
-}
-
 bool LogReader::ScanNextLine() {
-  if (!NextLine()) return false;
-  CountAsSearch();
+  if (!ReadLine()) return false;
+  ++line_counter_;
+  NoteLastEvent();
   return true;
 }
 
-void LogReader::CountAsSearch() {
-  uint64_t blank_lines = reader_.skipped_lines();
-  switch (search_state_) {
-    case kNormal:
-      ++search_lines_;
-      if (modem_statistics_.In(reader_, line_)) search_state_ = kAfterStatistics;
-      return;
-    case kAfterStatistics:
-      // The line right after the statistics line is passed over uncounted: a blank one if
-      // blanks were skipped, else this one.
-      search_state_ = kInStatistics;
-      if (blank_lines == 0) return;
-      --blank_lines;
-      break;
-    case kInStatistics:
-      break;
-  }
-  // In the block every line counts, blank ones included, and one that begins with "OK" (no
-  // blanks before it) ends the block.
-  search_lines_ += blank_lines + 1;
-  if (!reader_.skipped_indent() && line_.substr(0, 2) == "OK") search_state_ = kNormal;
-}
-
-void LogReader::PassOverModemStatistics() {
-  std::string_view line;
-  // The line right after the block's first line is passed over untested and uncounted; from the
-  // next on, lines are read as they stand until one begins with "OK".
-  if (!reader_.ReadLine(&line)) return;
-  while (reader_.ReadLine(&line)) {
-    ++line_counter_;
-    if (line.substr(0, 2) == "OK") return;
-  }
-}
-
-bool LogReader::SearchFreshEvent(const EventKeys& stored, bool met_stored) {
+void LogReader::SearchFreshEvent(const EventKeys& stored, FreshEventRule& rule) {
   ctx_.log.Line("Searching T-Mail`s log for a fresh event");
   ctx_.console.StartProgress(
       StatusRow::kProgress,
@@ -175,58 +132,66 @@ bool LogReader::SearchFreshEvent(const EventKeys& stored, bool met_stored) {
       kSearchCover, true);
   // A search resumed behind the stored event shows the line number it starts from, as a search
   // from the start of the log would have shown it on reaching that line.
-  if (met_stored) ctx_.console.UpdateProgress(line_counter_);
-  while (NextLine()) {
-    ctx_.console.UpdateProgress(line_counter_);
-    if (modem_statistics_.In(reader_, line_)) {
-      PassOverModemStatistics();
-      continue;
-    }
-    if (!HasEventKeys(line_)) continue;
-    // Once the stored event itself has been met, any later event with other keys is fresh:
-    // the log runs forward in time, so smaller keys mean a new year or a clock set back.
-    EventKeys keys = KeysOf(line_);
-    if (keys == stored) {
-      met_stored = true;
-    } else if (met_stored || IsLater(keys, stored)) {
-      return true;
-    }
+  if (Resume(stored, rule)) {
+    ctx_.console.UpdateProgress(search_lines_.count());
   }
-  return false;
+  while (ReadLine()) {
+    ctx_.console.UpdateProgress(search_lines_.count());
+    if (event_line_) rule.Take(KeysOf(line_), [this] { return Place(); });
+  }
+  stored_place_ = rule.LastStored();
+  // The screen reads as if the search had stopped at the fresh line.
+  if (rule.Fresh()) ctx_.console.UpdateProgress(rule.Fresh()->number);
+}
+
+bool LogReader::GoBackTo(const LinePlace& fresh) {
+  reader_.SeekTo(fresh.start);
+  line_start_ = fresh.start;
+  if (!reader_.NextLine(&line_)) return false;  // the log was cut short meanwhile
+  event_line_ = HasEventKeys(line_);
+  search_lines_.ResumeAt(fresh.number);
+  line_counter_ = fresh.number;
+  return true;
 }
 
 void LogReader::Run() {
   std::optional<EventKeys> stored;
   info_path_ = ctx_.paths.Resolve(ctx_.settings.event_info_file);
-  const ResolvedPath& info_path = info_path_;
-  if (info_path.error == 0) stored = ReadEventInfo(ctx_.platform, info_path.path);
+  if (info_path_.error == 0) stored = ReadEventInfo(ctx_.platform, info_path_.path);
   bool fresh = false;
   if (stored) {
-    bool resumed = Resume(info_path.path, *stored);
-    fresh = SearchFreshEvent(*stored, resumed);
-    if (!fresh && line_counter_ > 0) {
+    FreshEventRule rule(*stored);
+    SearchFreshEvent(*stored, rule);
+    if (rule.Fresh()) {
+      fresh = GoBackTo(*rule.Fresh());
+    } else if (search_lines_.count() > 0) {
       ReportNoNewEvents();
+      WriteForNextRun(EventForNextRun());
       Close();
       return;
     }
   }
-  search_lines_ = line_counter_;
-  ScanSessions(fresh);
+  session_left_ = ScanSessions(fresh);
   StoreLastEvent();
   Close();
 }
 
-void LogReader::ScanSessions(bool fresh_in_hand) {
+bool LogReader::ScanSessions(bool fresh_in_hand) {
   ctx_.log.Line("Processing " + ctx_.settings.log_file);
   ctx_.console.StartProgress(StatusRow::kProgress, "Processing ",
                              " line of " + SafeText(ctx_.settings.log_file), kScanCover, false);
+  if (fresh_in_hand) NoteLastEvent();
   for (;;) {
-    if (!fresh_in_hand && !ScanNextLine()) return;
+    if (!fresh_in_hand && !ScanNextLine()) return false;
     fresh_in_hand = false;
     ctx_.console.UpdateProgress(line_counter_);
-    NoteLastEvent();
     if (!requesting_.In(reader_, line_)) continue;
-    if (!CollectRequests() || !MatchDeliveries()) return;
+    last_event_.SessionBegins();
+    bool more = CollectRequests() && MatchDeliveries();
+    // The notices of a session (wildcards, magic names, a full tally) end the line counter
+    // on the console; it goes on, so that its final state is what stays.
+    ctx_.console.ResumeProgress(line_counter_);
+    if (!more) return true;
   }
 }
 
@@ -239,7 +204,6 @@ bool LogReader::CollectRequests() {
       log_ended = true;
       break;
     }
-    NoteLastEvent();
     if (requesting_.In(reader_, line_)) {
       requests_.push_back(RequestedName(line_));
     } else if (IsCollectionEnd(line_)) {
@@ -253,27 +217,36 @@ bool LogReader::CollectRequests() {
 }
 
 bool LogReader::MatchDeliveries() {
+  session_deliveries_.clear();
   for (;;) {
     TransferLine transfer = ClassifyTransfer(line_);
-    if (transfer.kind == TransferLine::kSessionEnd) return true;
+    if (transfer.kind == TransferLine::kSessionEnd) break;
     if (transfer.kind == TransferLine::kTransfer && transfer.delivered) {
       delivered_.assign(transfer.name);
       for (char& c : delivered_) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
       }
-      for (const std::string& request : requests_) {
-        if (request == delivered_) {
-          CountDelivery(delivered_);
-          break;
+      auto request = std::find(requests_.begin(), requests_.end(), delivered_);
+      if (request != requests_.end()) {
+        uint32_t index = static_cast<uint32_t>(request - requests_.begin());
+        if (!session_deliveries_.empty() && session_deliveries_.back().request == index &&
+            session_deliveries_.back().count < UINT32_MAX) {
+          ++session_deliveries_.back().count;
+        } else {
+          session_deliveries_.push_back(DeliveryRun{index, 1});
         }
       }
     }
     if (!ScanNextLine()) return false;
   }
-}
-
-void LogReader::CountDelivery(std::string_view name) {
-  if (tally_.Count(name)) UpdateFilesBBS(ctx_, tally_, &first_update_pass_);
+  // The session is whole: its deliveries are counted now, and a tally that fills on the way is
+  // written out at once, so that a pass falls between sessions.
+  for (const DeliveryRun& run : session_deliveries_) {
+    for (uint32_t i = 0; i < run.count; ++i) {
+      if (tally_.Count(requests_[run.request])) UpdateFilesBBS(ctx_, tally_, &first_update_pass_);
+    }
+  }
+  return true;
 }
 
 void LogReader::StoreLastEvent() {
@@ -282,34 +255,37 @@ void LogReader::StoreLastEvent() {
   const std::string message = "Storing last event data found in mailer`s log";
   ctx_.console.WriteStatus(message, kStoringCover);
   ctx_.log.Line(message);
-  // Without any line that has a usable date and time the stored event stays as it was, rather
-  // than keys made of characters that are no date.
-  std::optional<EventKeys> keys = last_event_.Keys();
-  if (!keys) return;
-  ThrowIfError(info_path_.error);
-  WriteEventInfo(ctx_.platform, info_path_.path, *keys);
-  WriteHint(info_path_.path, *keys);
+  WriteForNextRun(EventForNextRun());
 }
 
-bool LogReader::Resume(const std::string& info_path, const EventKeys& stored) {
+void LogReader::WriteForNextRun(const NextRunEvent& next) {
+  // Without an event to store the event info file keeps the event it held: the log had no
+  // event line, or a session left for the next run is all that followed the stored event.
+  if (next.event) {
+    int error = info_path_.error;
+    if (error == 0) error = WriteEventInfo(ctx_.platform, info_path_.path, next.event->keys);
+    FailOnPath(ctx_, error, ctx_.settings.event_info_file, PathKind::kFile,
+               "EVENTINFOFILE in FRQTALLY.CTL");
+  }
+  if (next.hint) WriteHint(*next.hint);
+}
+
+bool LogReader::Resume(const EventKeys& stored, FreshEventRule& rule) {
   std::optional<ResumeHint> hint =
-      UsableResumeHint(ctx_.platform, HintPathFor(info_path), log_, stored);
+      UsableResumeHint(ctx_.platform, HintPathFor(info_path_.path), log_, stored);
   if (!hint) {
     reader_.SeekTo(0);  // the checks may have read from the log
     return false;
   }
+  // The hinted line carries the stored keys, and the search goes on to the end of the log under
+  // the same rule: the last line with the stored keys is found behind it all the same.
   reader_.SeekTo(hint->line_after);
-  line_counter_ = hint->line_number;
+  search_lines_.ResumeAt(hint->line_number);
+  rule.Take(LinePlace{stored, hint->line_start, hint->line_after, hint->line_number});
   return true;
 }
 
-void LogReader::WriteHint(const std::string& info_path, const EventKeys& keys) {
-  // A search would pass over a last event inside a statistics block without meeting it, so
-  // such an event cannot be resumed from.
-  if (last_event_in_block_) {
-    ctx_.platform.Remove(HintPathFor(info_path));
-    return;
-  }
+void LogReader::WriteHint(const LinePlace& event) {
   FileInfo info = log_.Info();
   ResumeHint hint;
   hint.device = info.device;
@@ -319,16 +295,25 @@ void LogReader::WriteHint(const std::string& info_path, const EventKeys& keys) {
   std::optional<uint64_t> fingerprint = Fingerprint(log_, hint.fingerprint_size);
   if (!fingerprint) return;
   hint.fingerprint = *fingerprint;
-  hint.line_start = last_event_.start();
-  hint.line_after = last_event_.after();
-  hint.line_number = last_event_.number();
-  hint.keys = keys;
-  WriteResumeHint(ctx_.platform, HintPathFor(info_path), hint);
+  hint.line_start = event.start;
+  hint.line_after = event.after;
+  hint.line_number = event.number;
+  hint.keys = event.keys;
+  WriteResumeHint(ctx_.platform, HintPathFor(info_path_.path), hint);
 }
 
 void LogReader::ReportNoNewEvents() {
   std::string text = "No new events were found in " + ctx_.settings.log_file;
   ctx_.console.ShowStatus(StatusRow::kProgress, text + ".", kNoNewEventsCover);
+  ctx_.log.Line(text);
+}
+
+void LogReader::ReportListsNotUpdated() {
+  if (ctx_.lists_not_updated.empty()) return;
+  std::string text = std::to_string(ctx_.lists_not_updated.size()) +
+                     " lists could not be updated: their counts of this run are lost";
+  ctx_.console.Write("\a" + text);
+  ctx_.console.LineEnd();
   ctx_.log.Line(text);
 }
 
@@ -340,9 +325,16 @@ void LogReader::Close() {
     std::string summary = "Summary: " + std::to_string(ctx_.freqed_total) + " freqed files";
     ctx_.console.WriteStatus(summary + ".", kSummaryCover);
     ctx_.log.Line(summary);
+    ReportListsNotUpdated();
   } else {
     const std::string text = "No new files have been freqed.";
     ctx_.console.ShowStatus(StatusRow::kDirectory, text, kNoNewFilesCover);
+    ctx_.log.Line(text);
+  }
+  if (session_left_) {
+    const std::string text =
+        "Session still in progress at the end of the log: left for the next run";
+    ctx_.console.WriteStatus(text, 0);
     ctx_.log.Line(text);
   }
   ctx_.console.LineEnd();

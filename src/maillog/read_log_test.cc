@@ -96,7 +96,7 @@ class ReadLogTest : public ::testing::Test {
   std::unique_ptr<FakePlatform> platform_;
 };
 
-TEST_F(ReadLogTest, WorkedExampleCountsTwoFilesAndStoresTheLastCollectionEnd) {
+TEST_F(ReadLogTest, WorkedExampleCountsTwoFilesAndStoresTheLastSessionEnd) {
   WriteLog(kWorkedExample);
   dir_.Write("LOGEVENT.DAT", "712 142200");
   EXPECT_EQ(Run(), 0);
@@ -104,24 +104,27 @@ TEST_F(ReadLogTest, WorkedExampleCountsTwoFilesAndStoresTheLastCollectionEnd) {
   EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), List(2, 1, 0, 0));
   EXPECT_EQ(dir_.Read("FILES/FILES.BAK"), List(0, 0, 0, 0));
   EXPECT_FALSE(dir_.Exists("FILES/FRQTY$!$.TMP"));
-  EXPECT_EQ(dir_.Read("LOGEVENT.DAT"), "712 150209");
+  EXPECT_EQ(dir_.Read("LOGEVENT.DAT"), "712 150230");
   EXPECT_TRUE(Shown("Summary: 2 freqed files."));
+  EXPECT_FALSE(Shown("Session still in progress"));
   EXPECT_TRUE(Logged("Searching T-Mail`s log for a fresh event"));
   EXPECT_TRUE(Logged("Processing T-MAIL.LOG"));
   EXPECT_TRUE(Logged("Storing last event data found in mailer`s log"));
   EXPECT_TRUE(Logged("Summary: 2 freqed files"));
 
-  // The next run finds only the last line fresh; it counts nothing.
+  // The next run over the same log finds nothing new.
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(FirstScannedLine(), 14);
+  EXPECT_EQ(platform_->Row(6), "No new events were found in T-MAIL.LOG.");
+  EXPECT_EQ(FirstScannedLine(), 0);
   EXPECT_EQ(dir_.Read("LOGEVENT.DAT"), "712 150230");
   EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), List(2, 1, 0, 0));
   EXPECT_EQ(platform_->Row(7), "No new files have been freqed.");
   EXPECT_FALSE(Shown("Summary:"));
 }
 
-// A log that ends in lines without a date (a statistics block after the last session) still
-// stores the last event it has, so that the next run does not count its sessions a second time.
+// A log that ends in a statistics block after the last session stores the last event line that
+// the search compares (the block's lines, its dated first line included, are never compared), so
+// that the next run does not count its sessions a second time.
 TEST_F(ReadLogTest, ALogEndingInUndatedLinesIsNotCountedTwice) {
   std::vector<std::string> log = kWorkedExample;
   for (const char* line : {"12/07 15:03:00 Modem statistics:", "  Speed 28800", "OK"}) {
@@ -130,11 +133,35 @@ TEST_F(ReadLogTest, ALogEndingInUndatedLinesIsNotCountedTwice) {
   WriteLog(log);
   dir_.Write("LOGEVENT.DAT", "712 142200");
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(dir_.Read("LOGEVENT.DAT"), "712 150300");
+  EXPECT_EQ(dir_.Read("LOGEVENT.DAT"), "712 150230");
   EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), List(2, 1, 0, 0));
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(platform_->Row(6), "No new events were found in T-MAIL.LOG.");
   EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), List(2, 1, 0, 0));
+}
+
+// The remote system writes its request names and its handshake texts into the log: a
+// "Modem statistics:" there opens no block, so the sessions after it are searched and counted.
+TEST_F(ReadLogTest, ModemStatisticsInRemoteTextOpensNoBlock) {
+  WriteLog({"12/07 10:00:00 Waiting for a call", "12/07 10:00:05 Incoming call",
+            "12/07 10:00:06 System: Modem statistics:", "12/07 10:00:07 Requesting Modem",
+            "12/07 10:00:08 Requesting FILES.ZIP Modem statistics:",
+            "12/07 10:00:09 ZS FILES.ZIP 1 OK:", "12/07 10:00:10 " + kEnd + " End of call",
+            "12/07 11:00:00 Incoming call", "12/07 11:00:01 Requesting NEWFILES.TXT",
+            "12/07 11:00:02 ZS NEWFILES.TXT 1 OK:", "12/07 11:00:03 " + kEnd + " End of call"});
+  dir_.Write("LOGEVENT.DAT", "712 100000");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(FirstScannedLine(), 2);
+  EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), List(1, 1, 0, 0));
+  EXPECT_EQ(dir_.Read("LOGEVENT.DAT"), "712 110003");
+  // A later session is found by the next run's search.
+  std::string log = dir_.Read("T-MAIL.LOG");
+  dir_.Write("T-MAIL.LOG", log + CrLf({"12/07 12:00:01 Requesting BIG.ARJ",
+                                       "12/07 12:00:02 ZS BIG.ARJ 1 OK:",
+                                       "12/07 12:00:03 " + kEnd + " End of call"}));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(FirstScannedLine(), 12);
+  EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), List(1, 1, 1, 0));
 }
 
 TEST_F(ReadLogTest, AnAllOldLogGivesTheNoNewEventsReport) {
@@ -234,18 +261,31 @@ TEST_F(ReadLogTest, FreshEventSearch) {
        2,
        false,
        "712 90000"},
-      {"smaller keys are not fresh before the stored event is met",
+      {"a log rotated at New Year: without the stored keys, 01/01 is later on the year's circle",
        "1231 235900",
        {"01/01 00:01:00 Incoming call", "01/01 00:02:00 Incoming call"},
+       1,
+       false,
+       "101 200"},
+      {"a log restored from a backup: without the stored keys, months before are still old",
+       "1020 120000",
+       {"01/07 10:00:00 Incoming call", "20/10 11:59:59 Incoming call"},
        0,
        true,
-       "1231 235900"},
-      {"the fresh line is the last one, and a request",
+       "1020 120000"},
+      {"the stored keys twice, a year apart: the last of them is the stored event",
+       "712 142310",
+       {"12/07 14:23:10 Waiting", "13/07 08:00:00 Incoming call", "01/01 00:00:00 Waiting",
+        "12/07 14:23:10 Waiting", "12/07 14:23:11 Incoming call"},
+       5,
+       false,
+       "712 142311"},
+      {"the fresh line is the last one, a request: scanned, and its session left for the next run",
        "712 142310",
        {"12/07 14:23:10 Waiting", "12/07 14:23:40 Requesting FILES.ZIP"},
        2,
        false,
-       "712 142340"},
+       "712 142310"},
       {"a last line without a date: the last line that has one is stored",
        "712 0",
        {"12/07 14:22:00 Waiting", "T-Mail 2506 stopped"},
@@ -338,70 +378,86 @@ TEST_F(ReadLogTest, SessionScan) {
         "12/07 10:00:04 Requesting BIG.ARJ", "12/07 10:00:05 ZS BIG.ARJ 1 OK:",
         "12/07 10:00:06 ZS FILES.ZIP 1 OK:", "12/07 10:00:07 " + kEnd + " End of call"},
        "1 0 1 0",
-       "712 100005"},
+       "712 100007"},
       {"without OK: a transfer is not counted; twice with OK: counts twice",
        {"12/07 10:00:01 Requesting FILES.ZIP", "12/07 10:00:02 ZS FILES.ZIP 1 aborted",
-        "12/07 10:00:03 ZS FILES.ZIP 1 OK:", "12/07 10:00:04 ZS FILES.ZIP 1 OK:"},
+        "12/07 10:00:03 ZS FILES.ZIP 1 OK:", "12/07 10:00:04 ZS FILES.ZIP 1 OK:",
+        "12/07 10:00:05 " + kEnd + " End of call"},
        "2 0 0 0",
-       "712 100002"},
+       "712 100005"},
       {"a name requested twice and delivered once counts once",
        {"12/07 10:00:01 Requesting files.zip", "12/07 10:00:02 Requesting FILES.ZIP",
-        "12/07 10:00:03 JS Files.Zip 1 OK:"},
+        "12/07 10:00:03 JS Files.Zip 1 OK:", "12/07 10:00:04 " + kEnd + " End of call"},
        "1 0 0 0",
-       "712 100003"},
+       "712 100004"},
       {"a request after the collection end is neither collected nor counted",
        {"12/07 10:00:01 Requesting FILES.ZIP",
         "12/07 10:00:02 ZS FILES.ZIP 1 OK:", "12/07 10:00:03 Requesting BIG.ARJ",
         "12/07 10:00:04 ZS BIG.ARJ 1 OK:", "12/07 10:00:05 " + kEnd + " End of call"},
        "1 0 0 0",
-       "712 100002"},
+       "712 100005"},
       {"a session end before the collection end: the collection runs on into the next session",
        {"12/07 10:00:01 Requesting FILES.ZIP", "12/07 10:00:02 " + kEnd + " End of call",
         "12/07 10:00:03 Requesting BIG.ARJ",
-        "12/07 10:00:04 ZS FILES.ZIP 1 OK:", "12/07 10:00:05 ZS BIG.ARJ 1 OK:"},
+        "12/07 10:00:04 ZS FILES.ZIP 1 OK:", "12/07 10:00:05 ZS BIG.ARJ 1 OK:",
+        "12/07 10:00:06 " + kEnd + " End of call"},
        "1 0 1 0",
-       "712 100004"},
+       "712 100006"},
       {"two blanks between date and time: no collection end, though a transfer when matched",
        {"12/07 10:00:01 Requesting FILES.ZIP", "12/07 10:00:02 Requesting BIG.ARJ",
         "12/07  10:00:03 ZS FILES.ZIP 1 OK:", "12/07 10:00:04 ZS BIG.ARJ 1 OK:",
-        "12/07  10:00:05 ZS FILES.ZIP 1 OK:"},
+        "12/07  10:00:05 ZS FILES.ZIP 1 OK:", "12/07 10:00:06 " + kEnd + " End of call"},
        "1 0 1 0",
-       "712 100004"},
+       "712 100006"},
       {"a tag in small letters is no transfer",
        {"12/07 10:00:01 Requesting FILES.ZIP", "12/07 10:00:02 zs FILES.ZIP 1 OK:",
-        "12/07 10:00:03 ZS BIG.ARJ 1 OK:", "12/07 10:00:04 zs FILES.ZIP 1 OK:"},
+        "12/07 10:00:03 ZS BIG.ARJ 1 OK:", "12/07 10:00:04 zs FILES.ZIP 1 OK:",
+        "12/07 10:00:05 " + kEnd + " End of call"},
        "0 0 0 0",
-       "712 100003"},
+       "712 100005"},
       {"a mark that does not begin the third word ends no session",
        {"12/07 10:00:01 Requesting FILES.ZIP", "12/07 10:00:02 ZS FILES.ZIP 1 OK:",
         "12/07 10:00:03 x" + kEnd + " End of call", "12/07 10:00:04 Requesting README.TXT",
-        "12/07 10:00:05 ZS FILES.ZIP 1 OK:", "12/07 10:00:06 ZS README.TXT 1 OK:"},
+        "12/07 10:00:05 ZS FILES.ZIP 1 OK:", "12/07 10:00:06 ZS README.TXT 1 OK:",
+        "12/07 10:00:07 " + kEnd + " End of call"},
        "2 0 0 0",
-       "712 100002"},
+       "712 100007"},
       {"OK: before the tag or in a remark makes a delivery",
        {"12/07 10:00:01 Requesting FILES.ZIP", "12/07 10:00:02 Requesting README.TXT",
-        "12/07 10:00:03 ZS FILES.ZIP 1 (remark OK:)", "12/07 OK: ZS README.TXT 1 sent"},
+        "12/07 10:00:03 ZS FILES.ZIP 1 (remark OK:)", "12/07 OK: ZS README.TXT 1 sent",
+        "12/07 10:00:05 " + kEnd + " End of call"},
        "1 0 0 1",
-       "712 100003"},
+       "712 100005"},
       {"transfers before the session's first request are never matched",
        {"12/07 10:00:01 ZS FILES.ZIP 1 OK:", "12/07 10:00:02 Requesting FILES.ZIP",
         "12/07 10:00:03 ZS BIG.ARJ 1 OK:", "12/07 10:00:04 " + kEnd + " End of call"},
        "0 0 0 0",
-       "712 100003"},
-      {"a collection ended by the end of the log matches nothing; its last line is stored",
+       "712 100004"},
+      {"a session the log ends in is left for the next run: the event before its request is stored",
        {"12/07 10:00:01 Requesting FILES.ZIP",
         "12/07 10:00:02 ZS FILES.ZIP 1 OK:", "12/07 10:00:03 " + kEnd + " End of call",
-        "12/07 10:00:04 Requesting BIG.ARJ", "12/07 10:00:05 Sending requested files"},
+        "12/07 10:00:04 Requesting BIG.ARJ", "12/07 10:00:05 ZS BIG.ARJ 1 OK:"},
        "1 0 0 0",
-       "712 100005"},
+       "712 100003"},
+      {"... the last one whose keys differ from the request line's",
+       {"12/07 10:00:01 Waiting", "12/07 10:00:03 Incoming call", "12/07 10:00:03 Requesting BIG.ARJ",
+        "12/07 10:00:03 ZS BIG.ARJ 1 OK:"},
+       "0 0 0 0",
+       "712 100001"},
+      {"... and none before it: no event is stored",
+       {"12/07 10:00:03 Incoming call", "12/07 10:00:03 Requesting BIG.ARJ"},
+       "0 0 0 0",
+       "<missing>"},
       {"the lines of a whole session may carry leading blanks",
-       {"   12/07 10:00:01 Requesting NEWFILES.TXT", "\t12/07 10:00:02 ZS NEWFILES.TXT 1 OK:"},
+       {"   12/07 10:00:01 Requesting NEWFILES.TXT", "\t12/07 10:00:02 ZS NEWFILES.TXT 1 OK:",
+        "  12/07 10:00:03 " + kEnd + " End of call"},
        "0 1 0 0",
-       "712 100002"},
+       "712 100003"},
   };
   for (const ScanCase& c : cases) {
     SCOPED_TRACE(c.why);
     std::remove("LOGEVENT.DAT");
+    std::remove("FRQTALLY.LOG");
     dir_.Write("FILES/FILES.BBS", List(0, 0, 0, 0));
     WriteLog(c.log);
     EXPECT_EQ(Run(), 0);
@@ -409,6 +465,8 @@ TEST_F(ReadLogTest, SessionScan) {
     ASSERT_EQ(std::sscanf(c.counts.c_str(), "%d %d %d %d", &files, &newfiles, &big, &readme), 4);
     EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), List(files, newfiles, big, readme));
     EXPECT_EQ(dir_.Read("LOGEVENT.DAT"), c.event_info);
+    EXPECT_EQ(Logged("Session still in progress at the end of the log: left for the next run"),
+              c.log.back().find(kEnd) == std::string::npos);
   }
 }
 
@@ -436,6 +494,7 @@ std::string ManyFiles(int first, int middle, int last) {
 
 struct PassCase {
   std::vector<std::string> after_149;  // names delivered after the 149th distinct one
+  bool ended;                          // the session has its end line
   int passes;
   std::string files_bbs;
   int freqed_total;
@@ -443,8 +502,10 @@ struct PassCase {
 
 TEST_F(ReadLogTest, The149thDistinctNameWritesTheTallyInTheMiddleOfTheScan) {
   const std::vector<PassCase> cases = {
-      {{}, 1, ManyFiles(1, 1, 0), 149},
-      {{"F150.ZIP", "F001.ZIP", "F150.ZIP"}, 2, ManyFiles(2, 1, 2), 151},
+      {{}, true, 1, ManyFiles(1, 1, 0), 149},
+      {{"F150.ZIP", "F001.ZIP", "F150.ZIP"}, true, 2, ManyFiles(2, 1, 2), 151},
+      // A session the log ends in is left for the next run: no pass falls inside it.
+      {{"F150.ZIP"}, false, 0, ManyFiles(0, 0, 0), 0},
   };
   for (const PassCase& c : cases) {
     SCOPED_TRACE(c.passes);
@@ -468,10 +529,15 @@ TEST_F(ReadLogTest, The149thDistinctNameWritesTheTallyInTheMiddleOfTheScan) {
       deliver(name);
     }
     for (const std::string& name : c.after_149) deliver(name);
-    log.push_back("12/07 10:02:00 " + kEnd + " End of call");
+    if (c.ended) log.push_back("12/07 10:02:00 " + kEnd + " End of call");
     WriteLog(log);
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), c.files_bbs);
+    if (!c.ended) {
+      EXPECT_FALSE(dir_.Exists("FILES/FILES.BAK"));
+      EXPECT_EQ(platform_->Row(7), "No new files have been freqed.");
+      continue;
+    }
     EXPECT_EQ(dir_.Read("FILES/FILES.BAK"), ManyFiles(0, 0, 0));
     EXPECT_FALSE(dir_.Exists("FILES/FRQTY$!$.TMP"));
     std::string activity = dir_.Read("FRQTALLY.LOG");

@@ -86,13 +86,6 @@ std::optional<uint64_t> Fingerprint(InputFile& log, uint64_t size) {
 }
 
 std::optional<ResumeHint> UsableResumeHint(Platform& platform, const std::string& hint_path,
-                                           const std::string& log_path, const EventKeys& stored) {
-  std::unique_ptr<InputFile> log;
-  if (platform.OpenRead(log_path, &log) != 0) return std::nullopt;
-  return UsableResumeHint(platform, hint_path, *log, stored);
-}
-
-std::optional<ResumeHint> UsableResumeHint(Platform& platform, const std::string& hint_path,
                                            InputFile& log, const EventKeys& stored) {
   std::unique_ptr<InputFile> file;
   if (platform.OpenRead(hint_path, &file) != 0) return std::nullopt;

@@ -45,9 +45,6 @@ std::optional<uint64_t> Fingerprint(InputFile& log, uint64_t size);
 // undefined. Never ends the run; a hint that cannot be read or checked is simply not used.
 std::optional<ResumeHint> UsableResumeHint(Platform& platform, const std::string& hint_path,
                                            InputFile& log, const EventKeys& stored);
-// The same for the log at `log_path`, opened for the check.
-std::optional<ResumeHint> UsableResumeHint(Platform& platform, const std::string& hint_path,
-                                           const std::string& log_path, const EventKeys& stored);
 
 // How many leading bytes of a log of `log_size` bytes the fingerprint covers.
 uint64_t FingerprintSizeFor(uint64_t log_size);

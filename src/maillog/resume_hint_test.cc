@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <random>
+#include <memory>
 
+#include "mailer_log.h"
 #include "maillog/event_info.h"
-#include "platform/fake_platform.h"
-#include "run/run.h"
+#include "maillog/log_line.h"
+#include "platform/posix_platform.h"
 #include "test_util.h"
 
 namespace frq {
@@ -19,109 +21,105 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kNames[] = {"UTIL1.ZIP", "UTIL2.ZIP", "NODELIST.Z12", "GAME.ARJ", "DOC.TXT"};
-
-// A node in `dir`: a control file, two areas and an empty log.
-void MakeNode(const std::string& dir) {
-  fs::create_directories(dir + "/a1");
-  fs::create_directories(dir + "/a2");
-  test::WriteFile(dir + "/FRQTALLY.CTL", test::CrLf({"LOGFILE T-MAIL.LOG", "FREQDIRSLIST DIRS.LST"}));
-  test::WriteFile(dir + "/DIRS.LST", test::CrLf({"A1", "A2"}));
-  test::WriteFile(dir + "/a1/FILES.BBS", test::CrLf({"UTIL1.ZIP [001] one", "UTIL2.ZIP [000] two",
-                                                     "GAME.ARJ [5] game"}));
-  test::WriteFile(dir + "/a2/FILES.BBS", test::CrLf({"NODELIST.Z12 [010] list", "DOC.TXT [] doc"}));
-  test::WriteFile(dir + "/T-MAIL.LOG", "");
+// Whether the hint at `hint_path` is good for the log at `log_path` and the `stored` keys.
+bool HintUsable(const std::string& hint_path, const std::string& log_path,
+                const EventKeys& stored) {
+  PosixPlatform posix;
+  std::unique_ptr<InputFile> log;
+  if (posix.OpenRead(log_path, &log) != 0) return false;
+  return UsableResumeHint(posix, hint_path, *log, stored).has_value();
 }
 
-// Sessions with requests and deliveries, each second later than the one before.
-std::string Sessions(std::mt19937& random, int* clock, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) {
-    auto stamp = [&] {
-      int t = (*clock)++;
-      char buffer[32];
-      snprintf(buffer, sizeof buffer, "%02d/%02d %02d:%02d:%02d ", 1 + t / 86400 % 28,
-               1 + t / (86400 * 28) % 12, t / 3600 % 24, t / 60 % 60, t % 60);
-      return std::string(buffer);
-    };
-    text += stamp() + "Incoming call\r\n";
-    const char* name = kNames[random() % 5];
-    text += stamp() + "Requesting " + name + "\r\n";
-    switch (random() % 8) {
-      case 0: text += stamp() + "Modem statistics:\r\n x\r\n y\r\nOK\r\n"; break;
-      case 1: text += stamp() + "Modem statistics:\r\n\r\n  \r\nx\r\n OK\r\nOK\r\n"; break;
-      case 2: text += stamp() + "Modem statistics:\r\nOK\r\n\r\nOK more\r\n"; break;
-    }
-    text += stamp() + "ZS " + name + (random() % 3 ? " 100 OK: 1 cps" : " 100 aborted") + "\r\n";
-    if (random() % 5 != 0) text += stamp() + "\xFE End of call\r\n";
-  }
-  return text;
-}
-
-// Runs the program in `dir`; its plain console output goes to *screen when given.
-int RunIn(const std::string& dir, std::string* screen = nullptr) {
-  std::string old = fs::current_path().string();
-  fs::current_path(dir);
-  FakePlatform platform;
-  platform.terminal = false;
-  int level = Main(platform, {});
-  fs::current_path(old);
-  if (screen != nullptr) *screen = platform.transcript;
-  return level;
-}
-
-// The activity log without its stamps: what must read the same with and without the hint.
-std::string LogTexts(const std::string& dir) {
-  std::string texts, log = test::ReadFile(dir + "/FRQTALLY.LOG");
-  for (size_t start = 0; start < log.size();) {
-    size_t end = log.find('\n', start);
-    std::string line = log.substr(start, end - start);
-    texts += (line.size() > 18 ? line.substr(18) : line) + "\n";
-    start = end + 1;
-  }
-  return texts;
-}
+using test::Append;
+using test::MakeNode;
+using test::RunIn;
 
 void ExpectSameResults(const std::string& a, const std::string& b) {
   for (const char* name : {"LOGEVENT.DAT", "a1/FILES.BBS", "a2/FILES.BBS", "a1/FILES.BAK",
                            "a2/FILES.BAK"}) {
     EXPECT_EQ(test::ReadFile(a + "/" + name), test::ReadFile(b + "/" + name)) << name;
   }
-  EXPECT_EQ(LogTexts(a), LogTexts(b));
+  EXPECT_EQ(test::ActivityTexts(a), test::ActivityTexts(b));
 }
 
-void Append(const std::string& path, const std::string& text) {
-  test::WriteFile(path, test::ReadFile(path) + text);
+// What happens to both nodes between two runs, besides the growth of the log.
+void ChangeBoth(test::MailerLog& log, size_t grown_to) {
+  switch (log.Random(12)) {
+    case 0: {  // the event info file edited by hand, most likely to keys no line carries
+      const std::string& line = log.lines()[grown_to - 1 - log.Random(static_cast<uint32_t>(
+                                                                 std::min<size_t>(grown_to, 30)))];
+      if (!HasEventKeys(line)) break;
+      EventKeys keys = KeysOf(line);
+      std::string text = std::to_string(keys.date) + " " + std::to_string(keys.time - 1);
+      test::WriteFile("a/LOGEVENT.DAT", text);
+      test::WriteFile("b/LOGEVENT.DAT", text);
+      break;
+    }
+    case 1: {  // the log rotated: a new file holds its last lines
+      std::string text = log.Text(grown_to - std::min<size_t>(grown_to, log.Random(40)), grown_to);
+      for (const char* node : {"a", "b"}) {
+        fs::remove(std::string(node) + "/T-MAIL.LOG");
+        test::WriteFile(std::string(node) + "/T-MAIL.LOG", text);
+      }
+      break;
+    }
+  }
 }
 
 TEST(ResumeHintTest, AGrowingLogGivesTheSameResultsWithAndWithoutTheHint) {
-  test::TempDir dir;
-  MakeNode("a");
-  MakeNode("b");
-  std::mt19937 random(7);
-  int clock = 3600;
-  int resumed = 0;
-  for (int run = 0; run < 40; ++run) {
-    SCOPED_TRACE(run);
-    std::string more = Sessions(random, &clock, static_cast<int>(random() % 4));
-    Append("a/T-MAIL.LOG", more);
-    Append("b/T-MAIL.LOG", more);
-    fs::remove("b/LOGEVENT.DAT.hint");
-    std::optional<EventKeys> stored;
-    if (fs::exists("a/LOGEVENT.DAT")) stored = ParseEventInfo(test::ReadFile("a/LOGEVENT.DAT"));
-    PosixPlatform posix;
-    if (stored && UsableResumeHint(posix, "a/LOGEVENT.DAT.hint", "a/T-MAIL.LOG", *stored)) {
-      ++resumed;
+  struct Case {
+    const char* why;
+    int64_t start;
+    test::LogShape shape;
+    bool repeats;  // earlier sessions come again with their dates and times
+  };
+  const Case cases[] = {
+      {"over New Year", 365 * 86400 - 5400, {.max_gap = 600}, false},
+      {"the clock set back now and then", 100 * 86400, {.clock_set_back = true}, false},
+      {"longer than a year, its keys twice", 0, {.max_gap = 25 * 86400}, true},
+      {"requests in the second of the line before", 200 * 86400,
+       {.same_second_request = true}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    test::TempDir dir;
+    MakeNode("a");
+    MakeNode("b");
+    test::MailerLog log(static_cast<uint32_t>(c.start) + 7, c.start);
+    std::vector<size_t> starts;
+    for (int i = 0; i < 45; ++i) {
+      starts.push_back(log.lines().size());
+      if (c.repeats && i > 2 && log.Random(4) == 0) {
+        size_t k = log.Random(static_cast<uint32_t>(starts.size() - 1));
+        log.Repeat(starts[k], starts[k + 1]);
+      } else {
+        log.Session(c.shape);
+      }
     }
-    std::string screen_a, screen_b;
-    ASSERT_EQ(RunIn("a", &screen_a), 0);
-    ASSERT_EQ(RunIn("b", &screen_b), 0);
-    ExpectSameResults("a", "b");
-    // Line numbers included: the screen reads as after a search from the start.
-    EXPECT_EQ(screen_a, screen_b);
+    int resumed = 0, runs = 0;
+    // The log grows by a few lines at a time, cut anywhere, inside sessions too.
+    for (size_t done = 0; done < log.lines().size(); ++runs) {
+      SCOPED_TRACE(done);
+      size_t next = std::min(log.lines().size(), done + 1 + log.Random(20));
+      Append("a/T-MAIL.LOG", log.Text(done, next));
+      Append("b/T-MAIL.LOG", log.Text(done, next));
+      done = next;
+      if (runs > 0) ChangeBoth(log, done);
+      fs::remove("b/LOGEVENT.DAT.hint");
+      std::optional<EventKeys> stored;
+      if (fs::exists("a/LOGEVENT.DAT")) stored = ParseEventInfo(test::ReadFile("a/LOGEVENT.DAT"));
+      if (stored && HintUsable("a/LOGEVENT.DAT.hint", "a/T-MAIL.LOG", *stored)) ++resumed;
+      std::string screen_a, screen_b;
+      ASSERT_EQ(RunIn("a", &screen_a), 0);
+      ASSERT_EQ(RunIn("b", &screen_b), 0);
+      ExpectSameResults("a", "b");
+      // Line numbers included: the screen reads as after a search from the start.
+      EXPECT_EQ(screen_a, screen_b);
+      if (HasFailure()) return;
+    }
+    // The hint was really taken, not refused every time.
+    EXPECT_GT(resumed, runs / 2);
   }
-  // The hint was really taken, not refused every time.
-  EXPECT_GT(resumed, 20);
 }
 
 TEST(ResumeHintTest, IsRefusedWhereverTheLogOrTheEventChanged) {
@@ -167,16 +165,17 @@ TEST(ResumeHintTest, IsRefusedWhereverTheLogOrTheEventChanged) {
     SCOPED_TRACE(c.name);
     test::TempDir dir;
     MakeNode("node");
-    std::mt19937 random(11);
-    int clock = 7200;
-    test::WriteFile("node/T-MAIL.LOG", Sessions(random, &clock, 30));
+    test::MailerLog log(11, 7200);
+    for (int i = 0; i < 30; ++i) log.Session({});
+    test::WriteFile("node/T-MAIL.LOG", log.Text());
     ASSERT_EQ(RunIn("node"), 0);
-    Append("node/T-MAIL.LOG", Sessions(random, &clock, 10));
+    size_t old_size = log.lines().size();
+    for (int i = 0; i < 10; ++i) log.Session({});
+    Append("node/T-MAIL.LOG", log.Text(old_size, log.lines().size()));
     fs::current_path("node");
     c.change();
     std::optional<EventKeys> stored = ParseEventInfo(test::ReadFile("LOGEVENT.DAT"));
-    PosixPlatform posix;
-    EXPECT_FALSE(UsableResumeHint(posix, "LOGEVENT.DAT.hint", "T-MAIL.LOG", *stored));
+    EXPECT_FALSE(HintUsable("LOGEVENT.DAT.hint", "T-MAIL.LOG", *stored));
     fs::current_path("..");
     // The same node without any hint must end exactly alike.
     fs::copy("node", "plain", fs::copy_options::recursive);

@@ -13,6 +13,7 @@ namespace {
 
 constexpr size_t kListBlockSize = 1 << 14;
 constexpr int kUnreadableListPauseMs = 1500;
+
 // The blanks behind the notice and the "Processing" line wipe out longer texts of earlier
 // requests on the same rows.
 constexpr int kNoticeCover = 17;
@@ -43,7 +44,7 @@ void ExpandRequest(RunContext& ctx, const std::string& mask, size_t index,
   TextReader reader(*file, kListBlockSize);
   bool replaced = false;
   std::string_view line;
-  while (reader.ReadLine(&line)) {
+  while (reader.ReadLine(&line, std::string_view::npos)) {
     std::optional<std::string> directory = DirListEntry(line);
     if (!directory) continue;
     std::string search_path = *directory + mask;

@@ -52,6 +52,7 @@ class CachingPlatform : public Platform {
 
   // The platform, passed through.
   bool ConsoleIsTerminal() override { return base_.ConsoleIsTerminal(); }
+  bool ConsoleIsRead() override { return base_.ConsoleIsRead(); }
   int ConsoleWrite(std::string_view bytes) override { return base_.ConsoleWrite(bytes); }
   int ConsoleFlush() override { return base_.ConsoleFlush(); }
   void ConsoleClear() override { base_.ConsoleClear(); }

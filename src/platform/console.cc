@@ -24,7 +24,8 @@ std::string SafeText(std::string_view text) {
 Console::Console(Platform& platform)
     : platform_(platform),
       break_flag_(platform.BreakFlag()),
-      terminal_(platform.ConsoleIsTerminal()) {}
+      terminal_(platform.ConsoleIsTerminal()),
+      read_(platform.ConsoleIsRead()) {}
 
 void Console::CheckBreak() {
   if (*break_flag_ && !ending_) throw BreakSignal{};
@@ -57,7 +58,7 @@ void Console::Flush() {
 void Console::Pause(int milliseconds) {
   EndProgress();
   Flush();
-  platform_.Pause(milliseconds);
+  if (read_) platform_.Pause(milliseconds);
 }
 
 void Console::Clear() {
@@ -116,6 +117,15 @@ void Console::StartProgress(StatusRow row, std::string prefix, std::string suffi
   progress_line_end_ = line_end;
   countdown_ = 1;  // the first update is drawn at once on a terminal
   last_draw_ms_ = platform_.MonotonicMs() - kRedrawIntervalMs;
+}
+
+void Console::ResumeProgress(uint64_t number) {
+  if (progress_active_ || progress_row_ == 0) return;
+  progress_active_ = true;
+  // On a terminal the text that ended the progress stays readable for one redraw interval.
+  countdown_ = 1;
+  last_draw_ms_ = platform_.MonotonicMs();
+  UpdateProgress(number);
 }
 
 void Console::ProgressTick() {

@@ -4,7 +4,8 @@
 // (cron, a pipe, a file) there are no escape sequences: every message stands on its own line
 // and the blanks that only cover older screen text are left out. A progress text that changes
 // with every line read is drawn at most about ten times a second on a terminal, and in plain
-// mode once, in its final state. Every output first checks the keyboard break flag and ends the
+// mode once, in its final state. Pauses that give a person time to read a warning are only
+// made on a terminal. Every output first checks the keyboard break flag and ends the
 // run when it is set; text that comes from files is shown with its control characters as "?".
 #ifndef FRQTALLY_PLATFORM_CONSOLE_H_
 #define FRQTALLY_PLATFORM_CONSOLE_H_
@@ -65,8 +66,13 @@ class Console {
   }
   // Draws the progress text in its latest state, if it changed, and ends it.
   void EndProgress();
+  // Takes up again the progress text that other output ended, at `number`: on a terminal it is
+  // redrawn on its row as it changes, in plain mode it gets a line of its own in its final state.
+  // Does nothing when that progress is still running or none was started.
+  void ResumeProgress(uint64_t number);
 
-  // Shows what was written so far, then pauses.
+  // Shows what was written so far, then pauses; without a terminal (cron, a pipe, a file)
+  // nobody reads the screen, so there it does not pause.
   void Pause(int milliseconds);
   // Shows what was written so far.
   void Flush();
@@ -88,6 +94,7 @@ class Console {
   Platform& platform_;
   const volatile std::sig_atomic_t* break_flag_;
   bool terminal_;
+  bool read_;  // a terminal of any kind: pauses are made
   bool ending_ = false;
   bool at_line_start_ = true;  // plain mode: nothing written yet on the current line
   bool skip_line_end_ = false;  // plain mode: a move to a new row has just started a new line

@@ -125,6 +125,33 @@ TEST(ConsoleTest, PlainModeWritesProgressOnceInItsFinalState) {
   EXPECT_EQ(platform.transcript, "Searching\nLines: 20000 read\ndone");
 }
 
+// A notice in the middle of a progress ends it where it stood; taken up again, the progress
+// still ends in its final state. A running progress is not disturbed by taking it up.
+TEST(ConsoleTest, AResumedProgressEndsInItsFinalState) {
+  for (bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal);
+    FakePlatform platform;
+    platform.terminal = terminal;
+    Console console(platform);
+    console.ResumeProgress(1);  // none was started: nothing happens
+    console.StartProgress(StatusRow::kProgress, "Line ", "", 0, true);
+    console.UpdateProgress(24);
+    console.ResumeProgress(24);
+    console.GotoRow(StatusRow::kProgress);
+    console.Write("Notice");
+    console.LineEnd();
+    console.ResumeProgress(30);
+    platform.monotonic_ms += 1000;
+    console.UpdateProgress(48);
+    console.EndProgress();
+    if (terminal) {
+      EXPECT_EQ(platform.Row(6), "Line 48");
+    } else {
+      EXPECT_EQ(platform.transcript, "Line 24\nNotice\nLine 48\n");
+    }
+  }
+}
+
 TEST(ConsoleTest, TerminalDrawsProgressAtOnceThenThrottledAndFinally) {
   FakePlatform platform;
   Console console(platform);

@@ -137,6 +137,15 @@ ResolvedPath PathResolver::Resolve(std::string_view dos_path, size_t drives_pass
   return ResolvedPath{base, 0};
 }
 
+std::optional<char> PathResolver::UnmappedDrive(std::string_view dos_path) const {
+  for (size_t passed = 0; HasDrive(dos_path) && passed <= drives_.size(); ++passed) {
+    auto drive = drives_.find(Upper(dos_path[0]));
+    if (drive == drives_.end()) return Upper(dos_path[0]);
+    dos_path = drive->second;
+  }
+  return std::nullopt;
+}
+
 std::string PathResolver::ResolveIn(const std::string& linux_dir, std::string_view name) const {
   bool found = true;
   return Step(linux_dir, name, &found);

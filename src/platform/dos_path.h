@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,6 +46,11 @@ class PathResolver {
   PathResolver(CachingPlatform& platform, const std::map<char, std::string>& drives);
 
   ResolvedPath Resolve(std::string_view dos_path) const;
+
+  // For a path that Resolve refuses with error 15: the upper-case drive letter without a
+  // mapping that it leads to, through the DRIVE directories; nothing when every letter on the
+  // way has one, so that they lead round in a circle.
+  std::optional<char> UnmappedDrive(std::string_view dos_path) const;
 
   // The Linux path of `name` in the directory `linux_dir` (already resolved).
   std::string ResolveIn(const std::string& linux_dir, std::string_view name) const;

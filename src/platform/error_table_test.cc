@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,38 +12,20 @@ namespace frq {
 namespace {
 
 TEST(ErrorNameTest, NamesTheNumbersOfTheTableAndDefaultsTheRest) {
-  const std::vector<std::pair<int, std::string>> names = {
-      {kErrorFileNotFound, "File not found"},
-      {kErrorPathNotFound, "Path not found"},
-      {kErrorTooManyOpenFiles, "Too many open files"},
-      {kErrorAccessDenied, "File access denied"},
-      {kErrorInvalidHandle, "Invalid file handle"},
-      {kErrorInvalidAccessCode, "Invalid file access code"},
-      {kErrorInvalidDrive, "Invalid drive number"},
-      {kErrorAcrossDrives, "Cannot rename across drives"},
-      {kErrorDiskRead, "Disk read error"},
-      {kErrorDiskWrite, "Disk write error"},
-      {kErrorNotOpenForInput, "File not open for input"},
-      {kErrorNotOpenForOutput, "File not open for output"},
-      {kErrorWriteProtected, "Disk is write-protected"},
-      {kErrorDriveNotReady, "Drive not ready"},
-      {kErrorSeek, "Disk seek error"},
-      {kErrorSectorNotFound, "Sector not found"},
-      {kErrorHardware, "Hardware failure"},
-      {kErrorDivisionByZero, "Division by zero"},
-      {kErrorRangeCheck, "Range check error"},
-      {kErrorStackOverflow, "Stack overflow error"},
-      {kErrorHeapOverflow, "Heap overflow error"},
-      {0, "Non-descripted error-number"},
-      {1, "Non-descripted error-number"},
-      {103, "Non-descripted error-number"},
-      {kErrorBadNumber, "Non-descripted error-number"},
-      {254, "Non-descripted error-number"},
-      {1022, "Non-descripted error-number"},
+  std::set<int> numbers;
+  for (const ErrorTableEntry& entry : kErrorTable) {
+    SCOPED_TRACE(entry.number);
+    EXPECT_TRUE(numbers.insert(entry.number).second) << "named twice";
+    EXPECT_EQ(ErrorName(entry.number), std::string("\"").append(entry.name).append("\""));
+  }
+  // The numbers a sysop meets most in the exit report, as they have always been.
+  const std::vector<std::pair<int, std::string>> known = {
+      {2, "\"File not found\""},    {3, "\"Path not found\""},     {5, "\"File access denied\""},
+      {100, "\"Disk read error\""}, {101, "\"Disk write error\""}, {203, "\"Heap overflow error\""},
   };
-  for (const auto& [number, name] : names) {
-    SCOPED_TRACE(number);
-    EXPECT_EQ(ErrorName(number), "\"" + name + "\"");
+  for (const auto& [number, name] : known) EXPECT_EQ(ErrorName(number), name) << number;
+  for (int number : {0, 1, 103, kErrorBadNumber, 254, kErrorUnlistedBase + 22}) {
+    EXPECT_EQ(ErrorName(number), "\"Non-descripted error-number\"") << number;
   }
 }
 

@@ -30,6 +30,7 @@ class FakePlatform : private RealFiles, public FaultInjectingPlatform {
 
   // The console.
   bool terminal = true;
+  bool dumb_terminal = false;  // a terminal without cursor placement: plain output, pauses kept
   std::string transcript;  // every byte written to the console, in order
   int bells = 0;
   // Row `row` (from 1) of the screen, without its trailing blanks.
@@ -48,6 +49,7 @@ class FakePlatform : private RealFiles, public FaultInjectingPlatform {
   bool lock_held = false;
 
   bool ConsoleIsTerminal() override { return terminal; }
+  bool ConsoleIsRead() override { return terminal || dumb_terminal; }
   int ConsoleWrite(std::string_view bytes) override;
   int ConsoleFlush() override { return 0; }
   void ConsoleClear() override;

@@ -58,6 +58,7 @@ class FaultInjectingPlatform : public Platform {
   int Injected(FakeOp op, const std::string& path);
 
   bool ConsoleIsTerminal() override { return inner_.ConsoleIsTerminal(); }
+  bool ConsoleIsRead() override { return inner_.ConsoleIsRead(); }
   int ConsoleWrite(std::string_view bytes) override { return inner_.ConsoleWrite(bytes); }
   int ConsoleFlush() override { return inner_.ConsoleFlush(); }
   void ConsoleClear() override { inner_.ConsoleClear(); }
@@ -67,19 +68,30 @@ class FaultInjectingPlatform : public Platform {
   void Pause(int milliseconds) override { inner_.Pause(milliseconds); }
   const volatile std::sig_atomic_t* BreakFlag() override { return inner_.BreakFlag(); }
 
+  // Each call below counts as the kind named, on its path. A file opened for reading counts its
+  // reads as kRead, its InfoNow as kStat and its Seek as kSeek, on the path it was opened by.
+  // kOpen.
   int OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) override;
+  // kCreate; the file counts its writes as kWrite, its Sync as kSync and its Close as kClose.
   int Create(const std::string& path, uint32_t mode, std::unique_ptr<OutputFile>* file) override;
+  // kOpen; the file counts as one made by Create.
   int OpenAppend(const std::string& path, std::unique_ptr<OutputFile>* file) override;
+  // kRename, on the new name.
   int Rename(const std::string& from, const std::string& to) override;
+  // kDelete.
   int Remove(const std::string& path) override;
+  // kLink, on the new name.
   int Link(const std::string& from, const std::string& to) override;
+  // kStat.
   int Stat(const std::string& path, FileInfo* info) override;
+  // kSync.
   int SyncDirectory(const std::string& path) override;
+  // kList.
   int ListDirectory(const std::string& path, bool with_details,
                     std::vector<DirEntry>* entries) override;
-  // A failed ReadLink tells of no link.
+  // kReadLink; a failed one tells of no link.
   std::string ReadLink(const std::string& path) override;
-  // A failed LockFile gives no lock; *busy is set when the failure is EWOULDBLOCK.
+  // kLock; a failed one gives no lock, and sets *busy when the failure is EWOULDBLOCK.
   std::unique_ptr<FileLock> LockFile(const std::string& path, bool wait, bool* busy) override;
 
  private:

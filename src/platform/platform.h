@@ -1,7 +1,8 @@
 // The platform boundary: every service the program needs from its operating system, in the
-// program's own terms. PosixPlatform implements it for Linux; the test double in
-// fake_platform.h replaces the console, the clocks, the pauses and the keyboard break, and can
-// make file operations fail.
+// program's own terms. PosixPlatform implements it for Linux; the test doubles are
+// FaultInjectingPlatform (fault_injecting_platform.h), which can make any call of another
+// platform fail, and FakePlatform (fake_platform.h), which replaces the console, the clocks,
+// the pauses and the keyboard break on top of it.
 //
 // File operations return an error number of the program's table in error_table.h (0 for
 // success); ErrorFromErrno maps the system's errno values onto it.
@@ -95,6 +96,9 @@ class Platform {
   // terminal test tells whether clearing and placement mean anything. Output may be held
   // back until ConsoleFlush, which returns the error number of a failed write.
   virtual bool ConsoleIsTerminal() = 0;
+  // Whether the console is a terminal at all, whatever kind (a dumb one too): someone may be
+  // reading it, so pauses after warnings are worth making.
+  virtual bool ConsoleIsRead() = 0;
   virtual int ConsoleWrite(std::string_view bytes) = 0;
   virtual int ConsoleFlush() = 0;
   virtual void ConsoleClear() = 0;

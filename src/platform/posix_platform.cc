@@ -190,6 +190,8 @@ bool PosixPlatform::ConsoleIsTerminal() {
   return isatty(STDOUT_FILENO) && term != nullptr && std::strcmp(term, "dumb") != 0;
 }
 
+bool PosixPlatform::ConsoleIsRead() { return isatty(STDOUT_FILENO); }
+
 int PosixPlatform::ConsoleWrite(std::string_view bytes) {
   console_buffer_.append(bytes);
   return console_buffer_.size() < (1 << 14) ? 0 : ConsoleFlush();
@@ -255,10 +257,14 @@ int PosixPlatform::OpenRead(const std::string& path, std::unique_ptr<InputFile>*
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return OpenError(errno, path);
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    bool is_dir = S_ISDIR(st.st_mode);
+  if (fstat(fd, &st) != 0) {
+    int err = errno;
     close(fd);
-    return is_dir ? kErrorAccessDenied : kErrorFileNotFound;
+    return ErrorFromErrno(err, FileOp::kOpen);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    return S_ISDIR(st.st_mode) ? kErrorAccessDenied : kErrorFileNotFound;
   }
   // O_NONBLOCK stays: it means nothing for a regular file, and clearing it costs two calls on
   // every open (the wildcard expansion opens the directory list for every request).

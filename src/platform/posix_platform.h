@@ -21,6 +21,7 @@ class PosixPlatform : public Platform {
   static void InstallSignalHandlers();
 
   bool ConsoleIsTerminal() override;
+  bool ConsoleIsRead() override;
   int ConsoleWrite(std::string_view bytes) override;
   int ConsoleFlush() override;
   void ConsoleClear() override;

@@ -1,4 +1,6 @@
-// TextReader: block reads, line splitting with memchr, the Ctrl-Z end of file.
+// TextReader: block reads, line splitting, the Ctrl-Z end of file. Lines handed out as views
+// are split by a bit map of the line ends of 64 bytes at a time (made with SSE2 where the
+// processor has it); lines collected whole search their end with memchr.
 #include "platform/text_reader.h"
 
 #include <cstring>

@@ -15,16 +15,21 @@ constexpr char kReadingText[] = "Reading FRQTALLY.CTL...";
 // Where "done." follows the reading text on its row (its size counts the final NUL).
 constexpr int kAfterReadingText = static_cast<int>(sizeof kReadingText);
 
-void ReportUnknownKey(RunContext& ctx, const std::string& key, int line_number) {
-  std::string where = "\" in FRQTALLY.CTL, line " + std::to_string(line_number);
+// A warning about a control-file line, on the row below the reading text during a pause; the
+// cursor then goes back behind that text, where "done." will follow.
+void ReportCtlWarning(RunContext& ctx, const std::string& text) {
   ctx.console.LineEnd();
-  ctx.console.Write("  Unknown \"");
-  ctx.console.WriteText(key);
-  ctx.console.Write(where);
+  ctx.console.Write("  ");
+  ctx.console.WriteText(text);
   ctx.console.LineEnd();
   ctx.console.Pause(2000);
   ctx.console.GotoRow(StatusRow::kControlFile, kAfterReadingText);
-  ctx.log.Line("Unknown \"" + key + where);
+  ctx.log.Line(text);
+}
+
+void ReportUnknownKey(RunContext& ctx, const std::string& key, int line_number) {
+  ReportCtlWarning(ctx,
+                   "Unknown \"" + key + "\" in FRQTALLY.CTL, line " + std::to_string(line_number));
 }
 
 [[noreturn]] void StopForMissingPaths(RunContext& ctx) {
@@ -54,6 +59,9 @@ void ReadCtl(RunContext& ctx) {
     if (!line) continue;
     CtlEffect effect = ApplyCtlKey(*line, &ctx.settings);
     if (effect == CtlEffect::kUnknownKey) ReportUnknownKey(ctx, line->key, line_number);
+    if (std::optional<std::string> warning = TemplateValueWarning(*line)) {
+      ReportCtlWarning(ctx, *warning);
+    }
     if (effect == CtlEffect::kLoggingOff) ctx.log.CloseAndDelete();
   }
   if (ctx.settings.log_file.empty() || ctx.settings.freq_dirslist.empty()) {

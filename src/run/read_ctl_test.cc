@@ -91,21 +91,27 @@ TEST(ReadCtlTest, UnknownKeysAreReportedWithTheirLineNumbersAndTheRunGoesOn) {
                                           LoggedEnd(0));
 }
 
-TEST(ReadCtlTest, PlainConsoleShowsAnUnknownKeyOnItsOwnLine) {
-  test::TempDir dir;
-  dir.Write("FRQTALLY.CTL", CrLf({"LOGFILE a", "FREQDIRSLIST b", "FOOBAR 1"}));
-  test::WriteEmptyLogAndDirList(dir, "a", "b");
-  FakePlatform platform;
-  platform.terminal = false;
-  EXPECT_EQ(Main(platform, {}), 0);
-  std::string tail =
-      "                    FOR TESTING ONLY !!!!\n"
-      "Reading FRQTALLY.CTL...\n"
-      "  Unknown \"FOOBAR\" in FRQTALLY.CTL, line 3\n"
-      "done.\n" +
-      test::EmptyLogPlain() + "Exiting with errorlevel 0\n";
-  EXPECT_TRUE(test::EndsWith(platform.transcript, tail));
-  EXPECT_EQ(platform.pauses, (std::vector<int>{2000}));
+// Without a terminal nobody reads the warning: the run does not pause for it. A dumb terminal
+// gets the same plain lines, but someone may read them, so it pauses.
+TEST(ReadCtlTest, PlainConsoleShowsAnUnknownKeyOnItsOwnLineAndPausesOnlyOnATerminal) {
+  for (bool dumb_terminal : {false, true}) {
+    SCOPED_TRACE(dumb_terminal ? "dumb terminal" : "no terminal");
+    test::TempDir dir;
+    dir.Write("FRQTALLY.CTL", CrLf({"LOGFILE a", "FREQDIRSLIST b", "FOOBAR 1"}));
+    test::WriteEmptyLogAndDirList(dir, "a", "b");
+    FakePlatform platform;
+    platform.terminal = false;
+    platform.dumb_terminal = dumb_terminal;
+    EXPECT_EQ(Main(platform, {}), 0);
+    std::string tail =
+        "                    FOR TESTING ONLY !!!!\n"
+        "Reading FRQTALLY.CTL...\n"
+        "  Unknown \"FOOBAR\" in FRQTALLY.CTL, line 3\n"
+        "done.\n" +
+        test::EmptyLogPlain() + "Exiting with errorlevel 0\n";
+    EXPECT_TRUE(test::EndsWith(platform.transcript, tail));
+    EXPECT_EQ(platform.pauses, dumb_terminal ? std::vector<int>{2000} : std::vector<int>{});
+  }
 }
 
 TEST(ReadCtlTest, WithoutLogFileOrFreqDirsListTheRunEndsWithCode4) {
@@ -194,7 +200,9 @@ TEST(SettingsReportTest, ALowerCaseControlFileWithLfEndingsGivesTheReportLast) {
   EXPECT_EQ(platform.Row(5), "Reading FRQTALLY.CTL...done.");
   // The report comes after the mailer log reader's lines.
   EXPECT_EQ(dir.Read("FRQTALLY.LOG"),
-            Logged({kFiringUp, "Unknown \"BOGUS\" in FRQTALLY.CTL, line 12"}) +
+            Logged({kFiringUp,
+                    "ZEROCLICHE holds \"(  0)  \": everything after the key is the zero cliche",
+                    "Unknown \"BOGUS\" in FRQTALLY.CTL, line 12"}) +
                 Logged(EmptyLogTexts("FIDO/T-MAIL.LOG")) +
                 Logged({
                     "Following values were read from CTL file or set by default:",

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "context/run_context.h"
+#include "platform/platform.h"
+#include "run/version.h"
 
 namespace frq {
 
-// The program's identity, as the banner and the activity log show it.
-inline constexpr char kVersion[] = "0.17";
+// The program's release date, as the banner and the activity log show it with kVersion.
 inline constexpr char kReleaseDate[] = "03.08.95";
 
 // How a run ended, as the exit report learns it.

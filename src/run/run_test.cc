@@ -30,7 +30,8 @@ using test::Logged;
 using test::LoggedEnd;
 
 const std::string kValidCtl = CrLf({"LOGFILE t-mail.log", "FREQDIRSLIST freqdirs.lst"});
-const char kBannerLine[] = "FRQTALLY 0.17  -  T-Mail download counters  manager (03.08.95)";
+const std::string kBannerLine =
+    std::string("FRQTALLY ") + kVersion + "  -  T-Mail download counters  manager (03.08.95)";
 const char kTestingLine[] = "                    FOR TESTING ONLY !!!!";
 const char kHelp[] =
     "\n"

@@ -1,0 +1,53 @@
+// Tests of the line that names a wrong path before a run-time error report.
+#include "context/path_problem.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/fake_platform.h"
+#include "platform/run_end.h"
+
+namespace frq {
+namespace {
+
+struct ProblemCase {
+  int error;
+  std::string path;
+  PathKind kind;
+  std::string line;
+};
+
+TEST(PathProblemTest, NamesThePathAsWrittenAndWhatIsWrong) {
+  FakePlatform platform;
+  CachingPlatform cache(platform);
+  // D: stands for a directory on E:, which has no mapping; F: and G: lead to each other.
+  const std::map<char, std::string> drives = {{'D', "E:\\FIDO"}, {'F', "G:"}, {'G', "f:\\"}};
+  PathResolver paths(cache, drives);
+  const std::vector<ProblemCase> cases = {
+      {kErrorPathNotFound, "files/nodelst", PathKind::kDirectory,
+       "Directory not found: files/nodelst (line 3 of FREQDIRS.LST)"},
+      {kErrorPathNotFound, "NOSUCH\\LOGEVENT.DAT", PathKind::kFile,
+       "Path not found: NOSUCH\\LOGEVENT.DAT (line 3 of FREQDIRS.LST)"},
+      {kErrorAccessDenied, "/srv/closed", PathKind::kDirectory,
+       "Access denied: /srv/closed (line 3 of FREQDIRS.LST)"},
+      {kErrorInvalidDrive, "c:\\files", PathKind::kDirectory,
+       "Drive C: is not mapped: add a line \"DRIVE C: <dir>\" to FRQTALLY.CTL"},
+      {kErrorInvalidDrive, "D:\\FILES", PathKind::kDirectory,
+       "Drive E: is not mapped: add a line \"DRIVE E: <dir>\" to FRQTALLY.CTL"},
+      {kErrorInvalidDrive, "f:\\FILES", PathKind::kDirectory,
+       "Drive F: leads back to itself: its DRIVE lines in FRQTALLY.CTL go round"},
+      // Other errors are not about the path as written: the report alone says them.
+      {kErrorFileNotFound, "files", PathKind::kDirectory, ""},
+      {kErrorDiskWrite, "files", PathKind::kDirectory, ""},
+  };
+  for (const ProblemCase& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.error));
+    EXPECT_EQ(PathProblem(paths, c.error, c.path, c.kind, "line 3 of FREQDIRS.LST"), c.line);
+  }
+}
+
+}  // namespace
+}  // namespace frq

@@ -1,0 +1,97 @@
+// The fresh-event rule: which line of the mailer log begins its new part, given the stored
+// event. The date and time keys carry no year, so only a line's place in the log tells old from
+// new:
+// - When the log holds event lines with the stored keys, the last of them is the stored event:
+//   no line before it is fresh, and the fresh event is the first event line after it whose keys
+//   differ from the stored ones (greater or smaller: a new year, or a clock set back).
+// - When it holds none (a new log after rotation, an event info file edited by hand), the first
+//   event line that is later than the stored event on the circle of the year is fresh.
+// "Event lines" are those the search compares (SearchLines), in log order.
+#ifndef FRQTALLY_MAILLOG_FRESH_EVENT_H_
+#define FRQTALLY_MAILLOG_FRESH_EVENT_H_
+
+#include <cstdint>
+#include <optional>
+
+#include "maillog/log_line.h"
+
+namespace frq {
+
+// An event line and where it stands in the log.
+struct LinePlace {
+  EventKeys keys;
+  uint64_t start = 0;   // where the reading of the line began (blanks before it included)
+  uint64_t after = 0;   // just after its line end
+  uint64_t number = 0;  // the number the search gives it
+  bool operator==(const LinePlace&) const = default;
+};
+
+// Whether `line` lies within the half year after `stored` on the circle of the year (a year of
+// 366 days, 29/02 included): a date more than half a year before the stored one by its keys
+// belongs to the next year, one more than half a year after it to the year before. Keys that are
+// no real date and time are compared as they stand (a greater date, or the same date and a
+// greater time), as are all dates within half a year of each other.
+bool IsLaterOnYearCircle(const EventKeys& line, const EventKeys& stored);
+
+// IsLaterOnYearCircle against one stored event, cheap for the many lines of one date in a row.
+class YearCircle {
+ public:
+  explicit YearCircle(const EventKeys& stored);
+  bool Later(const EventKeys& line) {
+    if (cached_ && line.date == cached_date_ && cached_verdict_ != kByTime) {
+      return cached_verdict_ == kLater;
+    }
+    return LaterByTime(line);
+  }
+
+ private:
+  bool LaterByTime(const EventKeys& line);
+  // What the date of a line alone tells.
+  enum Verdict { kLater, kNotLater, kByTime };
+  Verdict VerdictFor(int32_t date) const;
+
+  EventKeys stored_;
+  int64_t stored_day_ = -1;     // the stored date's first second on the circle, or -1
+  int64_t stored_second_ = -1;  // the stored second of the day, or -1
+  int32_t cached_date_ = 0;     // the date of the line before, and its verdict
+  Verdict cached_verdict_ = kByTime;
+  bool cached_ = false;
+};
+
+class FreshEventRule {
+ public:
+  explicit FreshEventRule(const EventKeys& stored) : stored_(stored), circle_(stored) {}
+
+  // Takes the next event line of the log, with these keys; `place` gives where it stands and
+  // is called only when the line is kept.
+  template <typename PlaceOf>
+  void Take(const EventKeys& keys, PlaceOf place) {
+    if (keys == stored_) {
+      last_stored_ = place();
+      after_stored_.reset();
+      return;
+    }
+    if (last_stored_ && !after_stored_) after_stored_ = place();
+    if (!first_later_ && circle_.Later(keys)) first_later_ = place();
+  }
+  void Take(const LinePlace& line) {
+    Take(line.keys, [&line] { return line; });
+  }
+
+  // The fresh event among the lines taken so far, or nothing.
+  const std::optional<LinePlace>& Fresh() const { return last_stored_ ? after_stored_ : first_later_; }
+
+  // The last line with the stored keys, or nothing.
+  const std::optional<LinePlace>& LastStored() const { return last_stored_; }
+
+ private:
+  EventKeys stored_;
+  YearCircle circle_;
+  std::optional<LinePlace> last_stored_;
+  std::optional<LinePlace> after_stored_;  // the first line after last_stored_ with other keys
+  std::optional<LinePlace> first_later_;
+};
+
+}  // namespace frq
+
+#endif  // FRQTALLY_MAILLOG_FRESH_EVENT_H_

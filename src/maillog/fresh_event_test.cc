@@ -1,0 +1,99 @@
+// The fresh-event rule over sequences of event lines, and the circle of the year it compares on.
+#include "maillog/fresh_event.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace frq {
+namespace {
+
+struct CircleCase {
+  EventKeys line;
+  EventKeys stored;
+  bool later;
+};
+
+TEST(FreshEventTest, LaterMeansWithinTheHalfYearAfterOnTheCircleOfTheYear) {
+  const std::vector<CircleCase> cases = {
+      {{712, 142340}, {712, 142310}, true},
+      {{712, 142310}, {712, 142310}, false},
+      {{712, 142300}, {712, 142310}, false},
+      {{101, 0}, {1231, 235959}, true},  // one second after, in the next year
+      {{1231, 235959}, {101, 0}, false},
+      // 183 days after 01/01 00:00:00 (29/02 counted) is 02/07 00:00:00.
+      {{702, 0}, {101, 0}, true},
+      {{702, 1}, {101, 0}, false},
+      {{1231, 235959}, {702, 1}, true},
+      {{1231, 235959}, {701, 0}, false},
+      {{101, 0}, {702, 1}, true},
+      {{229, 120000}, {228, 120000}, true},
+      // Keys that are no date or time are compared as they stand.
+      {{1305, 0}, {712, 0}, true},
+      {{101, 5}, {0, 0}, true},
+      {{712, 0}, {1305, 0}, false},
+      {{712, 246000}, {712, 235959}, true},
+      {{-5, 0}, {0, 0}, false},
+  };
+  for (const CircleCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.line.date) + " " + std::to_string(c.line.time) + " against " +
+                 std::to_string(c.stored.date) + " " + std::to_string(c.stored.time));
+    EXPECT_EQ(IsLaterOnYearCircle(c.line, c.stored), c.later);
+  }
+}
+
+struct SequenceCase {
+  std::string why;
+  EventKeys stored;
+  std::vector<EventKeys> lines;
+  int fresh;  // index into lines; -1: no fresh event
+};
+
+TEST(FreshEventTest, PicksTheFreshLineByThePlaceOfTheStoredEvent) {
+  const std::vector<SequenceCase> cases = {
+      {"the year turns after the stored event", {1231, 235000},
+       {{1231, 234000}, {1231, 235000}, {101, 10}, {101, 20}}, 2},
+      {"the year turns before the stored event: nothing before it is fresh", {101, 500},
+       {{1231, 230000}, {1231, 235959}, {101, 100}, {101, 500}, {101, 600}}, 4},
+      {"the year turns before and after it", {1231, 120000},
+       {{1230, 0}, {1231, 110000}, {1231, 120000}, {101, 0}}, 3},
+      {"nothing after the stored event", {712, 142310},
+       {{1231, 0}, {101, 0}, {712, 142310}}, -1},
+      {"the stored keys absent: the first later line", {712, 142310},
+       {{712, 142300}, {712, 142311}, {712, 142320}}, 1},
+      {"the stored keys absent, the log rotated at New Year", {1231, 235201},
+       {{101, 5}, {101, 9}}, 0},
+      {"the stored keys absent, a log of the half year before: all old", {1231, 235201},
+       {{703, 0}, {1001, 0}, {1231, 235200}}, -1},
+      {"the stored keys absent: a date just inside the half year after", {101, 0},
+       {{702, 0}}, 0},
+      {"the stored keys absent: a date just outside it", {101, 0}, {{702, 1}}, -1},
+      {"the clock set back after the stored event", {712, 142310},
+       {{712, 142310}, {712, 90000}, {712, 90001}}, 1},
+      {"the stored keys a year earlier as well: the last of them counts", {712, 142310},
+       {{712, 142310}, {801, 0}, {101, 0}, {712, 142310}, {712, 142311}}, 4},
+      {"the same second on several consecutive lines", {712, 142310},
+       {{712, 142310}, {712, 142310}, {712, 142310}, {712, 142311}, {712, 142311}}, 3},
+      {"the stored second again after other lines: behind its last line", {712, 142310},
+       {{712, 142310}, {712, 142311}, {712, 142310}, {712, 142312}}, 3},
+  };
+  for (const SequenceCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    FreshEventRule rule(c.stored);
+    std::vector<LinePlace> places;
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+      rule.Take(LinePlace{c.lines[i], i * 10, i * 10 + 10, i + 1});
+    }
+    if (c.fresh < 0) {
+      EXPECT_FALSE(rule.Fresh());
+    } else {
+      ASSERT_TRUE(rule.Fresh());
+      EXPECT_EQ(rule.Fresh()->number, static_cast<uint64_t>(c.fresh) + 1);
+      EXPECT_EQ(rule.Fresh()->keys, c.lines[static_cast<size_t>(c.fresh)]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace frq

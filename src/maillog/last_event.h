@@ -1,0 +1,42 @@
+// LastEvent: the event a run stores for the next one, followed through the session scan.
+//
+// It is the most recent event line (as the search reads them) that the scan read, in any of its
+// states. A session that the log ends in, before its session end line, is still going on and is
+// left to the next run; the event stored is then the last event line before the session's first
+// request line whose keys differ from that request line's keys (the keys of the event line
+// before it when the request line is no event line), so that the next run's search, which skips
+// the lines with the stored keys, starts at or before the request line.
+#ifndef FRQTALLY_MAILLOG_LAST_EVENT_H_
+#define FRQTALLY_MAILLOG_LAST_EVENT_H_
+
+#include <optional>
+
+#include "maillog/fresh_event.h"
+
+namespace frq {
+
+class LastEvent {
+ public:
+  // An event line that the scan read.
+  void Note(const LinePlace& line) {
+    if (last_ && last_->keys != line.keys) before_last_ = last_;
+    last_ = line;
+  }
+
+  // The first request line of a session has been read (and noted, when an event line).
+  void SessionBegins() { session_before_ = before_last_; }
+
+  // The event to store, or nothing when the event info file keeps the event it held.
+  const std::optional<LinePlace>& ToStore(bool session_in_progress) const {
+    return session_in_progress ? session_before_ : last_;
+  }
+
+ private:
+  std::optional<LinePlace> last_;
+  std::optional<LinePlace> before_last_;     // the last event line with other keys than last_
+  std::optional<LinePlace> session_before_;  // before_last_ when the session began
+};
+
+}  // namespace frq
+
+#endif  // FRQTALLY_MAILLOG_LAST_EVENT_H_

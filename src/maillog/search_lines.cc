@@ -1,0 +1,20 @@
+// SearchLines: the search's line rule over lines read with their leading blanks skipped.
+#include "maillog/search_lines.h"
+
+namespace frq {
+
+bool SearchLines::TakeInBlock(const TextReader& reader, std::string_view line) {
+  uint64_t blank_lines = reader.skipped_lines();
+  if (state_ == kAfterStatistics) {
+    // The line right after the opening one is passed over uncounted: a blank one if blanks
+    // were skipped, else this one.
+    state_ = kInStatistics;
+    if (blank_lines == 0) return false;
+    --blank_lines;
+  }
+  count_ += blank_lines + 1;
+  if (!reader.skipped_indent() && line.substr(0, 2) == "OK") state_ = kNormal;
+  return false;
+}
+
+}  // namespace frq

@@ -1,0 +1,174 @@
+// The counters are a function of the mailer log alone: a log counted whole, or counted in two
+// runs with the log cut at any line in between, with and without the resume hint, leaves the
+// same file lists; and a run over a log that has not grown changes nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "mailer_log.h"
+#include "test_util.h"
+
+namespace frq {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Append;
+using test::ListsOf;
+using test::MakeNode;
+using test::RunIn;
+
+constexpr char kNoNewEvents[] = "No new events were found in T-MAIL.LOG.";
+constexpr char kLeft[] = "Session still in progress at the end of the log: left for the next run";
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// What one run over a log whole leaves: the lists, and whether the log ends inside a session.
+struct Whole {
+  std::string lists;
+  bool session_left = false;
+};
+
+Whole CountedWhole(const std::vector<std::string>& lines) {
+  fs::remove_all("whole");
+  MakeNode("whole");
+  test::WriteFile("whole/T-MAIL.LOG", test::CrLf(lines));
+  std::string screen;
+  EXPECT_EQ(RunIn("whole", &screen), 0);
+  return Whole{ListsOf("whole"), Has(screen, kLeft)};
+}
+
+// Runs over `lines` cut after `cut` lines, then again after the rest is appended, with the
+// resume hint (in "cut") and without it (in "plain"); both must end as the run over the whole
+// log, and a third run over the unchanged log must change nothing and, unless the log ends
+// inside a session, find no new events.
+void ExpectCutRunsCountAsWhole(const std::vector<std::string>& lines, size_t cut,
+                               const Whole& whole) {
+  SCOPED_TRACE("cut after line " + std::to_string(cut));
+  fs::remove_all("cut");
+  fs::remove_all("plain");
+  MakeNode("cut");
+  std::vector<std::string> head(lines.begin(), lines.begin() + static_cast<long>(cut));
+  std::vector<std::string> rest(lines.begin() + static_cast<long>(cut), lines.end());
+  test::WriteFile("cut/T-MAIL.LOG", head.empty() ? "" : test::CrLf(head));
+  ASSERT_EQ(RunIn("cut"), 0);
+  if (!rest.empty()) Append("cut/T-MAIL.LOG", test::CrLf(rest));
+  fs::copy("cut", "plain", fs::copy_options::recursive);
+  fs::remove("plain/LOGEVENT.DAT.hint");
+  ASSERT_EQ(RunIn("plain"), 0);
+  ASSERT_EQ(RunIn("cut"), 0);
+  EXPECT_EQ(ListsOf("cut"), whole.lists);
+  EXPECT_EQ(ListsOf("plain"), whole.lists);
+  std::string screen;
+  ASSERT_EQ(RunIn("cut", &screen), 0);
+  EXPECT_EQ(ListsOf("cut"), whole.lists);
+  EXPECT_EQ(Has(screen, kNoNewEvents), !whole.session_left) << screen;
+}
+
+TEST(LogCutTest, GeneratedLogsCountAlikeWholeOrCutAtAnyLine) {
+  struct Case {
+    const char* why;
+    int64_t start;  // seconds after 01/01 00:00:00
+    test::LogShape shape;
+  };
+  const Case cases[] = {
+      {"a day in July", 193 * 86400 + 36000, {}},
+      {"over New Year", 364 * 86400 + 23 * 3600 + 1800, {}},
+      {"sessions days apart over New Year", 357 * 86400, {.max_gap = 2 * 86400}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    test::TempDir dir;
+    test::MailerLog log(static_cast<uint32_t>(c.start), c.start);
+    for (int i = 0; i < 14; ++i) log.Session(c.shape);
+    Whole whole = CountedWhole(log.lines());
+    for (size_t cut = 0; cut <= log.lines().size(); ++cut) {
+      ExpectCutRunsCountAsWhole(log.lines(), cut, whole);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// The cuts named by a sysop's cron runs in the middle of a session: the counts after both runs
+// are those of one run over the whole log.
+TEST(LogCutTest, ASessionCutAnywhereIsCountedOnceWhole) {
+  const std::string end = "\xFE End of call";
+  const std::vector<std::string> before = {"12/07 09:00:00 Incoming call",
+                                           "12/07 09:00:02 Requesting GAME.ARJ",
+                                           "12/07 09:00:04 ZS GAME.ARJ 1000 OK: 2400 cps",
+                                           "12/07 09:00:05 " + end};
+  const std::vector<std::string> session = {
+      "12/07 10:00:00 Incoming call",
+      "12/07 10:00:01 Requesting UTIL1.ZIP",
+      "12/07 10:00:02 Requesting DOC.TXT",
+      "12/07 10:00:03 ZS UTIL2.ZIP 1000 aborted",  // the collection end line
+      "12/07 10:00:04 ZS UTIL1.ZIP 1000 OK: 2400 cps",
+      "12/07 10:00:05 ZS DOC.TXT 1000 OK: 2400 cps",
+      "12/07 10:00:06 " + end,
+  };
+  const std::vector<std::string> after = {"12/07 11:00:00 Incoming call",
+                                          "12/07 11:00:01 Requesting NODELIST.Z12",
+                                          "12/07 11:00:02 ZS NODELIST.Z12 1000 OK: 2400 cps",
+                                          "12/07 11:00:03 " + end};
+  // Cut inside the request part, between the collection end line and the first delivery,
+  // between the deliveries, after the last delivery, and after the end line.
+  const size_t cuts[] = {2, 4, 5, 6, 7};
+  auto join = [](std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> lines;
+    for (const auto& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+  };
+  std::vector<std::string> same_second = session;
+  same_second[0] = "12/07 10:00:01 Incoming call";
+  std::vector<std::string> cut_off = session;  // no end line; the next session ends it
+  cut_off.pop_back();
+  struct Case {
+    const char* why;
+    std::vector<std::string> lines;
+    size_t offset;  // where the session begins in the log
+  };
+  const Case cases[] = {
+      {"a session between two others", join({before, session, after}), before.size()},
+      {"the request line in the second of the line before it", join({before, same_second, after}),
+       before.size()},
+      {"the session the first thing of the log", join({session, after}), 0},
+      {"a session cut off without its end line, followed by one that ends",
+       join({before, cut_off, after}), before.size()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    test::TempDir dir;
+    Whole whole = CountedWhole(c.lines);
+    for (size_t cut : cuts) {
+      if (c.offset + cut > c.lines.size()) continue;
+      ExpectCutRunsCountAsWhole(c.lines, c.offset + cut, whole);
+    }
+  }
+}
+
+TEST(LogCutTest, ARunInsideASessionSaysItLeavesItForTheNextRun) {
+  test::TempDir dir;
+  MakeNode("node");
+  test::WriteFile("node/T-MAIL.LOG",
+                  test::CrLf({"12/07 09:00:02 Requesting GAME.ARJ", "12/07 09:00:04 ZS GAME.ARJ 1 OK:",
+                              "12/07 09:00:05 \xFE End of call", "12/07 10:00:01 Requesting DOC.TXT",
+                              "12/07 10:00:02 ZS DOC.TXT 1 OK:"}));
+  std::string screen;
+  ASSERT_EQ(RunIn("node", &screen), 0);
+  EXPECT_TRUE(Has(screen, "Summary: 1 freqed files.\n" + std::string(kLeft) + "\n")) << screen;
+  EXPECT_TRUE(Has(test::ActivityTexts("node"), std::string(kLeft) + "\r\n"));
+  EXPECT_EQ(test::ReadFile("node/LOGEVENT.DAT"), "712 90005");
+  EXPECT_EQ(ListsOf("node"), test::CrLf({"UTIL1.ZIP [001] one", "UTIL2.ZIP [000] two",
+                                          "GAME.ARJ [006] game", "NODELIST.Z12 [010] list",
+                                          "DOC.TXT [] doc"}));
+  // The same log, once its session has ended: the delivery is counted then.
+  Append("node/T-MAIL.LOG", test::CrLf({"12/07 10:00:03 \xFE End of call"}));
+  ASSERT_EQ(RunIn("node", &screen), 0);
+  EXPECT_FALSE(Has(screen, kLeft));
+  EXPECT_EQ(test::ReadFile("node/a2/FILES.BBS"),
+            test::CrLf({"NODELIST.Z12 [010] list", "DOC.TXT [001] doc"}));
+}
+
+}  // namespace
+}  // namespace frq

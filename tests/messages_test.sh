@@ -1,0 +1,162 @@
+#!/bin/sh
+# The messages a sysop meets first, as cron sees them (stdout a file): the line that names a
+# wrong path before the run-time error report, the warning for a comment or trailing blanks in
+# DLCOUNTERMASK and ZEROCLICHE, the count of lists that could not be updated, the final line
+# count after a wildcard request, long paths used whole, and no pause without a terminal.
+# Usage: messages_test.sh FRQTALLY_BINARY
+set -u
+bin=${1:?usage: messages_test.sh FRQTALLY_BINARY}
+case "$bin" in /*) ;; *) bin=$PWD/$bin ;; esac
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/node_fixture.sh"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+bel=$(printf '\a')
+
+run() {  # run NODE: frqtally in NODE, output to NODE.out, exit code in $code
+  (cd "$1" && TERM=xterm timeout 30 "$bin" >"$1.out" 2>&1 </dev/null)
+  code=$?
+}
+expect_code() {  # expect_code NODE CODE
+  [ "$code" -eq "$2" ] || fail "$(basename "$1"): exit code $code, expected $2"
+}
+has_line() {  # has_line FILE LINE: LINE stands in FILE as a whole line
+  grep -Fxq -- "$2" "$1" || fail "$(basename "$1") has no line '$2'"
+}
+follows() {  # follows FILE LINE NEXT: NEXT is the line right after LINE
+  n=$(grep -Fxn -- "$2" "$1" | head -1 | cut -d: -f1)
+  [ -n "$n" ] && [ "$(sed -n "$((n + 1))p" "$1")" = "$3" ] ||
+    fail "$(basename "$1"): '$3' does not follow '$2'"
+}
+logged() {  # logged NODE TEXT: an activity-log line with TEXT after its stamp
+  tr -d '\r' <"$1/FRQTALLY.LOG" | cut -c19- | grep -Fxq -- "$2" ||
+    fail "$(basename "$1")/FRQTALLY.LOG has no line '$2'"
+}
+logged_before() {  # logged_before NODE TEXT NEXT: NEXT is the log line right after TEXT
+  tr -d '\r' <"$1/FRQTALLY.LOG" | cut -c19- >"$1.log"
+  follows "$1.log" "$2" "$3"
+}
+dirs() { printf '%s\n' "$@" | crlf >"$node/DIRS.LST"; }
+
+# A listed directory that does not exist: the line names it as written and its line in the
+# list; the report follows unchanged.
+node=$tmp/missing
+make_node "$node"
+dirs '; the file areas' 'FILES\' 'files/nodelst'
+run "$node"
+expect_code "$node" 254
+problem='Directory not found: files/nodelst (line 3 of DIRS.LST)'
+report="$bel Run-time error 3 in procedure \"UpdateFilesBBS\" : \"Path not found\""
+follows "$node.out" 'Processing FILES\FILES.BBS' "$problem"
+follows "$node.out" "$problem" "$report"
+logged_before "$node" "$problem" 'Error 3 in proc "UpdateFilesBBS" : "Path not found"'
+
+# A drive letter without a DRIVE line.
+node=$tmp/drive
+make_node "$node"
+dirs 'C:\FILES'
+run "$node"
+expect_code "$node" 254
+problem='Drive C: is not mapped: add a line "DRIVE C: <dir>" to FRQTALLY.CTL'
+follows "$node.out" "$problem" \
+  "$bel Run-time error 15 in procedure \"UpdateFilesBBS\" : \"Invalid drive number\""
+logged_before "$node" "$problem" 'Error 15 in proc "UpdateFilesBBS" : "Invalid drive number"'
+
+# The event info file in a directory that does not exist.
+node=$tmp/eventinfo
+make_node "$node" 'EVENTINFOFILE nosuch/logevent.dat'
+run "$node"
+expect_code "$node" 254
+problem='Path not found: NOSUCH/LOGEVENT.DAT (EVENTINFOFILE in FRQTALLY.CTL)'
+proc='ReadLog - Last log event infofile processing'
+follows "$node.out" 'Storing last event data found in mailer`s log' "$problem"
+follows "$node.out" "$problem" "$bel Run-time error 3 in procedure \"$proc\" : \"Path not found\""
+logged_before "$node" "$problem" "Error 3 in proc \"$proc\" : \"Path not found\""
+
+# A comment after DLCOUNTERMASK and blanks after ZEROCLICHE: warned about, then used as they
+# stand, as the unknown key's message is.
+node=$tmp/templates
+make_node "$node" 'DLCOUNTERMASK [00n] ; mask'
+printf 'ZEROCLICHE [000]  \n' | crlf >>"$node/FRQTALLY.CTL"
+run "$node"
+expect_code "$node" 0
+mask_warning='DLCOUNTERMASK holds "; mask": everything after the key is the mask'
+cliche_warning='ZEROCLICHE holds "[000]  ": everything after the key is the zero cliche'
+follows "$node.out" 'Reading FRQTALLY.CTL...' "  $mask_warning"
+follows "$node.out" "  $mask_warning" "  $cliche_warning"
+follows "$node.out" "  $cliche_warning" 'done.'
+logged "$node" "$mask_warning"
+logged "$node" "$cliche_warning"
+grep -q '^FILES.ZIP    \[005\] ; mask ' "$node/files/FILES.BBS" ||
+  fail "the mask with its comment was not used as it stands: $(grep FILES.ZIP "$node/files/FILES.BBS")"
+
+# A list that cannot be opened: its counts are lost, which the summary says; the exit code
+# stays 0.
+node=$tmp/lost
+make_node "$node"
+mkdir "$node/empty"
+dirs 'FILES\' 'EMPTY\'
+run "$node"
+expect_code "$node" 0
+lost='1 lists could not be updated: their counts of this run are lost'
+follows "$node.out" "${bel}Cannot open EMPTY\\FILES.BBS !" 'Summary: 1 freqed files.'
+follows "$node.out" 'Summary: 1 freqed files.' "$bel$lost"
+logged_before "$node" 'Summary: 1 freqed files' "$lost"
+
+# A wildcard request in the middle of a 48-line log: the line counter ends at 48.
+node=$tmp/wildcard
+make_node "$node"
+{
+  for i in $(seq 10 31); do echo "12/07 13:00:$i Waiting for a call"; done
+  echo "12/07 14:23:01 Requesting files.*"
+  echo "12/07 14:23:10 ZS FILES.ZIP 123456 OK: 2400 cps"
+  printf '12/07 14:24:10 \376 End of call\n'
+  for i in $(seq 10 32); do echo "12/07 14:30:$i Waiting for a call"; done
+} | crlf >"$node/T-MAIL.LOG"
+: >"$node/files/FILES.ZIP"
+run "$node"
+expect_code "$node" 0
+has_line "$node.out" 'Summary: 1 freqed files.'
+last=$(grep '^Processing [0-9]* line of ' "$node.out" | tail -1)
+[ "$last" = 'Processing 48 line of T-MAIL.LOG' ] || fail "the last line count is '$last'"
+follows "$node.out" 'Processing FILES\FILES.*' 'Processing 48 line of T-MAIL.LOG'
+
+# Paths are used whole: a directory-list line of 260 characters whose first 255 name its
+# parent directory, and a LOGFILE of more than 128 characters.
+node=$tmp/long
+make_node "$node"
+parent=files/$(printf '%0248d' 0 | tr 0 a)
+mkdir -p "$node/$parent/deep" "$node/logs/$(printf '%0150d' 0 | tr 0 x)"
+cp "$node/files/FILES.BBS" "$node/$parent/FILES.BBS"
+cp "$node/files/FILES.BBS" "$node/$parent/deep/FILES.BBS"
+long_log=logs/$(printf '%0150d' 0 | tr 0 x)/T-MAIL.LOG
+mv "$node/T-MAIL.LOG" "$node/$long_log"
+sed -i "s|^LOGFILE .*|LOGFILE $long_log\\r|" "$node/FRQTALLY.CTL"
+dirs "$parent/deep"
+run "$node"
+expect_code "$node" 0
+grep -q '^FILES.ZIP    \[005\] ' "$node/$parent/deep/FILES.BBS" ||
+  fail "the long directory's FILES.BBS was not counted"
+grep -q '^FILES.ZIP    \[004\] ' "$node/$parent/FILES.BBS" ||
+  fail "the parent directory's FILES.BBS was changed"
+[ -e "$node/$parent/FILES.BAK" ] && fail "the parent directory got a FILES.BAK"
+
+# Without a terminal the warnings do not pause: two unknown keys would pause 4 seconds.
+node=$tmp/nopause
+make_node "$node" 'FOOBAR 1'
+printf 'BARFOO 2\n' | crlf >>"$node/FRQTALLY.CTL"
+(cd "$node" && timeout 3 "$bin" >"$node.out" 2>&1 </dev/null)
+code=$?
+expect_code "$node" 0
+has_line "$node.out" '  Unknown "FOOBAR" in FRQTALLY.CTL, line 3'
+has_line "$node.out" '  Unknown "BARFOO" in FRQTALLY.CTL, line 5'
+
+if [ $failures -ne 0 ]; then
+  for f in "$tmp"/*.out; do echo "--- $(basename "$f"):"; cat -A "$f"; done
+fi
+[ $failures -eq 0 ] && echo "messages: OK"
+[ $failures -eq 0 ]
