@@ -80,6 +80,7 @@ class ExpectationTable {
     for (const FileOperation& operation : clean.trace) {
       Where where;
       std::string name = FileName(operation.path);
+      if (clean.storing_op > 0 && where_.size() == clean.storing_op) phase = kStoringPhase;
       if (name == "FRQTALLY.LOG" && operation.op == FakeOp::kWrite) {
         // The log holds its lines back; a write carries those since the one before, and fails
         // in the step that writes them out.
@@ -109,9 +110,6 @@ class ExpectationTable {
       } else if (name == "FRQTALLY.CTL") {
         where.procedure = "ReadCtl";
       } else {
-        // The run writes no file of the node directory but its log before it stores the last
-        // event.
-        if (IsWriteKind(operation.op) || operation.op == FakeOp::kDelete) phase = kStoringPhase;
         where.procedure = phase;
         where.after_storing = stored;
         if (operation.op == FakeOp::kRename && name == "LOGEVENT.DAT") renamed = true;

@@ -53,6 +53,8 @@ struct CleanRun {
   std::string activity_log;
   // For each write of the activity log, in order: the size of the log before it.
   std::vector<size_t> log_sizes;
+  // The number of operations before the screen says that the last event is being stored.
+  size_t storing_op = 0;
   int passes() const { return static_cast<int>(commit_ops.front().size()); }
 };
 

@@ -87,12 +87,31 @@ class WatchedOutputFile : public OutputFile {
   std::unique_ptr<OutputFile> file_;
 };
 
+// Where `path` leads once symbolic links are followed (16 of them at most).
+std::string LinkTarget(Platform& platform, std::string path) {
+  for (int hops = 0; hops < 16; ++hops) {
+    std::string target = platform.ReadLink(path);
+    if (target.empty()) break;
+    path = target[0] == '/' ? target : DirectoryOf(path) + "/" + target;
+  }
+  return path;
+}
+
 std::string NameOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
+
+int CachingPlatform::Stat(const std::string& path, FileInfo* info) {
+  int error = base_.Stat(path, info);
+  if (error == 0 && info->is_directory &&
+      identities_.emplace(path, Identity{info->device, info->inode}).second) {
+    spellings_.insert(path);
+  }
+  return error;
+}
 
 int CachingPlatform::IdentityOf(const std::string& path, Identity* identity) {
   auto known = identities_.find(path);
@@ -186,6 +205,8 @@ void CachingPlatform::NameChanged(const std::string& path, Outcome outcome) {
     identities_.erase(*at);
     at = spellings_.erase(at);
   }
+  // Nothing kept, nothing to bring up to date (and no look at the directory).
+  if (listings_.empty()) return;
   Identity directory;
   if (IdentityOf(DirectoryOf(path), &directory) != 0) return;
   auto kept = listings_.find(directory);
@@ -225,7 +246,7 @@ int CachingPlatform::OpenAppend(const std::string& path, std::unique_ptr<OutputF
   int error = base_.OpenAppend(path, file);
   NameChanged(path);
   // Appending follows a symbolic link, and may create the file it leads to.
-  std::string target = FollowLinks(base_, path);
+  std::string target = LinkTarget(base_, path);
   if (target != path) NameChanged(target);
   if (error == 0) *file = Watched(std::move(*file));
   return error;

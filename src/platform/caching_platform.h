@@ -64,7 +64,8 @@ class CachingPlatform : public Platform {
   int OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) override {
     return base_.OpenRead(path, file);
   }
-  int Stat(const std::string& path, FileInfo* info) override { return base_.Stat(path, info); }
+  // Passed through; a directory found on the way is remembered for its spelling.
+  int Stat(const std::string& path, FileInfo* info) override;
   int SyncDirectory(const std::string& path) override { return base_.SyncDirectory(path); }
   std::string ReadLink(const std::string& path) override { return base_.ReadLink(path); }
   std::unique_ptr<FileLock> LockFile(const std::string& path, bool wait, bool* busy) override {
