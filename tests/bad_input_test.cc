@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "filelist/transaction.h"
 #include "run/run.h"
 #include "test_util.h"
 
@@ -205,7 +206,7 @@ struct FifoCase {
 };
 
 // A FIFO in place of any file the program opens is treated as a file that cannot be opened,
-// never waited on; nothing else is lost.
+// never waited on, and never replaced; nothing else is lost.
 TEST(BadInputTest, FifoInPlaceOfAFileNeverBlocks) {
   const FifoCase cases[] = {
       {"T-MAIL.LOG", 3, "Cannot open T-Mail`s log: T-MAIL.LOG !"},
@@ -213,34 +214,40 @@ TEST(BadInputTest, FifoInPlaceOfAFileNeverBlocks) {
       {"FRQTALLY.LOG", 0, "Will work w/o logging"},
       {"DIRS.LST", 2, "Cannot open frequable directories list: DIRS.LST"},
       {"MAGIC.LST", 0, "Cannot open magic names list: MAGIC.LST"},
-      {"LOGEVENT.DAT", 0, "Summary: 1 freqed files."},
-      {"files/utils/FILES.BBS", 0, "Cannot open files/utils/FILES.BBS !"},
-      // A left-over temporary file, whatever it is, is removed and made anew.
-      {"files/utils/FRQTY$!$.TMP", 0, "Processing files/utils/FILES.BBS"},
+      // Read as missing, refused as the file to replace: nothing is applied.
+      {"LOGEVENT.DAT", 254,
+       "Run-time error 5 in procedure \"ReadLog - Last log event infofile processing\""},
+      {"files/utils/FILES.BBS", 0, "Cannot create files/utils/FILES.BBS !"},
+      // A left-over of the run's own, whatever it is, is removed and made anew.
+      {"pending", 0, "Processing files/utils/FILES.BBS"},
   };
   for (const FifoCase& c : cases) {
     SCOPED_TRACE(c.file);
     test::TempDir dir;
     MakeNode(dir);
     dir.Write("T-MAIL.LOG", Session({"NODELIST.Z12"}, {Sent("NODELIST.Z12")}));
-    std::string fifo = dir.path() + "/" + c.file;
+    std::string file = c.file;
+    if (file == "pending") {
+      test::FakeRun names;
+      file = NodeFilesFor(names.ctx).OwnName("files/utils", "NEW");
+    }
+    std::string fifo = dir.path() + "/" + file;
     fs::remove(fifo);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     BinaryRun run = RunBinary(dir);
     EXPECT_EQ(run.level, c.level) << run.console;
     EXPECT_NE(run.console.find(c.console), std::string::npos) << run.console;
     EXPECT_EQ(StrayControls(run.console), std::vector<int>{});
-    // The event info file is written anew at the end of the run, in place of the FIFO, and
-    // the temporary file is replaced and renamed away; every other FIFO stays.
-    const std::string file = c.file;
-    if (file == "files/utils/FRQTY$!$.TMP") {
+    // The run's own file is replaced and renamed away; every other FIFO stays.
+    if (c.file == std::string("pending")) {
       EXPECT_FALSE(fs::exists(fs::symlink_status(fifo)));
-    } else if (file != "LOGEVENT.DAT") {
+    } else {
       EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
     }
-    if (c.level == 0) {
-      EXPECT_EQ(dir.Read("files/nodes/FILES.BBS"), "NODELIST.Z12 [003] nodelist\r\n");
-    }
+    EXPECT_EQ(dir.Read("files/nodes/FILES.BBS"), c.level == 0
+                                                     ? "NODELIST.Z12 [003] nodelist\r\n"
+                                                     : "NODELIST.Z12 [002] nodelist\r\n");
+    EXPECT_EQ(test::OwnFilesIn(dir.path() + "/files/utils"), std::vector<std::string>{});
   }
 }
 

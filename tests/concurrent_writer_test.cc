@@ -1,6 +1,8 @@
-// Another program writing a FILES.BBS while the run rewrites it (a file-echo processor adding a
-// new file's line, say): the list is rewritten again from what it holds now, so that no line of
-// the other program is lost, and after a few tries it is left as the other program made it.
+// Another program writing a FILES.BBS during the run (a file-echo processor adding a new file's
+// line, say): at the commit, a list that only grew gets the added lines, one otherwise changed
+// gets the run's passes again on what it holds now, so that no line of the other program and
+// no count is lost; a list that keeps changing is left, after a few tries, as the other program
+// made it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 #include <fstream>
 
 #include "fault_node.h"
+#include "filelist/transaction.h"
 #include "process_util.h"
 #include "run/run.h"
 #include "test_util.h"
@@ -25,9 +28,14 @@ void Append(const std::string& path, const std::string& text) {
   out << text;
 }
 
+// Whether `path` is the file `name` of directory `area`, or, for a `name` that begins with a
+// dot, one of the run's own files there of that kind (".NEW": a new list being written).
 bool Is(const std::string& path, const std::string& area, const std::string& name) {
   fs::path p(path);
-  return p.filename() == name && p.parent_path().filename() == area;
+  if (p.parent_path().filename() != area) return false;
+  std::string file = p.filename().string();
+  if (name[0] != '.') return file == name;
+  return file.rfind("FRQTY$!$.", 0) == 0 && file.ends_with(name);
 }
 
 class ConcurrentWriterTest : public ::testing::Test {
@@ -44,15 +52,15 @@ TEST_F(ConcurrentWriterTest, LinesAddedDuringTheRewriteAreKept) {
   FakePlatform fake;
   int area2_passes = 0;
   bool first_added = false, later_added = false;
-  // The other program writes just when the new list is being written.
+  // The other program writes just when a new list is being written.
   fake.on_operation = [&](FakeOp op, const std::string& path) {
-    if (op == FakeOp::kRename && Is(path, "area2", "FILES.BBS")) ++area2_passes;
+    if (op == FakeOp::kRename && Is(path, "area2", ".BBS")) ++area2_passes;
     if (op != FakeOp::kWrite) return;
-    if (!first_added && Is(path, "AREA1", "FRQTY$!$.TMP")) {
+    if (!first_added && Is(path, "AREA1", ".NEW")) {
       Append(dir.path() + "/AREA1/FILES.BBS", first);
       first_added = true;
     }
-    if (!later_added && area2_passes == 1 && Is(path, "area2", "FRQTY$!$.TMP")) {
+    if (!later_added && area2_passes == 1 && Is(path, "area2", ".NEW")) {
       Append(dir.path() + "/area2/FILES.BBS", later);
       later_added = true;
     }
@@ -63,11 +71,11 @@ TEST_F(ConcurrentWriterTest, LinesAddedDuringTheRewriteAreKept) {
   EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean.lists[0].back() + first);
   EXPECT_EQ(dir.Read("area2/FILES.BBS"), clean.lists[1].back() + later);
   EXPECT_EQ(dir.Read("AREA3/FILES.BBS"), clean.lists[2].back());
-  // FILES.BAK holds the list as it was before the run's rewrite: the one that was read again.
+  // FILES.BAK holds the list as it was when the commit replaced it.
   EXPECT_EQ(dir.Read("AREA1/FILES.BAK"), clean.lists[0].front() + first);
-  EXPECT_EQ(dir.Read("area2/FILES.BAK"), clean.lists[1].front());
-  EXPECT_FALSE(dir.Exists("AREA1/FRQTY$!$.TMP"));
-  EXPECT_FALSE(dir.Exists("area2/FRQTY$!$.TMP"));
+  EXPECT_EQ(dir.Read("area2/FILES.BAK"), clean.lists[1].front() + later);
+  EXPECT_EQ(OwnFilesIn(dir.path() + "/AREA1"), std::vector<std::string>{});
+  EXPECT_EQ(OwnFilesIn(dir.path() + "/area2"), std::vector<std::string>{});
   EXPECT_EQ(fake.transcript.find("Cannot update"), std::string::npos);
 }
 
@@ -101,7 +109,7 @@ TEST_F(ConcurrentWriterTest, ListReplacedWithTheSameSizeAndTimeIsReadAgain) {
   FakePlatform fake;
   bool replaced = false;
   fake.on_operation = [&](FakeOp op, const std::string& path) {
-    if (replaced || op != FakeOp::kWrite || !Is(path, "AREA3", "FRQTY$!$.TMP")) return;
+    if (replaced || op != FakeOp::kWrite || !Is(path, "AREA3", ".NEW")) return;
     // A tool that writes its own copy and renames it over the list; only the file's identity
     // tells the lists apart.
     std::string list = dir.path() + "/AREA3/FILES.BBS";
@@ -123,18 +131,22 @@ TEST_F(ConcurrentWriterTest, ListThatKeepsChangingIsLeftAsTheOtherProgramMadeIt)
   FakePlatform fake;
   std::string added;
   int tries = 0;
+  // Whenever a new list of the first directory is written, the other program replaces the
+  // list with one more line.
   fake.on_operation = [&](FakeOp op, const std::string& path) {
-    if (op != FakeOp::kWrite || !Is(path, "AREA1", "FRQTY$!$.TMP")) return;
+    if (op != FakeOp::kWrite || !Is(path, "AREA1", ".NEW")) return;
     std::string line = "NEW" + std::to_string(++tries) + ".ZIP [000] Added again\r\n";
-    Append(dir.path() + "/AREA1/FILES.BBS", line);
+    std::string list = dir.path() + "/AREA1/FILES.BBS";
+    WriteFile(list + ".new", ReadFile(list) + line);
+    fs::rename(list + ".new", list);
     added += line;
   };
   ASSERT_EQ(Main(fake, {}), 0) << fake.transcript;
-  // A few tries in every pass, then the list stays as the other program left it.
-  EXPECT_EQ(tries, 3 * clean.passes());
+  // One new list a pass, then a few tries at the commit.
+  EXPECT_EQ(tries, clean.passes() + 3);
   EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean.lists[0].front() + added);
   EXPECT_FALSE(dir.Exists("AREA1/FILES.BAK"));
-  EXPECT_FALSE(dir.Exists("AREA1/FRQTY$!$.TMP"));
+  EXPECT_EQ(OwnFilesIn(dir.path() + "/AREA1"), std::vector<std::string>{});
   EXPECT_NE(fake.transcript.find(
                 "\aCannot update AREA1\\FILES.BBS ! Another program kept changing it.\n"),
             std::string::npos)
@@ -162,7 +174,8 @@ TEST(ConcurrentWriterProcessTest, AppendingProcessLosesNoLine) {
   const std::string original = FaultNodeList(1, kEntries);
   dir.Write("AREA1/FILES.BBS", original);
   const std::string list = dir.path() + "/AREA1/FILES.BBS";
-  const std::string temp = dir.path() + "/AREA1/FRQTY$!$.TMP";
+  FakeRun names;  // the run's own names in the node
+  const std::string temp = NodeFilesFor(names.ctx).OwnName(dir.path() + "/AREA1", "NEW");
   const std::string record = dir.path() + "/appended.txt";
 
   const pid_t test_process = getpid();
@@ -210,7 +223,7 @@ TEST(ConcurrentWriterProcessTest, AppendingProcessLosesNoLine) {
   ASSERT_GE(backup.size(), original.size());
   EXPECT_TRUE(backup.compare(0, original.size(), original) == 0);
   EXPECT_EQ(added.substr(0, backup.size() - original.size()), backup.substr(original.size()));
-  EXPECT_FALSE(dir.Exists("AREA1/FRQTY$!$.TMP"));
+  EXPECT_EQ(OwnFilesIn(dir.path() + "/AREA1"), std::vector<std::string>{});
   std::printf("lines added by the other process: %zu, to the old list of the first pass: %zu\n",
               static_cast<size_t>(std::count(added.begin(), added.end(), '\n')),
               static_cast<size_t>(std::count(backup.begin() + static_cast<long>(original.size()),

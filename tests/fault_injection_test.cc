@@ -1,9 +1,11 @@
 // Fault injection: a whole run of the node of fault_node.h, once for every file or directory
 // call of a clean run (the queries such as Stat and ListDirectory too), with that call failing. Each run must end the way the program's rules give
 // for that operation (a run-time error naming the step, or the message of a handled failure),
-// and leave every FILES.BBS complete: either as it was before the run, or as a clean run leaves
-// it after some pass, or, where a failure only makes a pass skip a directory, with every count
-// but that pass's. No temporary file may stay behind, and the next run must succeed.
+// and apply the whole run or nothing of it: every FILES.BBS as it was before the run, or as a
+// clean run leaves it, or, where a failure only makes a pass skip a directory, with every count
+// but that pass's. Once the fault is gone, one more run must leave every list, FILES.BAK and
+// the event info file byte for byte as they would be without the fault, and nothing of the
+// program's own in any directory.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -22,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char kStoringPhase[] = "ReadLog - Last log event infofile processing";
+const char kFinished[] = "Finished the file list update of an interrupted run";
 
 // How a run with one failing operation must end.
 struct Expectation {
@@ -29,13 +32,20 @@ struct Expectation {
   int error_number = 0;      // for errorlevel 254
   std::string procedure;     // for errorlevel 254
   std::string message;       // a console text of a handled failure or an exit
-  bool runs_to_end = false;  // every pass is made
+  bool runs_to_end = false;  // every pass is made and committed
+  bool record_in_place = false;  // the failure came after the commit record was in place
+  bool record_left = false;      // ... and before it was removed
   int skipped_area = -1;     // a pass leaves this directory out ...
   int skipped_pass = 0;      // ... this one (from 1)
   bool logging = true;       // the activity log is written
+  bool either = false;       // runs to its end, or ends with a run-time error
 };
 
 std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
 
 // The directory of the node that `path` lies in (or is), or -1.
 int AreaOf(const std::string& path) {
@@ -74,13 +84,14 @@ class ExpectationTable {
  public:
   explicit ExpectationTable(const CleanRun& clean) : clean_(clean) {
     std::string phase = "ReadLog";
-    bool stored = false;   // the event info file is in place and on disk
-    bool renamed = false;  // the event info file has been renamed into place
+    std::string renamed_by;  // the step of the latest rename, which a directory sync follows
+    bool passes_begun = false;
     size_t log_writes = 0;
     for (const FileOperation& operation : clean.trace) {
       Where where;
       std::string name = FileName(operation.path);
       if (clean.storing_op > 0 && where_.size() == clean.storing_op) phase = kStoringPhase;
+      where.before_record = record_op_ == 0;
       if (name == "FRQTALLY.LOG" && operation.op == FakeOp::kWrite) {
         // The log holds its lines back; a write carries those since the one before, and fails
         // in the step that writes them out.
@@ -105,15 +116,33 @@ class ExpectationTable {
           where.procedure = "ReadLog";
         }
         if (holds("Summary")) phase = "ReadLog";
-      } else if (AreaOf(operation.path) >= 0 || name == "DIRS.LST") {
+      } else if (name == "DIRS.LST") {
+        passes_begun = true;
+        where.procedure = "UpdateFilesBBS";
+      } else if (EndsWith(name, ".commit") || EndsWith(name, ".run") || EndsWith(name, ".CMT")) {
+        // The records; before the first pass only read, to find what an earlier run left. The
+        // run record stands beside the event info file: a failure to make it is that file's.
+        where.recovery_read = !passes_begun;
+        bool run_record_made = EndsWith(name, ".run") && operation.op == FakeOp::kOpen;
+        where.procedure = run_record_made ? kStoringPhase : "UpdateFilesBBS";
+      } else if (AreaOf(operation.path) >= 0) {
         where.procedure = "UpdateFilesBBS";
       } else if (name == "FRQTALLY.CTL") {
         where.procedure = "ReadCtl";
+      } else if (operation.op == FakeOp::kSync && name == ".") {
+        where.procedure = renamed_by;
       } else {
         where.procedure = phase;
-        where.after_storing = stored;
-        if (operation.op == FakeOp::kRename && name == "LOGEVENT.DAT") renamed = true;
-        if (operation.op == FakeOp::kSync && renamed) stored = true;  // its directory synced
+        // The hint is made while the last event is stored, from the log's first kilobyte.
+        where.hint = name.find("hint") != std::string::npos || EndsWith(name, ".S1") ||
+                     (name == "T-MAIL.LOG" && phase == kStoringPhase);
+      }
+      if (operation.op == FakeOp::kRename) renamed_by = where.procedure;
+      if (operation.op == FakeOp::kRename && EndsWith(name, ".commit")) {
+        record_op_ = static_cast<int>(where_.size()) + 1;
+      }
+      if (operation.op == FakeOp::kDelete && EndsWith(name, ".commit")) {
+        record_removed_op_ = static_cast<int>(where_.size()) + 1;
       }
       where_.push_back(where);
     }
@@ -125,6 +154,8 @@ class ExpectationTable {
     std::string name = FileName(operation.path);
     int area = AreaOf(operation.path);
     Expectation e;
+    e.record_in_place = n > record_op_;
+    e.record_left = n > record_op_ && n <= record_removed_op_;
     auto handled = [&](std::string message) {
       e.runs_to_end = true;
       e.message = std::move(message);
@@ -145,14 +176,18 @@ class ExpectationTable {
     if (IsQuery(operation.op)) {
       // Two queries end a run: the look at a list's directory itself (the one right after the
       // path to it has been resolved, with a look at the same path), and the move to the start
-      // of the mailer log before reading it. Every other one only costs a help: a lock, a link
-      // followed, a name found without listing its directory, a resume hint.
+      // of the mailer log before reading it. Any other may only cost a help (a lock, a link
+      // followed, a resume hint) or, where the commit cannot do without its answer, end the
+      // run as a run-time error: either way, all of the run or nothing of it.
       bool area_directory = operation.op == FakeOp::kStat && area >= 0 &&
                             name == kAreaDirs[static_cast<size_t>(area)] &&
-                            clean_.trace.at(static_cast<size_t>(n)).path != operation.path;
-      bool log_start =
-          operation.op == FakeOp::kSeek && name == "T-MAIL.LOG" && !where.after_storing;
-      if (!area_directory && !log_start) return handled("Summary");
+                            clean_.trace.at(static_cast<size_t>(n)).path != operation.path &&
+                            n < clean_.pass_ops[static_cast<size_t>(area)].back();
+      bool log_start = operation.op == FakeOp::kSeek && name == "T-MAIL.LOG" && !where.hint;
+      if (!area_directory && !log_start) {
+        e.either = true;
+        return e;
+      }
     } else if (operation.op == FakeOp::kOpen) {
       if (name == "FRQTALLY.CTL") return exit_code(5, "Cannot open FRQTALLY.CTL");
       if (name == "T-MAIL.LOG") return exit_code(3, "Cannot open T-Mail`s log: T-MAIL.LOG !");
@@ -160,22 +195,28 @@ class ExpectationTable {
         return exit_code(2, "Cannot open frequable directories list: DIRS.LST");
       }
       // Without the event info file the whole log is read, which counts the same here; the
-      // resume hint is only a help.
-      if (name == "LOGEVENT.DAT" || name == "LOGEVENT.DAT.hint") return handled("Summary");
+      // resume hint is only a help; records that cannot be read were left by no run.
+      if (name == "LOGEVENT.DAT" || where.hint || where.recovery_read) return handled("Summary");
     }
-    if (area >= 0 && (operation.op == FakeOp::kOpen || operation.op == FakeOp::kCreate)) {
+    // A list that cannot be opened on the first visit, or whose new list cannot be made, is
+    // passed over in that pass.
+    if (area >= 0 && where.before_record &&
+        ((operation.op == FakeOp::kOpen && name == "FILES.BBS") ||
+         (operation.op == FakeOp::kCreate && EndsWith(name, ".NEW")))) {
       e.skipped_area = area;
       e.skipped_pass = PassOf(area, n);
       std::string what = operation.op == FakeOp::kOpen ? "\aCannot open " : "\aCannot create ";
       return handled(what + kAreaShown[static_cast<size_t>(area)] + "FILES.BBS !");
     }
-    // A left-over temporary file is removed before a new one is made; when that fails, the
-    // create replaces it all the same.
-    if (operation.op == FakeOp::kDelete && name == "FRQTY$!$.TMP") return handled("Summary");
+    // Left-overs are removed before a new file is made, and what the run leaves at its end is
+    // removed by the next run: such removals may fail. An older FILES.BAK must go.
+    if (operation.op == FakeOp::kDelete && name != "FILES.BAK") return handled("Summary");
+    // The run record is closed once the run has committed.
+    if (operation.op == FakeOp::kClose && EndsWith(name, ".run")) return handled("Summary");
     // A file system that cannot give FILES.BBS a second name gets a copy as FILES.BAK.
     if (operation.op == FakeOp::kLink && err == EACCES) return handled("Summary");
-    // The resume hint is written after the event info file; a failure only drops the hint.
-    if (where.after_storing) return handled("Summary");
+    // A failure only drops the resume hint.
+    if (where.hint) return handled("Summary");
     e.errorlevel = 254;
     e.error_number = ErrorNumberFor(err, operation.op);
     e.procedure = where.procedure;
@@ -185,8 +226,8 @@ class ExpectationTable {
   // The pass (from 1) in which operation `n` works on directory `area`.
   int PassOf(int area, int n) const {
     int pass = 1;
-    for (int commit : clean_.commit_ops[static_cast<size_t>(area)]) {
-      if (commit < n) ++pass;
+    for (int end : clean_.pass_ops[static_cast<size_t>(area)]) {
+      if (end < n) ++pass;
     }
     return pass;
   }
@@ -195,7 +236,9 @@ class ExpectationTable {
   struct Where {
     std::string procedure;  // CurrentProcName while the operation runs
     bool in_exit_report = false;
-    bool after_storing = false;
+    bool before_record = true;  // before the commit record is renamed into place
+    bool recovery_read = false;
+    bool hint = false;
   };
   // The lines that write `k` (from 0) of the activity log carries.
   std::vector<std::string> LinesOfLogWrite(size_t k) const {
@@ -206,6 +249,8 @@ class ExpectationTable {
 
   const CleanRun& clean_;
   std::vector<Where> where_;
+  int record_op_ = 0;          // the rename of the commit record
+  int record_removed_op_ = 0;  // its removal, the end of the commit
 };
 
 class FaultInjectionTest : public ::testing::Test {
@@ -246,9 +291,17 @@ void FaultInjectionTest::RunWithFault(const ExpectationTable& table, int n, int 
   fake.FailNth(n, err);
   int errorlevel = Main(fake, {});
 
+  if (expected.either) {
+    ASSERT_TRUE(errorlevel == 0 || errorlevel == 254) << fake.transcript;
+    expected.runs_to_end = errorlevel == 0;
+    expected.errorlevel = errorlevel;
+    expected.message = errorlevel == 0 ? "Summary" : "Run-time error";
+  }
   ASSERT_EQ(errorlevel, expected.errorlevel) << fake.transcript;
   std::string log = dir.Read("FRQTALLY.LOG");
-  if (expected.errorlevel == 254) {
+  if (expected.either && errorlevel == 254) {
+    EXPECT_NE(fake.transcript.find("\a Run-time error "), std::string::npos) << fake.transcript;
+  } else if (expected.errorlevel == 254) {
     std::string number = std::to_string(expected.error_number);
     std::string what = "\"" + expected.procedure + "\" : " + ErrorName(expected.error_number);
     EXPECT_NE(fake.transcript.find("\a Run-time error " + number + " in procedure " + what),
@@ -264,58 +317,64 @@ void FaultInjectionTest::RunWithFault(const ExpectationTable& table, int n, int 
     EXPECT_EQ(log, "<missing>");
   }
 
+  // All of the run or nothing of it, once the commit record is in place: whole lists of
+  // before or after the run.
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
     SCOPED_TRACE(kAreaDirs[a]);
     const std::vector<std::string>& lists = clean.lists[a];
     std::string list = dir.Read(kAreaDirs[a] + "/FILES.BBS");
-    std::string backup = dir.Read(kAreaDirs[a] + "/FILES.BAK");
-    std::string older_backup = a == 1 ? kOlderBackup : "<missing>";
     int area = static_cast<int>(a);
     if (area == expected.skipped_area) {
       EXPECT_EQ(list, ListWithoutPass(clean, area, expected.skipped_pass));
-      // Only the first pass keeps a backup; a skipped first pass leaves the older one.
-      EXPECT_EQ(backup, expected.skipped_pass == 1 ? older_backup : lists.front());
-      continue;
-    }
-    if (expected.runs_to_end) {
+    } else if (expected.runs_to_end) {
       EXPECT_EQ(list, lists.back());
-      EXPECT_EQ(backup, lists.front());
-      continue;
-    }
-    // The run ended at the failure: exactly the passes renamed into place before it count.
-    size_t done = 0;
-    for (int commit : clean.commit_ops[a]) done += commit < n ? 1 : 0;
-    EXPECT_EQ(list, lists[done]);
-    if (done > 0) {
-      EXPECT_EQ(backup, lists.front());
+    } else if (!expected.record_in_place) {
+      EXPECT_EQ(list, lists.front());
     } else {
-      EXPECT_TRUE(backup == older_backup || backup == "<missing>" || backup == lists.front());
+      EXPECT_TRUE(list == lists.front() || list == lists.back());
     }
   }
   std::string event_info = dir.Read("LOGEVENT.DAT");
-  EXPECT_TRUE(event_info == clean.event_info_before || event_info == clean.event_info_after)
-      << event_info;
   if (expected.runs_to_end) {
     EXPECT_EQ(event_info, clean.event_info_after);
+  } else if (!expected.record_in_place) {
+    EXPECT_EQ(event_info, clean.event_info_before);
   }
-  ExpectNoStrayFiles(dir);
 
-  // The next run, without faults, is not blocked by anything the failed one left.
+  // The next run, without faults, finishes or undoes what the failed one left.
   FakePlatform next;
   EXPECT_EQ(Main(next, {}), 0) << next.transcript;
+  if (expected.errorlevel == 254 && expected.record_left) {
+    EXPECT_NE(next.transcript.find(kFinished), std::string::npos) << next.transcript;
+  }
   ExpectNoStrayFiles(dir);
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
-    std::string list = dir.Read(kAreaDirs[a] + "/FILES.BBS");
-    // Whatever was counted twice, the list keeps every line and changes only its counters.
-    EXPECT_EQ(WithCounters(list, Counters(clean.lists[a].front())), clean.lists[a].front());
+    SCOPED_TRACE(kAreaDirs[a]);
+    const std::vector<std::string>& lists = clean.lists[a];
+    std::string older_backup = a == 1 ? kOlderBackup : "<missing>";
+    int area = static_cast<int>(a);
+    if (area == expected.skipped_area) {
+      EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"),
+                ListWithoutPass(clean, area, expected.skipped_pass));
+      // Only the first pass keeps a backup; a skipped first pass leaves the older one.
+      EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BAK"),
+                expected.skipped_pass == 1 ? older_backup : lists.front());
+    } else {
+      EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), lists.back());
+      EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BAK"), lists.front());
+    }
   }
+  // A run that applied its changes makes the next one a second run.
+  bool applied = expected.runs_to_end || expected.record_in_place;
+  EXPECT_EQ(dir.Read("LOGEVENT.DAT"),
+            applied ? clean.event_info_after_next : clean.event_info_after);
 }
 
 TEST_F(FaultInjectionTest, CleanRunMakesSeveralPassesOverEveryDirectory) {
   EXPECT_EQ(clean_.errorlevel, 0);
   EXPECT_GE(clean_.passes(), 3);
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
-    ASSERT_EQ(clean_.commit_ops[a].size(), clean_.commit_ops.front().size());
+    ASSERT_EQ(clean_.pass_ops[a].size(), clean_.pass_ops.front().size());
     // Every pass changes every list, so a list tells which passes reached it.
     for (size_t p = 1; p < clean_.lists[a].size(); ++p) {
       EXPECT_NE(clean_.lists[a][p], clean_.lists[a][p - 1]) << kAreaDirs[a] << " pass " << p;

@@ -116,7 +116,7 @@ CleanRun RecordCleanRun() {
   WriteFaultNode(dir.path());
   CleanRun clean;
   clean.lists.resize(kAreaDirs.size());
-  clean.commit_ops.resize(kAreaDirs.size());
+  clean.pass_ops.resize(kAreaDirs.size());
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
     clean.lists[a].push_back(dir.Read(kAreaDirs[a] + "/FILES.BBS"));
   }
@@ -138,20 +138,29 @@ CleanRun RecordCleanRun() {
     if (op == FakeOp::kWrite && fs::path(path).filename() == "FRQTALLY.LOG") {
       clean.log_sizes.push_back(static_cast<size_t>(fs::file_size(path)));
     }
-    if (op != FakeOp::kRename) return;
+    // A pass ends in a directory when its new list replaces the run's pending one.
     fs::path target(path);
-    if (target.filename() != "FILES.BBS") return;
+    std::string name = target.filename().string();
+    if (op != FakeOp::kRename || name.rfind("FRQTY$!$.", 0) != 0 || !name.ends_with(".BBS")) {
+      return;
+    }
     for (size_t a = 0; a < kAreaDirs.size(); ++a) {
       if (target.parent_path().filename() != kAreaDirs[a]) continue;
-      // The new list is complete in the temporary file when it is renamed into place.
-      clean.lists[a].push_back(ReadOrMissing(target.parent_path() / "FRQTY$!$.TMP"));
-      clean.commit_ops[a].push_back(static_cast<int>(clean.trace.size()));
+      std::string next = name.substr(0, name.size() - 3) + "NEW";
+      clean.lists[a].push_back(ReadOrMissing(target.parent_path() / next));
+      clean.pass_ops[a].push_back(static_cast<int>(clean.trace.size()));
     }
   };
   clean.errorlevel = Main(fake, {});
   clean.event_info_after = dir.Read("LOGEVENT.DAT");
   clean.activity_log = dir.Read("FRQTALLY.LOG");
+  {
+    FakePlatform next;
+    Main(next, {});
+    clean.event_info_after_next = dir.Read("LOGEVENT.DAT");
+  }
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
+    // (The run after it changes no list.)
     if (clean.lists[a].back() != dir.Read(kAreaDirs[a] + "/FILES.BBS")) {
       throw std::runtime_error("the last pass does not leave the list it wrote");
     }

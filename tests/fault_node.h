@@ -46,16 +46,19 @@ struct CleanRun {
   std::vector<FileOperation> trace;  // every file operation the test double counts, in order
   // For each directory (index into kAreaDirs): FILES.BBS before the run, then after each pass.
   std::vector<std::vector<std::string>> lists;
-  // For each directory and pass, the number (from 1) of the operation that renames the new list
-  // into place.
-  std::vector<std::vector<int>> commit_ops;
+  // For each directory and pass, the number (from 1) of the operation that ends the pass there:
+  // the rename of its new list over the run's pending one.
+  std::vector<std::vector<int>> pass_ops;
   std::string event_info_before, event_info_after;
+  // The event info file after one more run: that run reads again the lines after the stored
+  // event that carry a later time.
+  std::string event_info_after_next;
   std::string activity_log;
   // For each write of the activity log, in order: the size of the log before it.
   std::vector<size_t> log_sizes;
   // The number of operations before the screen says that the last event is being stored.
   size_t storing_op = 0;
-  int passes() const { return static_cast<int>(commit_ops.front().size()); }
+  int passes() const { return static_cast<int>(pass_ops.front().size()); }
 };
 
 // Writes the node into a fresh temporary directory, runs it there and records what happened.

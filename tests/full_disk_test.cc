@@ -1,7 +1,7 @@
 // Full disks and read-only media, on real file systems: a small tmpfs that the test mounts when
 // it runs as root (skipped otherwise), filled up or remounted read-only, and directories
 // without write access. Each run ends with the error number the platform mapping gives, or
-// the message of a handled failure, and leaves every FILES.BBS whole.
+// the message of a handled failure; a run that ends so applies nothing.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/mount.h>
@@ -81,12 +81,14 @@ TEST_F(FullDiskTest, FullDiskEndsWithError101AndLeavesEveryListWhole) {
   EXPECT_NE(dir.Read("FRQTALLY.LOG")
                 .find("Error 101 in proc \"UpdateFilesBBS\" : \"Disk write error\"\r\n"),
             std::string::npos);
-  // The first directory was rewritten before, the third was not reached.
-  EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean.lists[0][1]);
+  // The run ended before its commit: nothing is applied, the first directory's pending list
+  // included, and no new list is left to fill the disk.
+  EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean.lists[0][0]);
   EXPECT_TRUE(dir.Read("area2/FILES.BBS") == large);
   EXPECT_EQ(dir.Read("area2/FILES.BAK"), kOlderBackup);
   EXPECT_EQ(dir.Read("AREA3/FILES.BBS"), clean.lists[2][0]);
-  EXPECT_EQ(FilesIn(dir.path() + "/area2").size(), 2u);  // no new list is left to fill the disk
+  EXPECT_EQ(FilesIn(dir.path() + "/area2").size(), 2u);
+  EXPECT_EQ(FilesIn(dir.path() + "/AREA1").size(), 1u);
   EXPECT_EQ(dir.Read("LOGEVENT.DAT"), clean.event_info_before);
 }
 
@@ -119,24 +121,23 @@ TEST_F(FullDiskTest, EventInfoFileOnReadOnlyMediaEndsWithError150) {
   dir.Write("RO/LOGEVENT.DAT", clean.event_info_before);
   ASSERT_TRUE(disk.RemountReadOnly());
 
+  // The run record beside it cannot be made either, so the first pass ends the run, in the
+  // event info file's step, and nothing is applied.
   FakePlatform fake;
   EXPECT_EQ(Main(fake, {}), 254);
   std::string report =
       "150 in procedure \"" + std::string(kStoringPhase) + "\" : \"Disk is write-protected\"";
   EXPECT_NE(fake.transcript.find("\a Run-time error " + report), std::string::npos)
       << fake.transcript;
-  // The passes made in the middle of the scan stand; the last one was not reached.
-  int mid_scan_passes = clean.passes() - 1;
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
-    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"),
-              clean.lists[a][static_cast<size_t>(mid_scan_passes)]);
+    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), clean.lists[a][0]);
   }
   EXPECT_EQ(dir.Read("RO/LOGEVENT.DAT"), clean.event_info_before);
 }
 
 // Without write access (a directory of mode 555, the run made as an ordinary user: as "nobody"
-// when the test runs as root, since root passes by the modes): the event info file's directory
-// gives error 5, a list's directory the handled message.
+// when the test runs as root, since root passes by the modes): the event info file's directory,
+// where the run keeps its records, gives error 5 at the first pass, and nothing is applied.
 TEST_F(FullDiskTest, DirectoriesWithoutWriteAccessGiveError5) {
   const CleanRun& clean = clean_;
   TempDir dir;
@@ -163,7 +164,6 @@ TEST_F(FullDiskTest, DirectoriesWithoutWriteAccessGiveError5) {
   EXPECT_EQ(RunBinary(run), 254);
   std::string output = ReadFile(run.output);
   fs::remove(run.output);
-  EXPECT_NE(output.find("\aCannot create area2\\FILES.BBS !"), std::string::npos) << output;
   EXPECT_NE(output.find("Run-time error 5 in procedure \"" + std::string(kStoringPhase) +
                         "\" : \"File access denied\""),
             std::string::npos)
@@ -171,9 +171,8 @@ TEST_F(FullDiskTest, DirectoriesWithoutWriteAccessGiveError5) {
   EXPECT_EQ(dir.Read("area2/FILES.BBS"), clean.lists[1][0]);
   EXPECT_EQ(dir.Read("area2/FILES.BAK"), kOlderBackup);
   EXPECT_EQ(dir.Read("RO/LOGEVENT.DAT"), clean.event_info_before);
-  int mid_scan_passes = clean.passes() - 1;
-  EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean.lists[0][static_cast<size_t>(mid_scan_passes)]);
-  EXPECT_EQ(FilesIn(dir.path() + "/AREA1").size(), 2u);
+  EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean.lists[0][0]);
+  EXPECT_EQ(FilesIn(dir.path() + "/AREA1").size(), 1u);
 }
 
 }  // namespace

@@ -1,105 +1,89 @@
-// Kills: the real program on the node of fault_node.h, killed with SIGKILL right after its k-th
-// change to the file system, for every k up to the number of changes of a whole run (through
-// the kill shim preloaded for the tests, see kill_shim.cc). After each kill every FILES.BBS
-// is whole, in one of the states a clean run passes through, and the next run succeeds and
-// leaves no temporary file behind.
+// Kills: the real program on the node of fault_node.h, which makes several passes, killed with
+// SIGKILL right after each of its file operations in turn, and at random moments. After each
+// kill, every FILES.BBS is whole (as before the run or as after it), and one more run leaves
+// every list, FILES.BAK and the event info file byte for byte as one clean run does, and nothing
+// of the program's own in any directory.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <set>
-#include <utility>
-#include <vector>
 
 #include "fault_node.h"
+#include "filelist/transaction.h"
 #include "process_util.h"
 #include "test_util.h"
 
 namespace frq::test {
 namespace {
 
-void Append(const std::string& path, const std::string& text) {
-  WriteFile(path, ReadFile(path) + text);
-}
-
-// What may stand in the node after a kill: the node's own files, and a new list or event info
-// file that was being written.
-void ExpectOnlyKnownFiles(const TempDir& dir, bool temp_allowed) {
-  std::set<std::string> node_files = {
+// Only the node's own files may stand in the node after a run, and FILES.BBS and FILES.BAK in
+// each directory.
+void ExpectOnlyNodeFiles(const TempDir& dir) {
+  const std::set<std::string> node_files = {
       "FRQTALLY.CTL", "DIRS.LST", "T-MAIL.LOG", "LOGEVENT.DAT", "LOGEVENT.DAT.hint",
       "FRQTALLY.LOG", "AREA1",    "area2",      "AREA3"};
-  std::set<std::string> area_files = {"FILES.BBS", "FILES.BAK"};
-  if (temp_allowed) {
-    node_files.insert("FRQTY$!$.TMP");
-    area_files.insert("FRQTY$!$.TMP");
-  }
   for (const std::string& name : FilesIn(dir.path())) {
     EXPECT_TRUE(node_files.count(name)) << "in the node directory: " << name;
   }
   for (const std::string& area : kAreaDirs) {
     for (const std::string& name : FilesIn(dir.path() + "/" + area)) {
-      EXPECT_TRUE(area_files.count(name)) << "in " << area << ": " << name;
+      EXPECT_TRUE(name == "FILES.BBS" || name == "FILES.BAK") << "in " << area << ": " << name;
     }
   }
 }
 
-// Runs the program in the node `dir` with `env` added to its environment; returns its exit code,
-// or minus the signal that ended it.
-int RunIn(const TempDir& dir, std::vector<std::string> env) {
-  BinaryOptions run;
-  run.dir = dir.path();
-  run.env = std::move(env);
-  return RunBinary(run);
-}
-
-// What a run killed in the node `dir` leaves: every FILES.BBS whole and in one of the states a
-// clean run passes through, its backup old or new, the event info file old or new, nothing
-// unknown; and the next run succeeds and leaves no temporary file.
-void ExpectSoundAfterKill(const CleanRun& clean, const TempDir& dir) {
+// Checks what a killed run left, then makes one more run and checks that it leaves what a
+// clean run does.
+void ExpectWholeThenClean(const CleanRun& clean, const TempDir& dir, const BinaryOptions& run) {
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
-    SCOPED_TRACE(kAreaDirs[a]);
-    EXPECT_TRUE(IsCleanState(clean, static_cast<int>(a), dir.Read(kAreaDirs[a] + "/FILES.BBS")))
-        << dir.Read(kAreaDirs[a] + "/FILES.BBS");
-    std::string backup = dir.Read(kAreaDirs[a] + "/FILES.BAK");
-    std::string older_backup = a == 1 ? kOlderBackup : "<missing>";
-    EXPECT_TRUE(backup == older_backup || backup == "<missing>" || backup == clean.lists[a][0])
-        << backup;
+    std::string list = dir.Read(kAreaDirs[a] + "/FILES.BBS");
+    EXPECT_TRUE(list == clean.lists[a].front() || list == clean.lists[a].back()) << kAreaDirs[a];
   }
   std::string event_info = dir.Read("LOGEVENT.DAT");
   EXPECT_TRUE(event_info == clean.event_info_before || event_info == clean.event_info_after)
       << event_info;
-  ExpectOnlyKnownFiles(dir, true);
+  // A run that got its commit record in place, or through its commit, has applied its counts:
+  // the next one is a second run.
+  bool applied = dir.Exists("LOGEVENT.DAT.commit") || event_info == clean.event_info_after;
 
-  // The next run is not blocked by what the killed one left, and, since it has a new delivery
-  // for every directory to count, replaces and removes every temporary file.
-  Append(dir.path() + "/T-MAIL.LOG", LaterSession());
-  EXPECT_EQ(RunIn(dir, {}), 0);
-  ExpectOnlyKnownFiles(dir, false);
+  BinaryOptions next = run;
+  next.env.clear();
+  ASSERT_EQ(RunBinary(next), 0);
+  ExpectOnlyNodeFiles(dir);
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
-    std::string list = dir.Read(kAreaDirs[a] + "/FILES.BBS");
-    EXPECT_EQ(WithCounters(list, Counters(clean.lists[a].front())), clean.lists[a].front());
+    SCOPED_TRACE(kAreaDirs[a]);
+    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), clean.lists[a].back());
+    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BAK"), clean.lists[a].front());
   }
+  EXPECT_EQ(dir.Read("LOGEVENT.DAT"),
+            applied ? clean.event_info_after_next : clean.event_info_after);
 }
 
-TEST(KillTest, KilledAfterEveryChangeLeavesEveryListWhole) {
-  const CleanRun clean = RecordCleanRun();
+TEST(KillTest, KilledAfterEveryFileOperationTheNextRunGivesTheCleanResult) {
+  const CleanRun& clean = SharedCleanRun();
   int points = 0;
   bool run_completed = false;
   for (int k = 1; k <= 100000 && !run_completed; ++k) {
-    SCOPED_TRACE("killed after change " + std::to_string(k));
+    SCOPED_TRACE("killed after operation " + std::to_string(k));
     TempDir dir;
     WriteFaultNode(dir.path());
-    int result = RunIn(dir, KillAfterOperation(k));
+    BinaryOptions run;
+    run.dir = dir.path();
+    run.env = KillAfterOperation(k, "any");
+    int result = RunBinary(run);
     if (result == 0) {
-      run_completed = true;  // the whole run makes fewer changes: every point has been tried
+      run_completed = true;  // the whole run makes fewer operations: every point has been tried
       continue;
     }
     ASSERT_EQ(result, -SIGKILL);
     ++points;
-    ExpectSoundAfterKill(clean, dir);
+    ExpectWholeThenClean(clean, dir, run);
     if (HasFailure()) return;
   }
   EXPECT_TRUE(run_completed);
@@ -107,33 +91,47 @@ TEST(KillTest, KilledAfterEveryChangeLeavesEveryListWhole) {
   std::printf("kill points tried: %d\n", points);
 }
 
-// The same at moments spread over a whole run, whatever the program is doing then.
-TEST(KillTest, KilledAtAnyMomentLeavesEveryListWhole) {
+// The number of random kills: a handful here, many more from tools/kill-reliability
+// (FRQTALLY_KILL_TRIALS).
+int Trials() {
+  const char* trials = std::getenv("FRQTALLY_KILL_TRIALS");
+  return trials != nullptr ? std::atoi(trials) : 8;
+}
+
+TEST(KillTest, KilledAtRandomMomentsTheNextRunGivesTheCleanResult) {
   const CleanRun& clean = SharedCleanRun();
-  long run_us = 0;
+  // How long a whole run of the node takes here.
+  int64_t run_us = 0;
   {
     TempDir dir;
     WriteFaultNode(dir.path());
-    auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(RunIn(dir, {}), 0);
-    auto took = std::chrono::steady_clock::now() - started;
-    run_us = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(took).count());
+    BinaryOptions run;
+    run.dir = dir.path();
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunBinary(run), 0);
+    run_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                 std::chrono::steady_clock::now() - start)
+                 .count();
   }
-  constexpr int kMoments = 12;
+  std::mt19937 random(std::random_device{}());
   int killed = 0;
-  for (int i = 1; i <= kMoments; ++i) {
-    long at_us = run_us * i / (kMoments + 1);
-    SCOPED_TRACE("killed after " + std::to_string(at_us) + " us");
+  const int trials = Trials();
+  for (int trial = 0; trial < trials; ++trial) {
+    long at = std::uniform_int_distribution<long>(1, run_us)(random);
+    SCOPED_TRACE("killed " + std::to_string(at) + " us after the start");
     TempDir dir;
     WriteFaultNode(dir.path());
-    int result = RunIn(dir, KillAfterMicroseconds(at_us));
-    if (result == 0) continue;  // the run was over before the moment came
-    ASSERT_EQ(result, -SIGKILL);
-    ++killed;
-    ExpectSoundAfterKill(clean, dir);
+    BinaryOptions run;
+    run.dir = dir.path();
+    run.env = KillAfterMicroseconds(at);
+    int result = RunBinary(run);
+    ASSERT_TRUE(result == 0 || result == -SIGKILL) << result;
+    killed += result == -SIGKILL;
+    ExpectWholeThenClean(clean, dir, run);
     if (HasFailure()) return;
   }
-  EXPECT_GT(killed, 0);
+  std::printf("random kills: %d of %d runs killed (a whole run takes %lld us)\n", killed, trials,
+              static_cast<long long>(run_us));
 }
 
 }  // namespace
@@ -148,20 +146,26 @@ class LeftOverTest : public ::testing::Test {
   const CleanRun& clean_ = SharedCleanRun();
 };
 
+// The run's own name of `kind` in the directory `dir` of the node in the current directory.
+std::string OwnName(const std::string& dir, const std::string& kind) {
+  FakeRun names;
+  return NodeFilesFor(names.ctx).OwnName(dir, kind);
+}
+
 TEST_F(LeftOverTest, LinkInPlaceOfTheTemporaryFileIsReplacedNotWrittenThrough) {
   TempDir dir;
   WriteFaultNode(dir.path());
   dir.Write("victim.txt", "not a file list\n");
-  std::filesystem::create_symlink("../victim.txt", dir.path() + "/AREA1/FRQTY$!$.TMP");
-  std::filesystem::create_symlink("victim.txt", dir.path() + "/FRQTY$!$.TMP");
+  std::filesystem::create_symlink("../victim.txt", OwnName(dir.path() + "/AREA1", "NEW"));
+  std::filesystem::create_symlink("victim.txt", OwnName(dir.path(), "S0"));
   BinaryOptions run;
   run.dir = dir.path();
   EXPECT_EQ(RunBinary(run), 0);
   EXPECT_EQ(dir.Read("victim.txt"), "not a file list\n");
   EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean_.lists[0].back());
   EXPECT_EQ(dir.Read("LOGEVENT.DAT"), clean_.event_info_after);
-  EXPECT_FALSE(dir.Exists("AREA1/FRQTY$!$.TMP"));
-  EXPECT_FALSE(dir.Exists("FRQTY$!$.TMP"));
+  EXPECT_EQ(OwnFilesIn(dir.path() + "/AREA1"), std::vector<std::string>{});
+  EXPECT_EQ(OwnFilesIn(dir.path()), std::vector<std::string>{});
 }
 
 TEST_F(LeftOverTest, LeftOverOfAnotherUserIsReplaced) {
@@ -170,7 +174,7 @@ TEST_F(LeftOverTest, LeftOverOfAnotherUserIsReplaced) {
   if (nobody == nullptr) GTEST_SKIP() << "no user \"nobody\" to run as";
   TempDir dir;
   WriteFaultNode(dir.path());
-  dir.Write("AREA1/FRQTY$!$.TMP", "left by a run of root\n");
+  WriteFile(OwnName(dir.path() + "/AREA1", "NEW"), "left by a run of root\n");
   namespace fs = std::filesystem;
   for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
     fs::permissions(entry.path(), fs::perms::all);
@@ -181,7 +185,7 @@ TEST_F(LeftOverTest, LeftOverOfAnotherUserIsReplaced) {
   run.run_as_user = static_cast<int>(nobody->pw_uid);
   EXPECT_EQ(RunBinary(run), 0);
   EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean_.lists[0].back());
-  EXPECT_FALSE(dir.Exists("AREA1/FRQTY$!$.TMP"));
+  EXPECT_EQ(OwnFilesIn(dir.path() + "/AREA1"), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ done
 
 # The files a run leaves in a node and its directories.
 section "FILES" >"$tmp/files.txt"
-for file in FRQTALLY.CTL FRQTALLY.LOG LOGEVENT.DAT FILES.BBS FILES.BAK 'FRQTY$!$.TMP'; do
+for file in FRQTALLY.CTL FRQTALLY.LOG LOGEVENT.DAT LOGEVENT.DAT.run LOGEVENT.DAT.commit \
+    FILES.BBS FILES.BAK 'FRQTY$!$.*'; do
   grep -Fxq "       $file" "$tmp/files.txt" || fail "$file has no entry in FILES"
 done
 

@@ -42,7 +42,9 @@ TEST(RunLockTest, HeldOnTheControlFileFromBeforeTheLogOpensToAfterItCloses) {
     }
   };
   ASSERT_EQ(Main(fake, {}), 0) << fake.transcript;
-  EXPECT_EQ(fake.locked_paths, std::vector<std::string>{"FRQTALLY.CTL"});
+  // Then the commit locks every directory it puts a list in.
+  ASSERT_EQ(fake.locked_paths.size(), 1 + kAreaDirs.size());
+  EXPECT_EQ(fake.locked_paths.front(), "FRQTALLY.CTL");
   EXPECT_EQ(held_at_log, (std::vector<bool>{true, true}));
   EXPECT_FALSE(fake.lock_held);
 }

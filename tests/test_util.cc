@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +105,17 @@ std::string EmptyLogPlain() {
 
 std::vector<std::string> EmptyLogTexts(const std::string& log_file) {
   return {"Processing " + log_file, kStoringLastEvent, kNoNewFiles};
+}
+
+std::vector<std::string> OwnFilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(dir, ignored)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("FRQTY$!$", 0) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 ::testing::AssertionResult EndsWith(const std::string& text, const std::string& tail) {

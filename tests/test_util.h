@@ -78,6 +78,10 @@ std::string EmptyLogPlain();
 // names `log_file` (as FRQTALLY.CTL upper-cases it).
 std::vector<std::string> EmptyLogTexts(const std::string& log_file);
 
+// The names of the program's own files in the directory `dir` (each begins with "FRQTY$!$"),
+// sorted; a run that has ended leaves none.
+std::vector<std::string> OwnFilesIn(const std::string& dir);
+
 // Succeeds when `text` ends with `tail`; else shows both.
 ::testing::AssertionResult EndsWith(const std::string& text, const std::string& tail);
 

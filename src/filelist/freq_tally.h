@@ -41,6 +41,10 @@ class FreqTally {
     return entries_.size() >= kCapacity;
   }
 
+  // Adds an entry as a tally written out before held it (its count may have wrapped to 0).
+  void Put(std::string_view name, uint16_t count) {
+    entries_.push_back(TallyEntry{std::string(name), count});
+  }
   const std::vector<TallyEntry>& entries() const { return entries_; }
   bool empty() const { return entries_.empty(); }
   size_t size() const { return entries_.size(); }

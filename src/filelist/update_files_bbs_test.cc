@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "filelist/freq_tally.h"
+#include "filelist/transaction.h"
 #include "platform/error_table.h"
 #include "platform/fake_platform.h"
 #include "run/run.h"
@@ -40,12 +41,17 @@ class UpdateFilesBBSTest : public ::testing::Test {
     dir_.Write("FREQDIRS.LST", CrLf({"FILES"}));
   }
 
-  // A pass with the tally of `delivered` (one delivery per name as listed).
-  void Pass(const std::vector<std::string>& delivered) {
-    FreqTally tally;
-    for (const std::string& name : delivered) tally.Count(name);
-    UpdateFilesBBS(run_.ctx, tally, &first_pass_);
-    EXPECT_TRUE(tally.empty());
+  // A run of `passes` passes, each with the tally of `delivered` (one delivery per name as
+  // listed), and its commit.
+  void Pass(const std::vector<std::string>& delivered, int passes = 1) {
+    Transaction transaction(run_.ctx);
+    for (int pass = 0; pass < passes; ++pass) {
+      FreqTally tally;
+      for (const std::string& name : delivered) tally.Count(name);
+      UpdateFilesBBS(run_.ctx, tally, transaction);
+      EXPECT_TRUE(tally.empty());
+    }
+    transaction.Commit();
   }
 
   bool Shown(const std::string& text) const {
@@ -58,7 +64,6 @@ class UpdateFilesBBSTest : public ::testing::Test {
 
   test::TempDir dir_;
   test::FakeRun run_;
-  bool first_pass_ = true;
 };
 
 struct BackupCase {
@@ -81,28 +86,28 @@ TEST_F(UpdateFilesBBSTest, TheFirstPassKeepsTheOldListAsFilesBak) {
     test::FakeRun run;
     run.ctx.settings.freq_dirslist = "FREQDIRS.LST";
     if (c.link_errno != 0) run.platform.FailOn(FakeOp::kLink, "FILES.BAK", c.link_errno);
-    bool first_pass = true;
+    Transaction transaction(run.ctx);
     FreqTally tally;
     tally.Count("A.ZIP");
-    UpdateFilesBBS(run.ctx, tally, &first_pass);
-    EXPECT_FALSE(first_pass);
+    UpdateFilesBBS(run.ctx, tally, transaction);
     EXPECT_EQ(run.ctx.freqed_total, 1u);
-    EXPECT_EQ(dir.Read("FILES/FILES.BAK"), kList);
-    EXPECT_EQ(dir.Read("FILES/FILES.BBS"),
-              CrLf({"; Node file area", "A.ZIP [005] Archive A", "  continued description",
-                    "B.ZIP [000] Archive B"}));
+    // The lists change only when the run commits.
+    EXPECT_EQ(dir.Read("FILES/FILES.BAK"), "an older backup");
+    EXPECT_EQ(dir.Read("FILES/FILES.BBS"), kList);
 
-    // A later pass of the same run leaves FILES.BAK as the list was before the run.
+    // The later pass builds on the first; FILES.BAK is the list as it was before the run.
     tally.Count("B.ZIP");
     tally.Count("A.ZIP");
     tally.Count("B.ZIP");
-    UpdateFilesBBS(run.ctx, tally, &first_pass);
+    UpdateFilesBBS(run.ctx, tally, transaction);
     EXPECT_EQ(run.ctx.freqed_total, 3u);
+    transaction.Commit();
     EXPECT_EQ(dir.Read("FILES/FILES.BAK"), kList);
     EXPECT_EQ(dir.Read("FILES/FILES.BBS"),
               CrLf({"; Node file area", "A.ZIP [006] Archive A", "  continued description",
                     "B.ZIP [002] Archive B"}));
-    EXPECT_FALSE(dir.Exists("FILES/FRQTY$!$.TMP"));
+    EXPECT_EQ(test::OwnFilesIn(dir.path() + "/FILES"), std::vector<std::string>{});
+    EXPECT_EQ(test::OwnFilesIn(dir.path()), std::vector<std::string>{});
   }
 }
 
@@ -170,27 +175,29 @@ TEST_F(UpdateFilesBBSTest, AListThatIsASymbolicLinkIsRewrittenWhereItPoints) {
     test::FakeRun run;
     run.ctx.settings.freq_dirslist = "FREQDIRS.LST";
     if (c.link_errno != 0) run.platform.FailOn(FakeOp::kLink, "FILES.BAK", c.link_errno);
-    bool first_pass = true;
+    Transaction transaction(run.ctx);
     FreqTally tally;
     tally.Count("A.ZIP");
-    UpdateFilesBBS(run.ctx, tally, &first_pass);
+    UpdateFilesBBS(run.ctx, tally, transaction);
+    transaction.Commit();
     EXPECT_EQ(run.platform.ReadLink("FILES/FILES.BBS"), "../SHARED/AREA.BBS");
     EXPECT_EQ(dir.Read("SHARED/AREA.BBS"),
               CrLf({"; Node file area", "A.ZIP [005] Archive A", "  continued description",
                     "B.ZIP [000] Archive B"}));
     EXPECT_EQ(dir.Read("FILES/FILES.BAK"), kList);
-    EXPECT_FALSE(dir.Exists("SHARED/FRQTY$!$.TMP"));
-    EXPECT_FALSE(dir.Exists("FILES/FRQTY$!$.TMP"));
+    EXPECT_EQ(test::OwnFilesIn(dir.path() + "/SHARED"), std::vector<std::string>{});
+    EXPECT_EQ(test::OwnFilesIn(dir.path() + "/FILES"), std::vector<std::string>{});
   }
 }
 
 TEST_F(UpdateFilesBBSTest, ALeftOverTemporaryFileIsSimplyReplaced) {
   dir_.Write("FILES/FILES.BBS", kList);
-  for (bool first : {true, false}) {
-    SCOPED_TRACE(first ? "first pass" : "later pass");
-    dir_.Write("FILES/FRQTY$!$.TMP", "left over from an interrupted run\r\n");
+  NodeFiles node = NodeFilesFor(run_.ctx);
+  for (const char* kind : {"BBS", "NEW"}) {
+    SCOPED_TRACE(kind);
+    dir_.Write(node.OwnName("FILES", kind), "left over from an interrupted run\r\n");
     Pass({"B.ZIP"});
-    EXPECT_FALSE(dir_.Exists("FILES/FRQTY$!$.TMP"));
+    EXPECT_EQ(test::OwnFilesIn(dir_.path() + "/FILES"), std::vector<std::string>{});
   }
   EXPECT_EQ(dir_.Read("FILES/FILES.BBS"),
             CrLf({"; Node file area", "A.ZIP [004] Archive A", "  continued description",
@@ -271,8 +278,7 @@ TEST_F(UpdateFilesBBSTest, ADirectoryListedTwiceIsUpdatedOncePerPass) {
     dir_.Write("FREQDIRS.LST", CrLf(c.lines));
     dir_.Write("FILES/FILES.BBS", kList);
     run_.platform.transcript.clear();
-    first_pass_ = true;
-    for (int pass = 0; pass < 2; ++pass) Pass({"A.ZIP"});
+    Pass({"A.ZIP"}, 2);
     EXPECT_EQ(dir_.Read("FILES/FILES.BAK"), kList);
     EXPECT_EQ(dir_.Read("FILES/FILES.BBS"),
               CrLf({"; Node file area", "A.ZIP [006] Archive A", "  continued description",
@@ -327,8 +333,8 @@ TEST(UpdateFilesBBSRunTest, AMissingDirectoryListEndsTheRunWithCode2) {
   std::string activity = dir.Read("FRQTALLY.LOG");
   EXPECT_NE(activity.find("Cannot open FREQDIRS.LST\r\n"), std::string::npos);
   EXPECT_NE(activity.find("Normal shutdown\r\n"), std::string::npos);
-  // The event info file is written before the final pass.
-  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), "712 100003");
+  // The run ends before its commit: not even the event info file is written.
+  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), "<missing>");
   EXPECT_EQ(dir.Read("FILES/FILES.BBS"), kList);
 }
 
@@ -362,7 +368,7 @@ struct FaultCase {
   int number;
 };
 
-TEST(UpdateFilesBBSRunTest, AFailureWhileReplacingTheListLeavesItWhole) {
+TEST(UpdateFilesBBSRunTest, AFailureWhileReplacingTheListLeavesItWholeAndTheNextRunCountsOnce) {
   // Long enough that the new list is written in several blocks, the first during the copy.
   std::vector<std::string> lines = {"A.ZIP [004] Archive A"};
   // (Appended to "F" rather than "F" + std::to_string(i), which g++ 12 takes for an
@@ -393,7 +399,14 @@ TEST(UpdateFilesBBSRunTest, AFailureWhileReplacingTheListLeavesItWhole) {
         "Run-time error " + std::to_string(c.number) + " in procedure \"UpdateFilesBBS\"";
     EXPECT_NE(platform.transcript.find(report), std::string::npos) << platform.transcript;
     EXPECT_EQ(dir.Read("FILES/FILES.BBS"), big_list);
-    EXPECT_FALSE(dir.Exists("FILES/FRQTY$!$.TMP"));
+    // The next run finishes or undoes the failed one: A.ZIP is counted once.
+    FakePlatform next;
+    EXPECT_EQ(Main(next, {}), 0);
+    std::string updated = big_list;
+    updated.replace(updated.find("[004]"), 5, "[005]");
+    EXPECT_EQ(dir.Read("FILES/FILES.BBS"), updated);
+    EXPECT_EQ(dir.Read("FILES/FILES.BAK"), big_list);
+    EXPECT_EQ(test::OwnFilesIn(dir.path() + "/FILES"), std::vector<std::string>{});
   }
 }
 

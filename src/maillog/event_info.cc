@@ -66,13 +66,18 @@ std::optional<EventKeys> ReadEventInfo(Platform& platform, const std::string& pa
 }
 
 int WriteEventInfo(Platform& platform, const std::string& path, const EventKeys& keys) {
-  // Replaced like a file list: through a symbolic link, and with the old file's permissions.
-  std::string target = FollowLinks(platform, path);
+  // Replaced like a file list: through a symbolic link, only when it is a regular file, and
+  // with the old file's permissions, owner and group.
+  std::optional<std::string> target = ReplaceableTarget(platform, path);
+  if (!target) return kErrorAccessDenied;
   FileInfo old;
-  uint32_t mode = platform.Stat(target, &old) == 0 && old.is_regular ? old.mode : kDefaultFileMode;
+  bool exists = platform.Stat(*target, &old) == 0;
   AtomicFile file;
-  std::string temp = DirectoryOf(target) + "/FRQTY$!$.TMP";
-  if (int error = file.Create(platform, target, temp, mode)) return error;
+  std::string temp = DirectoryOf(*target) + "/FRQTY$!$.TMP";
+  if (int error = file.Create(platform, *target, temp, exists ? old.mode : kDefaultFileMode,
+                              exists ? &old : nullptr)) {
+    return error;
+  }
   file.writer().Write(FormatEventInfo(keys));
   file.Commit();
   return 0;

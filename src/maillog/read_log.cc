@@ -11,6 +11,7 @@
 
 #include "context/path_problem.h"
 #include "filelist/freq_tally.h"
+#include "filelist/transaction.h"
 #include "filelist/update_files_bbs.h"
 #include "maillog/block_search.h"
 #include "maillog/event_info.h"
@@ -35,6 +36,10 @@ constexpr int kStoringCover = 26;
 constexpr int kNoNewEventsCover = 28;
 constexpr int kSummaryCover = 38;
 constexpr int kNoNewFilesCover = 35;
+
+// CurrentProcName while the event for the next run is stored, and for a failure to make the
+// records kept beside the event info file.
+constexpr char kStoringStep[] = "ReadLog - Last log event infofile processing";
 
 // What a run leaves for the next one.
 struct NextRunEvent {
@@ -114,7 +119,8 @@ class LogReader {
   };
   std::vector<DeliveryRun> session_deliveries_;
   FreqTally tally_;
-  bool first_update_pass_ = true;
+  // The run's changes to the lists and the event info file, made at once by Close.
+  Transaction transaction_{ctx_, kStoringStep};
 };
 
 bool LogReader::ScanNextLine() {
@@ -243,7 +249,7 @@ bool LogReader::MatchDeliveries() {
   // written out at once, so that a pass falls between sessions.
   for (const DeliveryRun& run : session_deliveries_) {
     for (uint32_t i = 0; i < run.count; ++i) {
-      if (tally_.Count(requests_[run.request])) UpdateFilesBBS(ctx_, tally_, &first_update_pass_);
+      if (tally_.Count(requests_[run.request])) UpdateFilesBBS(ctx_, tally_, transaction_);
     }
   }
   return true;
@@ -251,7 +257,7 @@ bool LogReader::MatchDeliveries() {
 
 void LogReader::StoreLastEvent() {
   ctx_.console.GotoRow(StatusRow::kProgress);
-  ctx_.SetProcName("ReadLog - Last log event infofile processing");
+  ctx_.SetProcName(kStoringStep);
   const std::string message = "Storing last event data found in mailer`s log";
   ctx_.console.WriteStatus(message, kStoringCover);
   ctx_.log.Line(message);
@@ -261,11 +267,12 @@ void LogReader::StoreLastEvent() {
 void LogReader::WriteForNextRun(const NextRunEvent& next) {
   // Without an event to store the event info file keeps the event it held: the log had no
   // event line, or a session left for the next run is all that followed the stored event.
+  // Both are stored by the commit, together with the lists.
   if (next.event) {
-    int error = info_path_.error;
-    if (error == 0) error = WriteEventInfo(ctx_.platform, info_path_.path, next.event->keys);
-    FailOnPath(ctx_, error, ctx_.settings.event_info_file, PathKind::kFile,
-               "EVENTINFOFILE in FRQTALLY.CTL");
+    FailOnPath(ctx_, info_path_.error, ctx_.settings.event_info_file, PathKind::kFile,
+               kEventInfoSetting);
+    transaction_.Store(StoredFile{StoredFile::kRequired, ctx_.proc_name, info_path_.path,
+                                  FormatEventInfo(next.event->keys)});
   }
   if (next.hint) WriteHint(*next.hint);
 }
@@ -299,7 +306,8 @@ void LogReader::WriteHint(const LinePlace& event) {
   hint.line_after = event.after;
   hint.line_number = event.number;
   hint.keys = event.keys;
-  WriteResumeHint(ctx_.platform, HintPathFor(info_path_.path), hint);
+  transaction_.Store(StoredFile{StoredFile::kOptional, ctx_.proc_name, HintPathFor(info_path_.path),
+                                FormatResumeHint(hint)});
 }
 
 void LogReader::ReportNoNewEvents() {
@@ -321,12 +329,16 @@ void LogReader::Close() {
   if (!tally_.empty() || ctx_.freqed_total > 0) {
     // The summary follows the last update's own rows when there is one more to make.
     ctx_.console.GotoRow(StatusRow::kProgress);
-    if (!tally_.empty()) UpdateFilesBBS(ctx_, tally_, &first_update_pass_);
+    if (!tally_.empty()) UpdateFilesBBS(ctx_, tally_, transaction_);
+    transaction_.Commit();
+    ctx_.SetProcName("ReadLog");
     std::string summary = "Summary: " + std::to_string(ctx_.freqed_total) + " freqed files";
     ctx_.console.WriteStatus(summary + ".", kSummaryCover);
     ctx_.log.Line(summary);
     ReportListsNotUpdated();
   } else {
+    transaction_.Commit();
+    ctx_.SetProcName("ReadLog");
     const std::string text = "No new files have been freqed.";
     ctx_.console.ShowStatus(StatusRow::kDirectory, text, kNoNewFilesCover);
     ctx_.log.Line(text);

@@ -103,7 +103,7 @@ TEST_F(ReadLogTest, WorkedExampleCountsTwoFilesAndStoresTheLastSessionEnd) {
   EXPECT_EQ(FirstScannedLine(), 2);
   EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), List(2, 1, 0, 0));
   EXPECT_EQ(dir_.Read("FILES/FILES.BAK"), List(0, 0, 0, 0));
-  EXPECT_FALSE(dir_.Exists("FILES/FRQTY$!$.TMP"));
+  EXPECT_EQ(test::OwnFilesIn(dir_.path() + "/FILES"), std::vector<std::string>{});
   EXPECT_EQ(dir_.Read("LOGEVENT.DAT"), "712 150230");
   EXPECT_TRUE(Shown("Summary: 2 freqed files."));
   EXPECT_FALSE(Shown("Session still in progress"));
@@ -349,17 +349,18 @@ TEST_F(ReadLogTest, AMissingMailerLogEndsTheRunWithCode3) {
   EXPECT_EQ(dir_.Read("LOGEVENT.DAT"), "712 142200");
 }
 
-TEST_F(ReadLogTest, AnEventInfoFileThatCannotBeWrittenEndsTheRunBeforeTheFinalPass) {
+TEST_F(ReadLogTest, AnEventInfoFileThatCannotBeWrittenEndsTheRunWithNothingApplied) {
   WriteLog(kWorkedExample);
   dir_.Write("LOGEVENT.DAT", "712 142200");
   platform_ = std::make_unique<FakePlatform>();
-  platform_->FailOn(FakeOp::kRename, "LOGEVENT.DAT", EACCES);
+  platform_->FailOn(FakeOp::kCreate, ".S0", EACCES);  // its new file beside it
   EXPECT_EQ(Main(*platform_, {}), 254);
   EXPECT_TRUE(
       Shown("Run-time error 5 in procedure "
             "\"ReadLog - Last log event infofile processing\""));
   EXPECT_EQ(dir_.Read("LOGEVENT.DAT"), "712 142200");
-  EXPECT_FALSE(dir_.Exists("FRQTY$!$.TMP"));
+  EXPECT_EQ(test::OwnFilesIn(dir_.path()), std::vector<std::string>{});
+  EXPECT_EQ(test::OwnFilesIn(dir_.path() + "/FILES"), std::vector<std::string>{});
   EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), List(0, 0, 0, 0));
 }
 
@@ -539,7 +540,7 @@ TEST_F(ReadLogTest, The149thDistinctNameWritesTheTallyInTheMiddleOfTheScan) {
       continue;
     }
     EXPECT_EQ(dir_.Read("FILES/FILES.BAK"), ManyFiles(0, 0, 0));
-    EXPECT_FALSE(dir_.Exists("FILES/FRQTY$!$.TMP"));
+    EXPECT_EQ(test::OwnFilesIn(dir_.path() + "/FILES"), std::vector<std::string>{});
     std::string activity = dir_.Read("FRQTALLY.LOG");
     int passes = 0;
     for (size_t at = 0; (at = activity.find("Updating FILES.BBS", at)) != std::string::npos; ++at) {

@@ -11,17 +11,26 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string FollowLinks(Platform& platform, std::string path) {
+std::optional<std::string> ReplaceableTarget(Platform& platform, std::string path) {
   for (int hops = 0; hops < 16; ++hops) {
     std::string target = platform.ReadLink(path);
     if (target.empty()) break;
-    path = target[0] == '/' ? target : DirectoryOf(path) + "/" + target;
+    std::string next = target[0] == '/' ? target : DirectoryOf(path) + "/" + target;
+    // The rule of the kernel's protected symbolic links, for the one user it cannot stop here.
+    FileInfo link, pointed;
+    if (platform.IsSuperUser() && platform.StatLink(path, &link) == 0 &&
+        platform.StatLink(next, &pointed) == 0 && link.owner != pointed.owner) {
+      return std::nullopt;
+    }
+    path = next;
   }
+  FileInfo info;
+  if (platform.Stat(path, &info) == 0 && !info.is_regular) return std::nullopt;
   return path;
 }
 
 int AtomicFile::Create(Platform& platform, std::string target_path, std::string temp_path,
-                       uint32_t mode) {
+                       uint32_t mode, const FileInfo* owner) {
   platform_ = &platform;
   target_path_ = std::move(target_path);
   temp_path_ = std::move(temp_path);
@@ -29,8 +38,12 @@ int AtomicFile::Create(Platform& platform, std::string target_path, std::string 
   // new file is then the run's own, and a symbolic link there is never written through.
   platform.Remove(temp_path_);
   int error = platform.Create(temp_path_, mode, &file_);
-  if (error == 0) writer_ = std::make_unique<TextWriter>(*file_);
-  return error;
+  if (error != 0) return error;
+  // Where it may not (an ordinary user's run on a list of another owner), the new file is the
+  // program's user's, as any file it makes.
+  if (owner != nullptr) file_->SetOwner(owner->owner, owner->group);
+  writer_ = std::make_unique<TextWriter>(*file_);
+  return 0;
 }
 
 AtomicFile::~AtomicFile() {
@@ -40,11 +53,16 @@ AtomicFile::~AtomicFile() {
   platform_->Remove(temp_path_);
 }
 
-bool AtomicFile::Commit(const std::function<bool()>& before_rename) {
+void AtomicFile::Prepare() {
+  if (closed_) return;
   writer_->Flush();
-  ThrowIfError(file_->Sync());
+  if (durable_) ThrowIfError(file_->Sync());
   closed_ = true;
   ThrowIfError(file_->Close());
+}
+
+bool AtomicFile::Commit(const std::function<bool()>& before_rename) {
+  Prepare();
   if (before_rename && !before_rename()) {
     done_ = true;
     ThrowIfError(platform_->Remove(temp_path_));
@@ -52,7 +70,7 @@ bool AtomicFile::Commit(const std::function<bool()>& before_rename) {
   }
   ThrowIfError(platform_->Rename(temp_path_, target_path_));
   done_ = true;
-  ThrowIfError(platform_->SyncDirectory(DirectoryOf(target_path_)));
+  if (durable_) ThrowIfError(platform_->SyncDirectory(DirectoryOf(target_path_)));
   return true;
 }
 

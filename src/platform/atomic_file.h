@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -17,25 +18,38 @@ namespace frq {
 // The directory part of a Linux path ("." for a bare name).
 std::string DirectoryOf(const std::string& path);
 
-// The file that `path` names once symbolic links are followed, so that a file replaced through
-// a link is the one it points at, and the link stays.
-std::string FollowLinks(Platform& platform, std::string path);
+// The file that a replacement of `path` writes: `path` with symbolic links followed, so that a
+// file replaced through a link is the one it points at, and the link stays. Nothing when it must
+// not be replaced: it is, or links to, anything but a regular file (a device, a FIFO, a socket,
+// a directory); or, run as the superuser, a link points at a file of another owner than its
+// own, which a user must not be able to make root overwrite. A `path` that does not exist yet
+// is its own target.
+std::optional<std::string> ReplaceableTarget(Platform& platform, std::string path);
 
 class AtomicFile {
  public:
   // Creates `temp_path` (removing a left-over one first) for the new content of `target_path`,
-  // with the permission bits `mode` (kDefaultFileMode: as the umask gives). Returns the error
-  // number of the create, or 0.
-  int Create(Platform& platform, std::string target_path, std::string temp_path, uint32_t mode);
+  // with the permission bits `mode` (kDefaultFileMode: as the umask gives) and, with `owner`,
+  // the owner and group of that file where the program may set them. Returns the error number
+  // of the create, or 0.
+  int Create(Platform& platform, std::string target_path, std::string temp_path, uint32_t mode,
+             const FileInfo* owner = nullptr);
   ~AtomicFile();
 
   TextWriter& writer() { return *writer_; }
+  // Without durability, Commit neither syncs the content nor the directory: for files that
+  // only save time when they survive a power loss.
+  void set_durable(bool durable) { durable_ = durable; }
 
-  // Flushes and syncs the new content and closes it, then calls `before_rename`, which may
-  // keep the old file under another name, or refuse the new content by giving false: then the
-  // new file is removed and Commit gives false. Otherwise renames the new file over the old one,
-  // syncs the directory and gives true. A failure ends the run with its error number; the old
-  // file then stays as it was, and the new one is removed.
+  // Flushes and syncs the new content and closes it; the rename is left to Commit. A failure
+  // ends the run with its error number.
+  void Prepare();
+
+  // Prepares the new content (unless done), then calls `before_rename`, which may keep the old
+  // file under another name, or refuse the new content by giving false: then the new file is
+  // removed and Commit gives false. Otherwise renames the new file over the old one, syncs the
+  // directory and gives true. A failure ends the run with its error number; the old file then
+  // stays as it was, and the new one is removed.
   bool Commit(const std::function<bool()>& before_rename = nullptr);
 
  private:
@@ -44,6 +58,7 @@ class AtomicFile {
   std::string temp_path_;
   std::unique_ptr<OutputFile> file_;
   std::unique_ptr<TextWriter> writer_;
+  bool durable_ = true;
   bool closed_ = false;
   bool done_ = false;  // renamed into place, or removed
 };

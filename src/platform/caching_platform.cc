@@ -76,6 +76,11 @@ class WatchedOutputFile : public OutputFile {
     return error;
   }
   int Sync() override { return file_->Sync(); }
+  int SetOwner(uint32_t owner, uint32_t group) override {
+    int error = file_->SetOwner(owner, group);
+    owner_.ContentChanged();
+    return error;
+  }
   int Close() override {
     int error = file_->Close();
     owner_.ContentChanged();

@@ -68,6 +68,11 @@ class CachingPlatform : public Platform {
   int Stat(const std::string& path, FileInfo* info) override;
   int SyncDirectory(const std::string& path) override { return base_.SyncDirectory(path); }
   std::string ReadLink(const std::string& path) override { return base_.ReadLink(path); }
+  int StatLink(const std::string& path, FileInfo* info) override {
+    return base_.StatLink(path, info);
+  }
+  bool IsSuperUser() override { return base_.IsSuperUser(); }
+  std::string CurrentDirectory() override { return base_.CurrentDirectory(); }
   std::unique_ptr<FileLock> LockFile(const std::string& path, bool wait, bool* busy) override {
     return base_.LockFile(path, wait, busy);
   }

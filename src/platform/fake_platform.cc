@@ -4,15 +4,19 @@
 namespace frq {
 namespace {
 
+// Only the first lock taken (the run's own) sets the flag; the ones a commit takes on the
+// directories do not.
 class FakeFileLock : public FileLock {
  public:
-  FakeFileLock(bool& held, std::unique_ptr<FileLock> real) : held_(held), real_(std::move(real)) {
-    held_ = true;
+  FakeFileLock(bool* held, std::unique_ptr<FileLock> real) : held_(held), real_(std::move(real)) {
+    if (held_ != nullptr) *held_ = true;
   }
-  ~FakeFileLock() override { held_ = false; }
+  ~FakeFileLock() override {
+    if (held_ != nullptr) *held_ = false;
+  }
 
  private:
-  bool& held_;
+  bool* held_;
   std::unique_ptr<FileLock> real_;
 };
 
@@ -67,7 +71,8 @@ std::unique_ptr<FileLock> FakePlatform::LockFile(const std::string& path, bool w
   locked_paths.push_back(path);
   std::unique_ptr<FileLock> real = FaultInjectingPlatform::LockFile(path, wait, busy);
   if (real == nullptr) return nullptr;
-  return std::make_unique<FakeFileLock>(lock_held, std::move(real));
+  return std::make_unique<FakeFileLock>(locked_paths.size() == 1 ? &lock_held : nullptr,
+                                        std::move(real));
 }
 
 }  // namespace frq

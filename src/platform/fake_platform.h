@@ -44,7 +44,8 @@ class FakePlatform : private RealFiles, public FaultInjectingPlatform {
   // Called at every console write, to act in the middle of a run (raise a break, say).
   std::function<void()> on_console_write;
 
-  // The run lock (a real one): every path locked, and whether a lock is held now.
+  // The locks (real ones): every path locked, and whether the first lock, the run's, is held
+  // now.
   std::vector<std::string> locked_paths;
   bool lock_held = false;
 

@@ -73,6 +73,7 @@ class FaultyOutputFile : public OutputFile {
     int inner_error = inner_->Close();
     return error != 0 ? error : inner_error;
   }
+  int SetOwner(uint32_t owner, uint32_t group) override { return inner_->SetOwner(owner, group); }
 
  private:
   FaultInjectingPlatform& faults_;
@@ -154,6 +155,11 @@ int FaultInjectingPlatform::Link(const std::string& from, const std::string& to)
 int FaultInjectingPlatform::Stat(const std::string& path, FileInfo* info) {
   if (int error = Injected(FakeOp::kStat, path)) return error;
   return inner_.Stat(path, info);
+}
+
+int FaultInjectingPlatform::StatLink(const std::string& path, FileInfo* info) {
+  if (int error = Injected(FakeOp::kStat, path)) return error;
+  return inner_.StatLink(path, info);
 }
 
 int FaultInjectingPlatform::SyncDirectory(const std::string& path) {

@@ -1,6 +1,6 @@
 // FaultInjectingPlatform: a test double that stands in front of any other platform, passes every
 // call through to it and can make any file or directory call fail instead: opens, reads,
-// writes, fsyncs, closes, renames, deletes and links, and the queries (Stat, InfoNow,
+// writes, fsyncs, closes, renames, deletes and links, and the queries (Stat, StatLink, InfoNow,
 // ListDirectory, ReadLink, LockFile, Seek) as well. Built for the tests only.
 #ifndef FRQTALLY_PLATFORM_FAULT_INJECTING_PLATFORM_H_
 #define FRQTALLY_PLATFORM_FAULT_INJECTING_PLATFORM_H_
@@ -84,6 +84,11 @@ class FaultInjectingPlatform : public Platform {
   int Link(const std::string& from, const std::string& to) override;
   // kStat.
   int Stat(const std::string& path, FileInfo* info) override;
+  // kStat.
+  int StatLink(const std::string& path, FileInfo* info) override;
+  // Not counted.
+  bool IsSuperUser() override { return inner_.IsSuperUser(); }
+  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
   // kSync.
   int SyncDirectory(const std::string& path) override;
   // kList.

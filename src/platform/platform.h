@@ -34,6 +34,8 @@ struct FileInfo {
   uint32_t mode = 0;     // permission bits
   uint64_t device = 0;
   uint64_t inode = 0;
+  uint32_t owner = 0;  // user and group ids
+  uint32_t group = 0;
 };
 
 // One entry of a directory, as a directory search yields it.
@@ -77,6 +79,9 @@ class OutputFile {
   virtual int Write(std::string_view data) = 0;
   virtual int Sync() = 0;
   virtual int Close() = 0;
+  // Gives the open file the owner and group `owner` and `group`; where the program may not set
+  // the owner, at least the group. Returns an error number or 0.
+  virtual int SetOwner(uint32_t owner, uint32_t group) = 0;
 };
 
 // An advisory lock on a file, held until the object goes.
@@ -125,6 +130,12 @@ class Platform {
   virtual int Link(const std::string& from, const std::string& to) = 0;
   // Follows symbolic links.
   virtual int Stat(const std::string& path, FileInfo* info) = 0;
+  // The same for a symbolic link itself (its owner, say).
+  virtual int StatLink(const std::string& path, FileInfo* info) = 0;
+  // Whether the program runs with the rights of the superuser.
+  virtual bool IsSuperUser() = 0;
+  // The current directory as an absolute path.
+  virtual std::string CurrentDirectory() = 0;
   virtual int SyncDirectory(const std::string& path) = 0;
   // Every entry of the directory, "." and ".." included, in no particular order. Sizes and
   // times are only filled in `with_details`; names and the directory flag always are.
@@ -133,7 +144,7 @@ class Platform {
   // The target of a symbolic link, or an empty text when `path` is no link.
   virtual std::string ReadLink(const std::string& path) = 0;
 
-  // Takes the lock of the existing file `path`; with `wait`, waits until no other process holds
+  // Takes the lock of the existing file or directory `path`; with `wait`, waits until no other process holds
   // it. The file is only opened for reading, so nothing is created. Nothing when the file
   // cannot be opened or locked, when a keyboard break cuts the wait short, or, without `wait`,
   // when another process holds the lock (then *busy is set).

@@ -51,6 +51,8 @@ FileInfo InfoFromStat(const struct stat& st) {
   info.mode = st.st_mode & 07777;
   info.device = st.st_dev;
   info.inode = st.st_ino;
+  info.owner = st.st_uid;
+  info.group = st.st_gid;
   return info;
 }
 
@@ -109,6 +111,12 @@ class PosixOutputFile : public OutputFile {
     int fd = fd_;
     fd_ = -1;
     return close(fd) == 0 ? 0 : ErrorFromErrno(errno, FileOp::kWrite);
+  }
+  int SetOwner(uint32_t owner, uint32_t group) override {
+    if (fchown(fd_, owner, group) == 0 || fchown(fd_, static_cast<uid_t>(-1), group) == 0) {
+      return 0;
+    }
+    return ErrorFromErrno(errno, FileOp::kOther);
   }
 
  private:
@@ -306,6 +314,20 @@ int PosixPlatform::Stat(const std::string& path, FileInfo* info) {
   return 0;
 }
 
+int PosixPlatform::StatLink(const std::string& path, FileInfo* info) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return OpenError(errno, path);
+  *info = InfoFromStat(st);
+  return 0;
+}
+
+bool PosixPlatform::IsSuperUser() { return geteuid() == 0; }
+
+std::string PosixPlatform::CurrentDirectory() {
+  char path[4096];
+  return getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string(".");
+}
+
 int PosixPlatform::SyncDirectory(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return OpenError(errno, path);
@@ -351,7 +373,7 @@ std::unique_ptr<FileLock> PosixPlatform::LockFile(const std::string& path, bool 
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
     close(fd);
     return nullptr;
   }

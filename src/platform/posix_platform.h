@@ -39,6 +39,9 @@ class PosixPlatform : public Platform {
   int Remove(const std::string& path) override;
   int Link(const std::string& from, const std::string& to) override;
   int Stat(const std::string& path, FileInfo* info) override;
+  int StatLink(const std::string& path, FileInfo* info) override;
+  bool IsSuperUser() override;
+  std::string CurrentDirectory() override;
   int SyncDirectory(const std::string& path) override;
   int ListDirectory(const std::string& path, bool with_details,
                     std::vector<DirEntry>* entries) override;

@@ -3,8 +3,9 @@
 
 #include <new>
 
-#include "run/read_ctl.h"
+#include "filelist/transaction.h"
 #include "maillog/read_log.h"
+#include "run/read_ctl.h"
 #include "platform/run_end.h"
 
 namespace frq {
@@ -53,6 +54,8 @@ void RunSequence(RunContext& ctx) {
   SelfLogOpen(ctx);
   Banner(ctx);
   ReadCtl(ctx);
+  // What an interrupted run of the node left is finished or undone before the log is read.
+  FinishInterruptedRun(ctx);
   ReadLog(ctx);
   if (ctx.log.logging() && ctx.settings.extra_info_to_log) SettingsReport(ctx);
   // Written out here, where a failure can still end the run as a run-time error.

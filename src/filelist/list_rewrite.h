@@ -1,0 +1,72 @@
+// The file operations on one directory's lists that the passes and the commit share: writing a
+// new list from an old one through the tallies of one or more passes, telling whether another
+// program changed a list or only added to it, and putting a new list in place with FILES.BAK.
+#ifndef FRQTALLY_FILELIST_LIST_REWRITE_H_
+#define FRQTALLY_FILELIST_LIST_REWRITE_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "context/run_context.h"
+#include "filelist/freq_tally.h"
+#include "filelist/run_record.h"
+
+namespace frq {
+
+// What RewriteList found.
+enum class RewriteResult { kDone, kCannotOpen, kCannotCreate };
+
+// The old list a rewrite read, as it was when it was opened.
+struct ReadList {
+  int open_error = 0;  // why it could not be opened
+  FileInfo info;
+  uint64_t hash = 0;  // of its whole content (ContentHash)
+};
+
+// Writes `into` anew from the list `from`, each line through UpdateEntryLine with every tally
+// of `passes` in turn (the same as one pass after the other), and renames it over `pending`;
+// nothing is synced. The new file gets the permission bits, owner and group of `like`, or of
+// `from` when `like` is nullptr. *read tells what was read. A failure of any other step ends
+// the run.
+RewriteResult RewriteList(RunContext& ctx, const std::string& from, const std::string& into,
+                          const std::string& pending, const std::vector<const FreqTally*>& passes,
+                          const FileInfo* like, ReadList* read);
+
+// The hash of the first `size` bytes of the file at `path`; nothing when it cannot be read or
+// is shorter.
+std::optional<uint64_t> HashOfStart(Platform& platform, const std::string& path, int64_t size);
+
+// Whether the list at `path` is still the file `base` and holds what it held then, with lines
+// added at its end: its first base.size bytes hash to `base_hash`.
+bool OnlyGrew(Platform& platform, const std::string& path, const FileIdentity& base,
+              uint64_t base_hash);
+
+// Appends to `to` what `from` holds beyond its first `offset` bytes, and syncs `to` when
+// `sync`; returns the number of bytes appended.
+int64_t CarryOver(RunContext& ctx, InputFile& from, uint64_t offset, const std::string& to,
+                  bool sync);
+
+enum class ApplyResult { kDone, kChanged };
+
+// Puts the new list of `commit` in place: keeps the old one as FILES.BAK when asked, renames
+// the new one over FILES.BBS, syncs the directory, and carries over lines that another program
+// added meanwhile. A new list that is no longer there has been put in place before (kDone). A
+// FILES.BBS that another program changed otherwise since it was checked is left alone
+// (kChanged). A failure ends the run.
+ApplyResult ApplyList(RunContext& ctx, const ListCommit& commit);
+
+// Reports a list that cannot be opened or whose new list cannot be created: `what` is
+// "Cannot open " or "Cannot create ", `shown` the directory with its backslash.
+void ReportListFailure(RunContext& ctx, const char* what, const std::string& shown);
+// The same for a rewrite that could not open the list or create the new one.
+void ReportListFailure(RunContext& ctx, RewriteResult result, const std::string& shown);
+
+// Tells the console and the activity log that the list of directory `shown` (with its
+// backslash) cannot be updated: "Cannot update " and the list, then `why`.
+void ReportNotUpdated(RunContext& ctx, const std::string& shown, const std::string& why);
+
+}  // namespace frq
+
+#endif  // FRQTALLY_FILELIST_LIST_REWRITE_H_

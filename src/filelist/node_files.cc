@@ -1,0 +1,32 @@
+// NodeFiles: the tag of a node and the places of its records.
+#include "filelist/node_files.h"
+
+#include <cstdio>
+
+#include "config/control_file.h"
+#include "filelist/content_hash.h"
+
+namespace frq {
+
+std::string NodeFiles::OwnName(const std::string& dir, const std::string& kind) const {
+  return (dir == "." ? std::string() : dir + "/") + "FRQTY$!$." + tag + "." + kind;
+}
+
+NodeFiles NodeFilesFor(RunContext& ctx) {
+  std::string control = ctx.paths.ResolveIn("", kControlFileName);
+  if (control.empty() || control[0] != '/') {
+    control = ctx.platform.CurrentDirectory() + "/" + control;
+  }
+  uint64_t hash = HashOf(control);
+  char tag[16];
+  std::snprintf(tag, sizeof tag, "%08X", static_cast<unsigned>((hash ^ (hash >> 32)) & 0xFFFFFFFF));
+  NodeFiles node;
+  node.tag = tag;
+  ResolvedPath info = ctx.paths.Resolve(ctx.settings.event_info_file);
+  std::string base = info.error == 0 ? info.path : control;
+  node.run_record = base + ".run";
+  node.commit_record = base + ".commit";
+  return node;
+}
+
+}  // namespace frq

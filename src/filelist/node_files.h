@@ -1,0 +1,33 @@
+// NodeFiles: the names of a node's own files. Every file the program makes in a file area or
+// beside the event info file carries a tag made from the control file's path, so that two nodes
+// that share a file area never meet in it; the run record and the commit record stand beside
+// the event info file (run_record.h).
+#ifndef FRQTALLY_FILELIST_NODE_FILES_H_
+#define FRQTALLY_FILELIST_NODE_FILES_H_
+
+#include <string>
+
+#include "context/run_context.h"
+
+namespace frq {
+
+// Where the sysop gives the place of the event info file, and so of the records, for the
+// messages about a path that does not work.
+inline constexpr char kEventInfoSetting[] = "EVENTINFOFILE in FRQTALLY.CTL";
+
+struct NodeFiles {
+  std::string tag;  // eight hexadecimal digits
+  std::string run_record;
+  std::string commit_record;
+  // The program's file named `kind` in the directory `dir` (a Linux path): FRQTY$!$.<tag>.<kind>.
+  std::string OwnName(const std::string& dir, const std::string& kind) const;
+};
+
+// The names for the node of the run: its control file in the current directory, its event info
+// file as the settings name it (the records go beside the control file when that name cannot
+// be resolved).
+NodeFiles NodeFilesFor(RunContext& ctx);
+
+}  // namespace frq
+
+#endif  // FRQTALLY_FILELIST_NODE_FILES_H_

@@ -1,0 +1,90 @@
+// The two records a run keeps beside the event info file, so that whatever stops it, the next
+// run of the node knows what it left:
+// - the run record (the event info file's name with ".run" added), written while the run goes:
+//   every file of the program's own that the run makes (each noted before it is made), and the
+//   entries of every pass of the tally, so that the passes can be applied again to a list that
+//   another program changed meanwhile. A run that ends before its commit is undone by removing
+//   those files.
+// - the commit record (".commit" added), written and synced once the run's new lists are on
+//   disk: every list to put in place and every small file to store. A run that finds it
+//   finishes that commit.
+// Both are text, one entry a line, fields separated by tabs; a field has "%", tab, CR and LF
+// written as "%" and two hexadecimal digits.
+#ifndef FRQTALLY_FILELIST_RUN_RECORD_H_
+#define FRQTALLY_FILELIST_RUN_RECORD_H_
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "filelist/freq_tally.h"
+#include "platform/platform.h"
+
+namespace frq {
+
+// The identity of a file: which file it is, and whether it was written since.
+struct FileIdentity {
+  uint64_t device = 0, inode = 0;
+  int64_t size = 0, mtime_ns = 0;
+  bool SameFile(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity IdentityOf(const FileInfo& info);
+
+// One directory's part of a commit.
+struct ListCommit {
+  std::string shown;    // the directory as the directory list names it, with its backslash
+  std::string list;     // its FILES.BBS, links followed
+  std::string pending;  // the run's new list beside it
+  std::string backup;   // FILES.BAK
+  bool keep_backup = false;
+  FileIdentity base;       // the FILES.BBS the new list was made from
+  uint64_t base_hash = 0;  // of its content
+  FileIdentity made;       // the new list itself
+  bool operator==(const ListCommit&) const = default;
+};
+
+// A small file of the node that a commit stores (the event info file, the resume hint).
+struct StoredFile {
+  enum Kind { kRequired, kOptional };
+  Kind kind = kRequired;  // a failure ends the run / only drops the file
+  std::string proc_name;  // CurrentProcName while it is stored
+  std::string path;
+  std::string content;
+  bool operator==(const StoredFile&) const = default;
+};
+
+struct CommitRecord {
+  std::vector<ListCommit> lists;
+  std::vector<StoredFile> files;
+  bool operator==(const CommitRecord&) const = default;
+};
+
+std::string FormatCommitRecord(const CommitRecord& record);
+// Nothing when the text is not a whole commit record.
+std::optional<CommitRecord> ParseCommitRecord(std::string_view text);
+
+// Lines of the run record: a file of the program's own, and pass `number` of the tally.
+std::string FormatOwnedFile(const std::string& path);
+std::string FormatPass(int number, const FreqTally& tally);
+
+struct RunRecord {
+  std::vector<std::string> owned;   // in the order they were noted
+  std::map<int, FreqTally> passes;  // only those asked for
+};
+// Reads what the run record's text holds; a last line without its line end (the run was
+// stopped while it was written) is passed over. Only the passes in `wanted` are kept.
+RunRecord ParseRunRecord(std::string_view text, const std::set<int>& wanted = {});
+
+// Reads the whole file into *content; returns an error number or 0.
+int ReadWholeFile(Platform& platform, const std::string& path, std::string* content);
+
+}  // namespace frq
+
+#endif  // FRQTALLY_FILELIST_RUN_RECORD_H_

@@ -1,0 +1,85 @@
+// Tests of the run record and the commit record: what is written reads back the same, fields
+// with tabs and line ends included, and a record that is not whole is refused or read up to
+// its last whole line.
+#include "filelist/run_record.h"
+
+#include <gtest/gtest.h>
+
+namespace frq {
+namespace {
+
+CommitRecord SampleRecord() {
+  CommitRecord record;
+  ListCommit list;
+  list.shown = "C:\\FILES\\";
+  list.list = "files/FILES.BBS";
+  list.pending = "files/FRQTY$!$.0A1B2C3D.BBS";
+  list.backup = "files/FILES.BAK";
+  list.keep_backup = true;
+  list.base = {2049, 1234567, 5612, 1798100472635443110};
+  list.base_hash = 12006062160573153596ull;
+  list.made = {2049, 7654321, 5700, 1798100472636533853};
+  record.lists.push_back(list);
+  list.shown = "odd\tname%20\r\n\\";  // a tab, a percent sign and line ends in a name
+  list.keep_backup = false;
+  record.lists.push_back(list);
+  record.files.push_back({StoredFile::kRequired, "ReadLog - Last log event infofile processing",
+                          "LOGEVENT.DAT", "712 142310"});
+  record.files.push_back({StoredFile::kOptional, "p", "LOGEVENT.DAT.hint", "a\nb\n"});
+  return record;
+}
+
+TEST(CommitRecordTest, ReadsBackWhatWasWritten) {
+  const CommitRecord record = SampleRecord();
+  std::optional<CommitRecord> back = ParseCommitRecord(FormatCommitRecord(record));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, record);
+  EXPECT_EQ(ParseCommitRecord(FormatCommitRecord(CommitRecord{})), CommitRecord{});
+}
+
+TEST(CommitRecordTest, ARecordThatIsNotWholeIsRefused) {
+  const std::string text = FormatCommitRecord(SampleRecord());
+  struct Case {
+    std::string why;
+    std::string text;
+  };
+  std::string bad_number = text;
+  bad_number.replace(bad_number.find("1234567"), 7, "12x4567");
+  const std::vector<Case> cases = {
+      {"empty", ""},
+      {"cut before its end line", text.substr(0, text.size() - 4)},
+      {"cut in a line", text.substr(0, text.size() / 2)},
+      {"another magic", "frqtally-commit 2" + text.substr(text.find('\n'))},
+      {"a damaged number", bad_number},
+      {"an unknown line", "frqtally-commit 1\nsomething\nend\n"},
+      {"a damaged escape", "frqtally-commit 1\nfile\tr\tp\tpath\t%4\nend\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(ParseCommitRecord(c.text).has_value()) << c.why;
+  }
+}
+
+TEST(RunRecordTest, ReadsOwnedFilesAndTheWantedPassesUpToTheLastWholeLine) {
+  FreqTally first, second;
+  first.Count("A.ZIP");
+  first.Count("A.ZIP");
+  first.Count("B\tC.ZIP");
+  second.Put("WRAPPED.ZIP", 0);  // a count that wrapped around stays an entry
+  const std::string text = FormatOwnedFile("files/FRQTY$!$.0A1B2C3D.BBS") + FormatPass(1, first) +
+                           FormatOwnedFile("odd\nname") + FormatPass(2, second) +
+                           FormatOwnedFile("cut off");
+  RunRecord record = ParseRunRecord(text.substr(0, text.size() - 1), {1, 2});
+  EXPECT_EQ(record.owned, (std::vector<std::string>{"files/FRQTY$!$.0A1B2C3D.BBS", "odd\nname"}));
+  ASSERT_EQ(record.passes.size(), 2u);
+  ASSERT_EQ(record.passes[1].size(), 2u);
+  EXPECT_EQ(record.passes[1].entries()[0].name, "A.ZIP");
+  EXPECT_EQ(record.passes[1].entries()[0].count, 2);
+  EXPECT_EQ(record.passes[1].entries()[1].name, "B\tC.ZIP");
+  ASSERT_EQ(record.passes[2].size(), 1u);
+  EXPECT_EQ(record.passes[2].entries()[0].count, 0);
+  // Only the passes asked for are kept.
+  EXPECT_EQ(ParseRunRecord(text, {2}).passes.count(1), 0u);
+}
+
+}  // namespace
+}  // namespace frq

@@ -1,0 +1,287 @@
+// Transaction: pending lists, the run record, the commit and its recovery.
+#include "filelist/transaction.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "context/path_problem.h"
+#include "filelist/list_rewrite.h"
+#include "filelist/stored_file.h"
+#include "platform/run_end.h"
+
+namespace frq {
+namespace {
+
+// How often a list that another program keeps changing is brought up to date at the commit.
+constexpr int kSettleTries = 3;
+
+// Locks of the directories `dirs`, taken in the order of their (device, inode).
+std::vector<std::unique_ptr<FileLock>> LockDirectories(Platform& platform,
+                                                       std::vector<std::string> dirs) {
+  std::vector<std::pair<std::pair<uint64_t, uint64_t>, std::string>> order;
+  for (std::string& dir : dirs) {
+    FileInfo info;
+    if (platform.Stat(dir, &info) == 0) order.push_back({{info.device, info.inode}, dir});
+  }
+  std::sort(order.begin(), order.end());
+  std::vector<std::unique_ptr<FileLock>> locks;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (i > 0 && order[i].first == order[i - 1].first) continue;  // listed twice
+    bool busy = false;
+    locks.push_back(platform.LockFile(order[i].second, true, &busy));
+  }
+  return locks;
+}
+
+// Removes the files `owned`, and the run record unless one of them stands in a directory that
+// is gone for now (renamed away, say): then the record stays, so that a later run removes it
+// once the directory is back.
+void RemoveOwned(Platform& platform, const NodeFiles& node, const std::vector<std::string>& owned) {
+  bool directory_gone = false;
+  for (const std::string& path : owned) {
+    directory_gone |= platform.Remove(path) == kErrorPathNotFound;
+  }
+  if (!directory_gone) platform.Remove(node.run_record);
+}
+
+void RemoveRecordedOwned(Platform& platform, const NodeFiles& node) {
+  std::string text;
+  if (ReadWholeFile(platform, node.run_record, &text) != 0) return;
+  RemoveOwned(platform, node, ParseRunRecord(text).owned);
+}
+
+void FinishCommit(RunContext& ctx, const NodeFiles& node, const CommitRecord& record) {
+  std::vector<std::string> dirs;
+  for (const ListCommit& list : record.lists) dirs.push_back(DirectoryOf(list.pending));
+  std::vector<std::unique_ptr<FileLock>> locks = LockDirectories(ctx.platform, dirs);
+  for (const ListCommit& list : record.lists) {
+    ctx.SetProcName("UpdateFilesBBS");
+    FileInfo directory;
+    if (ctx.platform.Stat(DirectoryOf(list.pending), &directory) != 0) {
+      ReportNotUpdated(ctx, list.shown, "Its directory is gone since an interrupted run");
+      continue;
+    }
+    try {
+      if (ApplyList(ctx, list) == ApplyResult::kChanged) {
+        ReportNotUpdated(ctx, list.shown, "Another program changed it after an interrupted run");
+      }
+    } catch (const RunTimeError&) {
+      // A directory removed or made read-only since: its part is dropped, so that it does not
+      // block every later run.
+      ReportNotUpdated(ctx, list.shown, "The interrupted run's counts for it are dropped");
+    }
+  }
+  for (size_t i = 0; i < record.files.size(); ++i) {
+    StoreFile(ctx, node, record.files[i], i, nullptr);
+  }
+  const std::string text = "Finished the file list update of an interrupted run";
+  ctx.console.Write(text);
+  ctx.console.LineEnd();
+  ctx.log.Line(text);
+}
+
+}  // namespace
+
+Transaction::Transaction(RunContext& ctx, std::string records_step)
+    : ctx_(ctx), node_(NodeFilesFor(ctx)), records_step_(std::move(records_step)) {}
+
+Transaction::~Transaction() {
+  if (committed_) return;
+  // A commit record that the rename did not put in place, or only not durably, leaves the run
+  // to be undone.
+  FileInfo record;
+  if (!record_written_ || ctx_.platform.Stat(node_.commit_record, &record) != 0) Discard();
+}
+
+void Transaction::OpenRunRecord() {
+  if (run_record_ != nullptr) return;
+  // It stands beside the event info file: a path there that does not work is named, and the
+  // failure is the event info file's step's.
+  std::string step = ctx_.proc_name;
+  ctx_.SetProcName(records_step_);
+  FailOnPath(ctx_, ctx_.platform.OpenAppend(node_.run_record, &run_record_),
+             ctx_.settings.event_info_file, PathKind::kFile, kEventInfoSetting);
+  ctx_.SetProcName(step);
+}
+
+void Transaction::Own(const std::string& path) {
+  OpenRunRecord();
+  owned_.push_back(path);
+  ThrowIfError(run_record_->Write(FormatOwnedFile(path)));
+}
+
+void Transaction::BeginPass(const FreqTally& tally) {
+  ++pass_;
+  OpenRunRecord();
+  ThrowIfError(run_record_->Write(FormatPass(pass_, tally)));
+}
+
+PendingDirectory* Transaction::Find(uint64_t device, uint64_t inode) {
+  for (PendingDirectory& directory : directories_) {
+    if (directory.dir_device == device && directory.dir_inode == inode) return &directory;
+  }
+  return nullptr;
+}
+
+PendingDirectory& Transaction::Add(PendingDirectory directory) {
+  directory.commit.pending = node_.OwnName(directory.directory, "BBS");
+  directory.next = node_.OwnName(directory.directory, "NEW");
+  Own(directory.commit.pending);
+  Own(directory.next);
+  directories_.push_back(std::move(directory));
+  return directories_.back();
+}
+
+void Transaction::DropLast() { directories_.pop_back(); }
+
+void Transaction::Store(StoredFile file) { stored_.push_back(std::move(file)); }
+
+std::vector<FreqTally> Transaction::PassesOf(const PendingDirectory& directory) {
+  std::string text;
+  ThrowIfError(ReadWholeFile(ctx_.platform, node_.run_record, &text));
+  RunRecord record =
+      ParseRunRecord(text, std::set<int>(directory.passes.begin(), directory.passes.end()));
+  std::vector<FreqTally> tallies;
+  for (int pass : directory.passes) tallies.push_back(record.passes[pass]);
+  return tallies;
+}
+
+bool Transaction::Settle(PendingDirectory& directory) {
+  ListCommit& commit = directory.commit;
+  bool settled = false;
+  for (int attempt = 0; attempt <= kSettleTries && !settled; ++attempt) {
+    FileInfo now;
+    int error = ctx_.platform.Stat(commit.list, &now);
+    if (error != kErrorFileNotFound) ThrowIfError(error);
+    // A list that is gone is put back, with what the run made of it.
+    if (error != 0 || IdentityOf(now) == commit.base) {
+      settled = true;
+    } else if (attempt == kSettleTries) {
+      break;
+    } else if (OnlyGrew(ctx_.platform, commit.list, commit.base, commit.base_hash)) {
+      std::unique_ptr<InputFile> list;
+      ThrowIfError(ctx_.platform.OpenRead(commit.list, &list));
+      int64_t size =
+          commit.base.size +
+          CarryOver(ctx_, *list, static_cast<uint64_t>(commit.base.size), commit.pending, false);
+      ThrowIfError(list->InfoNow(&now));
+      commit.base = IdentityOf(now);
+      commit.base.size = size;
+      // What the pending list now holds of the other program's: the list up to there.
+      commit.base_hash = HashOfStart(ctx_.platform, commit.list, size).value_or(0);
+    } else {
+      // Changed otherwise: this run's passes, one after the other, on the list as it stands.
+      std::vector<FreqTally> tallies = PassesOf(directory);
+      std::vector<const FreqTally*> passes;
+      for (const FreqTally& tally : tallies) passes.push_back(&tally);
+      ReadList read;
+      RewriteResult result =
+          RewriteList(ctx_, commit.list, directory.next, commit.pending, passes, nullptr, &read);
+      if (result != RewriteResult::kDone) {
+        ReportListFailure(ctx_, result, commit.shown);
+        return false;
+      }
+      commit.base = IdentityOf(read.info);
+      commit.base_hash = read.hash;
+    }
+  }
+  if (!settled) {
+    ReportNotUpdated(ctx_, commit.shown, "Another program kept changing it");
+    return false;
+  }
+  std::unique_ptr<OutputFile> pending;
+  ThrowIfError(ctx_.platform.OpenAppend(commit.pending, &pending));
+  ThrowIfError(pending->Sync());
+  ThrowIfError(pending->Close());
+  FileInfo made;
+  ThrowIfError(ctx_.platform.Stat(commit.pending, &made));
+  commit.made = IdentityOf(made);
+  return true;
+}
+
+void Transaction::Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared) {
+  for (size_t i = 0; i < stored_.size(); ++i) {
+    if (stored_[i].kind != StoredFile::kRequired) {
+      prepared->push_back(nullptr);
+      continue;
+    }
+    std::string target = RequiredTarget(ctx_, stored_[i]);
+    std::string temp = StoreTemp(node_, target, i);
+    ctx_.SetProcName("UpdateFilesBBS");  // the run record's own step
+    Own(temp);
+    ctx_.SetProcName(stored_[i].proc_name);
+    prepared->push_back(PrepareStored(ctx_, target, temp, stored_[i]));
+  }
+  ctx_.SetProcName("UpdateFilesBBS");
+  for (size_t i = 0; i < stored_.size(); ++i) {
+    if (stored_[i].kind == StoredFile::kOptional) Own(StoreTemp(node_, stored_[i].path, i));
+  }
+}
+
+void Transaction::Commit() {
+  ctx_.SetProcName("UpdateFilesBBS");
+  std::vector<std::string> dirs;
+  for (const PendingDirectory& directory : directories_) dirs.push_back(directory.directory);
+  std::vector<std::unique_ptr<FileLock>> locks = LockDirectories(ctx_.platform, dirs);
+  CommitRecord record;
+  for (PendingDirectory& directory : directories_) {
+    ctx_.SetProcName("UpdateFilesBBS");
+    if (Settle(directory)) {
+      record.lists.push_back(directory.commit);
+    } else {
+      ctx_.lists_not_updated.insert({directory.dir_device, directory.dir_inode});
+    }
+  }
+  std::vector<std::unique_ptr<AtomicFile>> prepared;
+  Prepare(&prepared);
+  record.files = stored_;
+  // Without a list to put in place, the event info file is replaced safely on its own.
+  if (!record.lists.empty()) {
+    ctx_.SetProcName("UpdateFilesBBS");
+    std::string temp = node_.OwnName(DirectoryOf(node_.commit_record), "CMT");
+    Own(temp);
+    AtomicFile file;
+    ThrowIfError(file.Create(ctx_.platform, node_.commit_record, temp, kDefaultFileMode));
+    file.writer().Write(FormatCommitRecord(record));
+    file.Commit([this] { return record_written_ = true; });
+  }
+  for (size_t i = 0; i < record.lists.size(); ++i) {
+    ctx_.SetProcName("UpdateFilesBBS");
+    if (ApplyList(ctx_, record.lists[i]) == ApplyResult::kChanged) {
+      ReportNotUpdated(ctx_, record.lists[i].shown, "Another program changed it during the update");
+      FileInfo directory;
+      if (ctx_.platform.Stat(DirectoryOf(record.lists[i].pending), &directory) == 0) {
+        ctx_.lists_not_updated.insert({directory.device, directory.inode});
+      }
+    }
+  }
+  for (size_t i = 0; i < stored_.size(); ++i) {
+    StoreFile(ctx_, node_, stored_[i], i, prepared[i].get());
+  }
+  if (record_written_) ctx_.platform.Remove(node_.commit_record);
+  record_written_ = false;
+  committed_ = true;
+  Discard();  // what is left: the run record, the pending files of directories dropped
+}
+
+void Transaction::Discard() {
+  if (run_record_ != nullptr) run_record_->Close();
+  run_record_.reset();
+  if (!owned_.empty() || pass_ > 0) RemoveOwned(ctx_.platform, node_, owned_);
+  owned_.clear();
+}
+
+void FinishInterruptedRun(RunContext& ctx) {
+  NodeFiles node = NodeFilesFor(ctx);
+  std::string text;
+  if (ReadWholeFile(ctx.platform, node.commit_record, &text) == 0) {
+    std::optional<CommitRecord> record = ParseCommitRecord(text);
+    if (record) FinishCommit(ctx, node, *record);
+    ctx.platform.Remove(node.commit_record);
+  }
+  RemoveRecordedOwned(ctx.platform, node);
+  ctx.SetProcName("Main");
+}
+
+}  // namespace frq

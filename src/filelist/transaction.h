@@ -1,0 +1,106 @@
+// Transaction: a run's changes to the node's files, made at once when the run ends. Each pass
+// of the tally writes every directory's new list to a pending file of the run's own beside
+// FILES.BBS (not synced; a later pass reads it instead of FILES.BBS); FILES.BBS, FILES.BAK and
+// the event info file stay as they are until Commit:
+// 1. it locks every directory to commit, in the order of (device, inode), so that two nodes
+//    sharing areas cannot deadlock; a list another program (or node) changed during the run
+//    gets this run's passes again on what it holds now, or, when it only grew, the added lines;
+// 2. it syncs every pending list and prepares the event info file;
+// 3. it writes and syncs the commit record (run_record.h) and its directory;
+// 4. it puts every list in place (FILES.BAK on the run's first pass, rename, directory sync),
+//    then stores the event info file and the resume hint, and removes both records.
+// A run that ends before step 3 applies nothing: Discard (or the object going) removes its
+// pending files, and so does the next run of the node, from the run record, when the run was
+// killed. A run that ends after step 3 is finished by the next run (FinishInterruptedRun).
+#ifndef FRQTALLY_FILELIST_TRANSACTION_H_
+#define FRQTALLY_FILELIST_TRANSACTION_H_
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "context/run_context.h"
+#include "filelist/freq_tally.h"
+#include "filelist/node_files.h"
+#include "filelist/run_record.h"
+#include "platform/atomic_file.h"
+
+namespace frq {
+
+// One directory with a pending list in this run.
+struct PendingDirectory {
+  ListCommit commit;
+  std::string next;       // where a pass writes the new list before it replaces the pending one
+  FileInfo list_info;     // FILES.BBS as first read: its mode, owner and group
+  std::string directory;  // the listed directory (a Linux path)
+  uint64_t dir_device = 0, dir_inode = 0;
+  std::vector<int> passes;  // the passes that the pending list holds, in order
+};
+
+class Transaction {
+ public:
+  // `records_step` is the CurrentProcName of a failure to make the run record beside the
+  // event info file: the step of the event info file itself.
+  explicit Transaction(RunContext& ctx, std::string records_step = "UpdateFilesBBS");
+  ~Transaction();  // Discard, unless the commit has got so far that the next run finishes it
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  // Starts the next pass (numbered from 1) with `tally`, which the run record keeps.
+  void BeginPass(const FreqTally& tally);
+  int pass() const { return pass_; }
+
+  // The directory's pending list, or nullptr when this run has none there yet.
+  PendingDirectory* Find(uint64_t device, uint64_t inode);
+  // Takes in a directory; its pending files are noted in the run record before they are made.
+  PendingDirectory& Add(PendingDirectory directory);
+  // Gives up the directory that Add took in last, whose first pending list could not be made.
+  void DropLast();
+
+  // A small file that the commit stores (the event info file, the resume hint).
+  void Store(StoredFile file);
+
+  // What Commit would change: every directory with a pending list, and every file to store.
+  const std::deque<PendingDirectory>& directories() const { return directories_; }
+  const std::vector<StoredFile>& stored_files() const { return stored_; }
+
+  // Makes the run's changes, as described above. A failure ends the run: before the commit
+  // record is in place with nothing applied, after it with the rest left to the next run.
+  void Commit();
+  // Removes everything the run made and applies nothing. Never throws.
+  void Discard();
+
+ private:
+  void OpenRunRecord();
+  void Own(const std::string& path);
+  // Brings the directory's pending list up to FILES.BBS as it stands now and syncs it; false
+  // when that cannot be done (reported).
+  bool Settle(PendingDirectory& directory);
+  // Tallies of the passes the directory holds, read back from the run record.
+  std::vector<FreqTally> PassesOf(const PendingDirectory& directory);
+  void Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared);
+  void WriteCommitRecord();
+
+  RunContext& ctx_;
+  NodeFiles node_;
+  std::string records_step_;
+  int pass_ = 0;
+  std::deque<PendingDirectory> directories_;
+  std::vector<StoredFile> stored_;
+  std::vector<std::string> owned_;
+  std::unique_ptr<OutputFile> run_record_;
+  bool record_written_ = false;  // the commit record is in place
+  bool committed_ = false;
+};
+
+// Run once the node's lock is held, before the mailer log is read: finishes the commit of an
+// interrupted run (one console and activity-log line says so; a directory whose part cannot be
+// finished is reported and its part dropped), and removes what a run that did not get to its
+// commit left. A failure to store the event info file ends the run, and the record stays for
+// the next one.
+void FinishInterruptedRun(RunContext& ctx);
+
+}  // namespace frq
+
+#endif  // FRQTALLY_FILELIST_TRANSACTION_H_

@@ -1,0 +1,313 @@
+// The run as one transaction, end to end: a run that ends before its commit applies nothing,
+// passes applied again one by one to a list another program changed, two nodes that share
+// file areas, and what a commit may replace and whose the new files are.
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "fault_node.h"
+#include "process_util.h"
+#include "run/run.h"
+#include "test_util.h"
+
+namespace frq::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TransactionTest : public ::testing::Test {
+ protected:
+  const CleanRun& clean_ = SharedCleanRun();
+};
+
+void ExpectNoOwnFiles(const TempDir& dir) {
+  EXPECT_EQ(OwnFilesIn(dir.path()), std::vector<std::string>{});
+  for (const std::string& area : kAreaDirs) {
+    EXPECT_EQ(OwnFilesIn(dir.path() + "/" + area), std::vector<std::string>{}) << area;
+  }
+  EXPECT_FALSE(dir.Exists("LOGEVENT.DAT.run"));
+  EXPECT_FALSE(dir.Exists("LOGEVENT.DAT.commit"));
+}
+
+TEST_F(TransactionTest, DirectoryMissingOnTheSecondPassAppliesNothing) {
+  TempDir dir;
+  WriteFaultNode(dir.path());
+  FakePlatform fake;
+  // The third directory goes away once the first pass has written its new list.
+  bool moved = false;
+  fake.on_operation = [&](FakeOp op, const std::string& path) {
+    if (moved || op != FakeOp::kRename || fs::path(path).parent_path().filename() != "AREA3") {
+      return;
+    }
+    fs::rename(dir.path() + "/AREA3", dir.path() + "/AREA3.away");
+    moved = true;
+  };
+  EXPECT_EQ(Main(fake, {}), 254);
+  ASSERT_TRUE(moved);
+  EXPECT_NE(
+      fake.transcript.find("Run-time error 3 in procedure \"UpdateFilesBBS\" : \"Path not found\""),
+      std::string::npos)
+      << fake.transcript;
+  for (size_t a = 0; a < 2; ++a) {
+    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), clean_.lists[a].front());
+    EXPECT_EQ(OwnFilesIn(dir.path() + "/" + kAreaDirs[a]), std::vector<std::string>{});
+  }
+  EXPECT_EQ(dir.Read("area2/FILES.BAK"), kOlderBackup);
+  EXPECT_FALSE(dir.Exists("AREA1/FILES.BAK"));
+  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), clean_.event_info_before);
+
+  // Once the directory is back, one run gives the clean result.
+  fs::rename(dir.path() + "/AREA3.away", dir.path() + "/AREA3");
+  FakePlatform next;
+  EXPECT_EQ(Main(next, {}), 0) << next.transcript;
+  for (size_t a = 0; a < kAreaDirs.size(); ++a) {
+    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), clean_.lists[a].back()) << kAreaDirs[a];
+    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BAK"), clean_.lists[a].front()) << kAreaDirs[a];
+  }
+  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), clean_.event_info_after);
+  ExpectNoOwnFiles(dir);
+}
+
+// A list another program changed during the run is given the run's passes again, one after the
+// other, on what it holds now: it ends as the same run's passes make it without the other
+// program, with the other program's line kept.
+TEST_F(TransactionTest, ChangedListGetsThePassesAgainOneByOne) {
+  TempDir dir;
+  WriteFaultNode(dir.path(), "DLCOUNTERMASK [n  ]\r\n");
+  FakePlatform fake;
+  bool edited = false;
+  const std::string added = "ADDED.ZIP    [000] put in by another program\r\n";
+  fake.on_operation = [&](FakeOp op, const std::string& path) {
+    if (edited || op != FakeOp::kWrite || fs::path(path).parent_path().filename() != "area2" ||
+        !path.ends_with(".NEW")) {
+      return;
+    }
+    // A new copy in its place, one line longer at the top.
+    std::string list = dir.path() + "/area2/FILES.BBS";
+    WriteFile(list + ".new", added + ReadFile(list));
+    fs::rename(list + ".new", list);
+    edited = true;
+  };
+  ASSERT_EQ(Main(fake, {}), 0) << fake.transcript;
+  ASSERT_TRUE(edited);
+  // The same run without the other program, for what the passes make of the list.
+  TempDir reference;
+  WriteFaultNode(reference.path(), "DLCOUNTERMASK [n  ]\r\n");
+  FakePlatform plain;
+  ASSERT_EQ(Main(plain, {}), 0);
+  const std::string expected = added + reference.Read("area2/FILES.BBS");
+  EXPECT_EQ(dir.Read("area2/FILES.BBS"), expected);
+  EXPECT_EQ(dir.Read("area2/FILES.BAK"), added + clean_.lists[1].front());
+  ExpectNoOwnFiles(dir);
+}
+
+// Two nodes (two control files) whose directory lists name the same three areas, run at once:
+// every list ends with the counts of both logs.
+TEST(TwoNodesTest, NodesSharingAreasCountBothLogsExactly) {
+  auto write_nodes = [](const TempDir& dir) {
+    WriteFaultNode(dir.path());
+    dir.Write("B/FRQTALLY.CTL", dir.Read("FRQTALLY.CTL"));
+    dir.Write("B/T-MAIL.LOG", dir.Read("T-MAIL.LOG"));
+    dir.Write("B/LOGEVENT.DAT", dir.Read("LOGEVENT.DAT"));
+    dir.Write("B/DIRS.LST", CrLf({"..\\AREA1\\", "..\\area2", "..\\AREA3"}));
+  };
+  // One node after the other.
+  TempDir reference;
+  write_nodes(reference);
+  BinaryOptions first, second;
+  first.dir = reference.path();
+  second.dir = reference.path() + "/B";
+  ASSERT_EQ(RunBinary(first), 0);
+  ASSERT_EQ(RunBinary(second), 0);
+  for (int trial = 0; trial < 20; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    TempDir dir;
+    write_nodes(dir);
+    first.dir = dir.path();
+    second.dir = dir.path() + "/B";
+    second.output = dir.path() + "/B/console.out";
+    pid_t a = StartBinary(first);
+    pid_t b = StartBinary(second);
+    EXPECT_EQ(WaitFor(a), 0);
+    EXPECT_EQ(WaitFor(b), 0) << ReadFile(second.output);
+    for (const std::string& area : kAreaDirs) {
+      EXPECT_EQ(dir.Read(area + "/FILES.BBS"), reference.Read(area + "/FILES.BBS")) << area;
+      EXPECT_EQ(OwnFilesIn(dir.path() + "/" + area), std::vector<std::string>{}) << area;
+    }
+    EXPECT_EQ(dir.Read("B/LOGEVENT.DAT"), reference.Read("B/LOGEVENT.DAT"));
+    if (HasFailure()) return;
+  }
+}
+
+struct RefusedCase {
+  std::string why;
+  std::function<void(const std::string& path)> make;  // puts it in place of the file
+};
+
+// Only a regular file is replaced: anything else in the place of FILES.BBS is refused with
+// "Cannot create", in the place of the event info file with run-time error 5 (nothing applied).
+TEST_F(TransactionTest, OnlyRegularFilesAreReplaced) {
+  std::vector<RefusedCase> cases = {
+      {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"a directory", [](const std::string& path) { fs::create_directory(path); }},
+      {"a link to a FIFO",
+       [](const std::string& path) {
+         ASSERT_EQ(mkfifo((path + ".fifo").c_str(), 0600), 0);
+         fs::create_symlink(fs::path(path).filename().string() + ".fifo", path);
+       }},
+  };
+  if (geteuid() == 0) {
+    // A device node of the test's own, the same device as /dev/null.
+    cases.push_back({"a character device", [](const std::string& path) {
+                       ASSERT_EQ(mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+                     }});
+  }
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    {
+      TempDir dir;
+      WriteFaultNode(dir.path());
+      fs::remove(dir.path() + "/AREA1/FILES.BBS");
+      c.make(dir.path() + "/AREA1/FILES.BBS");
+      fs::file_type before = fs::symlink_status(dir.path() + "/AREA1/FILES.BBS").type();
+      FakePlatform fake;
+      EXPECT_EQ(Main(fake, {}), 0);
+      EXPECT_NE(fake.transcript.find("\aCannot create AREA1\\FILES.BBS !"), std::string::npos);
+      EXPECT_EQ(fs::symlink_status(dir.path() + "/AREA1/FILES.BBS").type(), before);
+      EXPECT_EQ(dir.Read("area2/FILES.BBS"), clean_.lists[1].back());
+    }
+    {
+      TempDir dir;
+      WriteFaultNode(dir.path());
+      fs::remove(dir.path() + "/LOGEVENT.DAT");
+      c.make(dir.path() + "/LOGEVENT.DAT");
+      fs::file_type before = fs::symlink_status(dir.path() + "/LOGEVENT.DAT").type();
+      FakePlatform fake;
+      EXPECT_EQ(Main(fake, {}), 254);
+      EXPECT_NE(fake.transcript.find("Run-time error 5 in procedure \"ReadLog - Last log event "
+                                     "infofile processing\""),
+                std::string::npos)
+          << fake.transcript;
+      EXPECT_EQ(fs::symlink_status(dir.path() + "/LOGEVENT.DAT").type(), before);
+      EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean_.lists[0].front());
+      ExpectNoOwnFiles(dir);
+    }
+  }
+}
+
+// Run as root, on the files of another user: the new lists and the new event info file keep
+// their owner and group, and a link of another user than the one who owns its target is not
+// followed.
+TEST_F(TransactionTest, RootRunKeepsOwnerAndGroupAndFollowsOnlyLinksOfTheTargetsOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "files of another user need root";
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user \"nobody\"";
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
+  TempDir dir;
+  WriteFaultNode(dir.path());
+  for (const char* name : {"AREA1/FILES.BBS", "area2/FILES.BBS", "LOGEVENT.DAT"}) {
+    ASSERT_EQ(chown((dir.path() + "/" + std::string(name)).c_str(), uid, gid), 0);
+  }
+  // AREA3's list is a link of nobody's to a list of root's.
+  fs::rename(dir.path() + "/AREA3/FILES.BBS", dir.path() + "/AREA3.BBS");
+  fs::create_symlink("../AREA3.BBS", dir.path() + "/AREA3/FILES.BBS");
+  ASSERT_EQ(lchown((dir.path() + "/AREA3/FILES.BBS").c_str(), uid, gid), 0);
+  FakePlatform fake;
+  EXPECT_EQ(Main(fake, {}), 0) << fake.transcript;
+  for (const char* name : {"AREA1/FILES.BBS", "area2/FILES.BBS", "LOGEVENT.DAT"}) {
+    struct stat st;
+    ASSERT_EQ(stat((dir.path() + "/" + std::string(name)).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, uid) << name;
+    EXPECT_EQ(st.st_gid, gid) << name;
+  }
+  EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean_.lists[0].back());
+  EXPECT_NE(fake.transcript.find("\aCannot create AREA3\\FILES.BBS !"), std::string::npos);
+  EXPECT_EQ(dir.Read("AREA3.BBS"), clean_.lists[2].front());
+  EXPECT_TRUE(fs::is_symlink(dir.path() + "/AREA3/FILES.BBS"));
+
+  // A link that is root's, as its target is, is followed.
+  TempDir fresh;
+  WriteFaultNode(fresh.path());
+  fs::rename(fresh.path() + "/AREA3/FILES.BBS", fresh.path() + "/AREA3.BBS");
+  fs::create_symlink("../AREA3.BBS", fresh.path() + "/AREA3/FILES.BBS");
+  FakePlatform again;
+  EXPECT_EQ(Main(again, {}), 0);
+  EXPECT_EQ(fresh.Read("AREA3.BBS"), clean_.lists[2].back());
+}
+
+}  // namespace
+}  // namespace frq::test
+
+namespace frq::test {
+namespace {
+
+// A run that failed with its commit record in place (the rename of the second list failing),
+// finished by the next run; a directory it cannot finish is reported and its part dropped.
+class InterruptedCommitTest : public TransactionTest {
+ protected:
+  void FailSecondRename(const TempDir& dir) {
+    WriteFaultNode(dir.path());
+    FakePlatform fake;
+    fake.FailOn(FakeOp::kRename, "area2/FILES.BBS", EACCES);
+    ASSERT_EQ(Main(fake, {}), 254);
+    ASSERT_TRUE(dir.Exists("LOGEVENT.DAT.commit"));
+  }
+};
+
+TEST_F(InterruptedCommitTest, NextRunFinishesItAndSaysSo) {
+  TempDir dir;
+  FailSecondRename(dir);
+  EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean_.lists[0].back());  // put in place before
+  EXPECT_EQ(dir.Read("area2/FILES.BBS"), clean_.lists[1].front());
+  FakePlatform next;
+  EXPECT_EQ(Main(next, {}), 0) << next.transcript;
+  EXPECT_NE(next.transcript.find("Finished the file list update of an interrupted run\n"),
+            std::string::npos)
+      << next.transcript;
+  EXPECT_NE(
+      dir.Read("FRQTALLY.LOG").find("Finished the file list update of an interrupted run\r\n"),
+      std::string::npos);
+  for (size_t a = 0; a < kAreaDirs.size(); ++a) {
+    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), clean_.lists[a].back()) << kAreaDirs[a];
+    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BAK"), clean_.lists[a].front()) << kAreaDirs[a];
+  }
+  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), clean_.event_info_after_next);
+  ExpectNoOwnFiles(dir);
+}
+
+TEST_F(InterruptedCommitTest, ADirectoryThatCannotBeFinishedIsReportedAndDropped) {
+  const std::vector<std::string> causes = {"gone", "read-only"};
+  for (const std::string& cause : causes) {
+    SCOPED_TRACE(cause);
+    TempDir dir;
+    FailSecondRename(dir);
+    FakePlatform next;
+    std::string why;
+    if (cause == "gone") {
+      fs::remove_all(dir.path() + "/area2");
+      why = "Its directory is gone since an interrupted run.";
+    } else {
+      next.FailOn(FakeOp::kRename, "area2/FILES.BBS", EACCES);
+      why = "The interrupted run's counts for it are dropped.";
+    }
+    // The run goes on: it has nothing new, the interrupted run's event being stored.
+    EXPECT_EQ(Main(next, {}), 0) << next.transcript;
+    EXPECT_NE(next.transcript.find("\aCannot update area2\\FILES.BBS ! " + why), std::string::npos)
+        << next.transcript;
+    EXPECT_EQ(dir.Read("AREA3/FILES.BBS"), clean_.lists[2].back());
+    EXPECT_FALSE(dir.Exists("LOGEVENT.DAT.commit"));
+    if (cause == "read-only") {
+      EXPECT_EQ(dir.Read("area2/FILES.BBS"), clean_.lists[1].front());
+      ExpectNoOwnFiles(dir);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace frq::test
