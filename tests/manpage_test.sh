@@ -46,8 +46,10 @@ for key in $keys; do
   grep -Eq "^ {7}$key( |\$)" "$tmp/ctl.txt" || fail "key $key has no entry in THE CONTROL FILE"
 done
 
-# Every exit code: those the program ends with, a run-time error and a break.
-codes=$(grep -rhoE 'EndRun\([0-9]+\)' "$src/src" | tr -dc '0-9\n' | sort -un)
+# Every exit code: those the program ends with, the command line's, a run-time error and a
+# break.
+codes=$( (grep -rhoE 'EndRun\([0-9]+\)' "$src/src"
+  grep -rhoE 'kExit[A-Za-z]+ = [0-9]+' "$src/src") | tr -dc '0-9\n' | sort -un)
 [ "$(echo "$codes" | wc -w)" -ge 4 ] || fail "could not find the program's exit codes"
 section "EXIT STATUS" >"$tmp/exit.txt"
 for code in $codes 254 255; do

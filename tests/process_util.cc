@@ -14,12 +14,19 @@
 namespace frq::test {
 
 pid_t StartBinary(const BinaryOptions& options) {
+  std::vector<char*> argv = {const_cast<char*>(FRQTALLY_BINARY)};
+  for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid > 0) return pid;
   // The child: only calls that are safe after a fork until the exec.
   int out = open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(out, STDERR_FILENO) < 0) _exit(120);
+  if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(120);
+  if (!options.error_output.empty()) {
+    out = open(options.error_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  }
+  if (out < 0 || dup2(out, STDERR_FILENO) < 0) _exit(120);
   if (chdir(options.dir.c_str()) != 0) _exit(121);
   for (const std::string& entry : options.env) {
     if (putenv(const_cast<char*>(entry.c_str())) != 0) _exit(122);
@@ -28,7 +35,7 @@ pid_t StartBinary(const BinaryOptions& options) {
                                    setuid(static_cast<uid_t>(options.run_as_user)) != 0)) {
     _exit(123);
   }
-  execl(FRQTALLY_BINARY, FRQTALLY_BINARY, static_cast<char*>(nullptr));
+  execv(FRQTALLY_BINARY, argv.data());
   _exit(124);
 }
 

@@ -14,10 +14,12 @@ struct BinaryOptions {
   std::string dir;                   // the current directory of the run
   std::vector<std::string> env;      // NAME=value entries added to the environment
   std::string output = "/dev/null";  // where the console output goes
+  std::string error_output;          // where the error output goes; empty: with the console's
+  std::vector<std::string> args;     // the command-line arguments
   int run_as_user = -1;              // a user id to run as (when the test runs as root), or -1
 };
 
-// Starts the program (FRQTALLY_BINARY) without arguments; returns its process id.
+// Starts the program (FRQTALLY_BINARY) with its arguments; returns its process id.
 pid_t StartBinary(const BinaryOptions& options);
 
 // Waits for the process; returns its exit code, or minus the signal that ended it.

@@ -62,8 +62,8 @@ std::string ReadFile(const std::string& path) {
   return content.str();
 }
 
-std::vector<std::string> LogTexts(const TempDir& dir) {
-  std::string log = dir.Read("FRQTALLY.LOG");
+std::vector<std::string> LogTexts(const TempDir& dir, const std::string& name) {
+  std::string log = dir.Read(name);
   std::vector<std::string> texts;
   for (size_t start = 0; start < log.size();) {
     size_t end = log.find("\r\n", start);

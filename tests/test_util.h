@@ -42,9 +42,9 @@ std::string ReadFile(const std::string& path);
 // Lines joined with CR LF, each line ended.
 std::string CrLf(const std::vector<std::string>& lines);
 
-// The texts of the activity log in `dir`, one per line, without their stamps and line ends
-// (the empty line that ends a run stays as an empty text).
-std::vector<std::string> LogTexts(const TempDir& dir);
+// The texts of the activity log `log` in `dir`, one per line, without their stamps and line
+// ends (the empty line that ends a run stays as an empty text).
+std::vector<std::string> LogTexts(const TempDir& dir, const std::string& log = "FRQTALLY.LOG");
 
 // Activity-log lines as a run on the test double's clock writes them: the stamp of
 // FakePlatform::now as it starts ("03/08/95 09:05:07 "), the text and CR LF.

@@ -53,6 +53,8 @@ struct RunContext {
   std::vector<std::string> args;  // the command line, without the program's name
   std::string proc_name;
   uint32_t freqed_total = 0;  // FreqedTotal
+  // A dry run: the whole run, but its commit is discarded, and it keeps no activity log.
+  bool dry_run = false;
   // The listed directories (device and inode) whose FILES.BBS a pass could not open, create or
   // replace: the counts of this run for them are lost, which the summary says.
   std::set<std::pair<uint64_t, uint64_t>> lists_not_updated;

@@ -86,9 +86,17 @@ void KeepBackup(Platform& platform, const std::string& old_list, const std::stri
 
 }  // namespace
 
+LineEdit PassesEdit(RunContext& ctx, const std::vector<const FreqTally*>& passes) {
+  return [&ctx, passes](std::string_view line) {
+    std::string edited(line);
+    for (const FreqTally* tally : passes) edited = UpdateEntryLine(edited, *tally, ctx.settings);
+    return edited;
+  };
+}
+
 RewriteResult RewriteList(RunContext& ctx, const std::string& from, const std::string& into,
-                          const std::string& pending, const std::vector<const FreqTally*>& passes,
-                          const FileInfo* like, ReadList* read) {
+                          const std::string& pending, const LineEdit& edit, const FileInfo* like,
+                          ReadList* read) {
   std::unique_ptr<InputFile> old;
   read->open_error = ctx.platform.OpenRead(from, &old);
   if (read->open_error != 0) return RewriteResult::kCannotOpen;
@@ -107,8 +115,7 @@ RewriteResult RewriteList(RunContext& ctx, const std::string& from, const std::s
   while (reader.ReadWholeLine(&line, &end)) {
     // The first line decides: a list with LF line ends keeps them, any other gets CR LF.
     if (line_end == nullptr) line_end = end == LineEnd::kLf ? "\n" : "\r\n";
-    for (const FreqTally* tally : passes) line = UpdateEntryLine(line, *tally, ctx.settings);
-    next.writer().Write(line);
+    next.writer().Write(edit(line));
     next.writer().Write(line_end);
   }
   // The hash covers the whole file, what follows a Ctrl-Z too.

@@ -1,12 +1,15 @@
 // The file operations on one directory's lists that the passes and the commit share: writing a
-// new list from an old one through the tallies of one or more passes, telling whether another
-// program changed a list or only added to it, and putting a new list in place with FILES.BAK.
+// new list from an old one line by line (through the tallies of one or more passes, or with the
+// new counter fields of --add-counters), telling whether another program changed a list or only
+// added to it, and putting a new list in place with FILES.BAK.
 #ifndef FRQTALLY_FILELIST_LIST_REWRITE_H_
 #define FRQTALLY_FILELIST_LIST_REWRITE_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "context/run_context.h"
@@ -25,14 +28,20 @@ struct ReadList {
   uint64_t hash = 0;  // of its whole content (ContentHash)
 };
 
-// Writes `into` anew from the list `from`, each line through UpdateEntryLine with every tally
-// of `passes` in turn (the same as one pass after the other), and renames it over `pending`;
-// nothing is synced. The new file gets the permission bits, owner and group of `like`, or of
-// `from` when `like` is nullptr. *read tells what was read. A failure of any other step ends
-// the run.
+// The line to write in place of `line` when a list is rewritten.
+using LineEdit = std::function<std::string(std::string_view line)>;
+
+// Writes `into` anew from the list `from`, each line through `edit`, and renames it over
+// `pending`; nothing is synced. The new file gets the permission bits, owner and group of
+// `like`, or of `from` when `like` is nullptr. *read tells what was read. A failure of any
+// other step ends the run.
 RewriteResult RewriteList(RunContext& ctx, const std::string& from, const std::string& into,
-                          const std::string& pending, const std::vector<const FreqTally*>& passes,
-                          const FileInfo* like, ReadList* read);
+                          const std::string& pending, const LineEdit& edit, const FileInfo* like,
+                          ReadList* read);
+
+// The edit of a rewrite through UpdateEntryLine with every tally of `passes` in turn (the same
+// as one pass after the other).
+LineEdit PassesEdit(RunContext& ctx, const std::vector<const FreqTally*>& passes);
 
 // The hash of the first `size` bytes of the file at `path`; nothing when it cannot be read or
 // is shorter.

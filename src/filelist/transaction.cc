@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "context/path_problem.h"
+#include "filelist/field_changes.h"
 #include "filelist/list_rewrite.h"
 #include "filelist/stored_file.h"
 #include "platform/run_end.h"
@@ -176,8 +177,8 @@ bool Transaction::Settle(PendingDirectory& directory) {
       std::vector<const FreqTally*> passes;
       for (const FreqTally& tally : tallies) passes.push_back(&tally);
       ReadList read;
-      RewriteResult result =
-          RewriteList(ctx_, commit.list, directory.next, commit.pending, passes, nullptr, &read);
+      RewriteResult result = RewriteList(ctx_, commit.list, directory.next, commit.pending,
+                                         PassesEdit(ctx_, passes), nullptr, &read);
       if (result != RewriteResult::kDone) {
         ReportListFailure(ctx_, result, commit.shown);
         return false;
@@ -220,6 +221,12 @@ void Transaction::Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared) {
 }
 
 void Transaction::Commit() {
+  if (ctx_.dry_run) {
+    ReportDryRun(ctx_, *this);
+    committed_ = true;
+    Discard();
+    return;
+  }
   ctx_.SetProcName("UpdateFilesBBS");
   std::vector<std::string> dirs;
   for (const PendingDirectory& directory : directories_) dirs.push_back(directory.directory);
@@ -270,6 +277,13 @@ void Transaction::Discard() {
   run_record_.reset();
   if (!owned_.empty() || pass_ > 0) RemoveOwned(ctx_.platform, node_, owned_);
   owned_.clear();
+}
+
+bool InterruptedRunLeft(RunContext& ctx) {
+  NodeFiles node = NodeFilesFor(ctx);
+  FileInfo info;
+  return ctx.platform.Stat(node.commit_record, &info) == 0 ||
+         ctx.platform.Stat(node.run_record, &info) == 0;
 }
 
 void FinishInterruptedRun(RunContext& ctx) {

@@ -66,7 +66,8 @@ class Transaction {
   const std::vector<StoredFile>& stored_files() const { return stored_; }
 
   // Makes the run's changes, as described above. A failure ends the run: before the commit
-  // record is in place with nothing applied, after it with the rest left to the next run.
+  // record is in place with nothing applied, after it with the rest left to the next run. In a
+  // dry run it shows what it would change instead (ReportDryRun) and applies nothing.
   void Commit();
   // Removes everything the run made and applies nothing. Never throws.
   void Discard();
@@ -100,6 +101,10 @@ class Transaction {
 // commit left. A failure to store the event info file ends the run, and the record stays for
 // the next one.
 void FinishInterruptedRun(RunContext& ctx);
+
+// Whether an interrupted run of the node left a commit to finish or files to remove, which
+// FinishInterruptedRun would see to.
+bool InterruptedRunLeft(RunContext& ctx);
 
 }  // namespace frq
 

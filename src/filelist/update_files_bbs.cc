@@ -1,6 +1,7 @@
 // UpdateFilesBBS: the directory walk and the pending list of each directory.
 #include "filelist/update_files_bbs.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -62,44 +63,15 @@ bool RewriteDirectory(RunContext& ctx, const FreqTally& tally, Transaction& tran
                       const std::string& shown, const std::string& linux_dir,
                       const FileInfo& dir_info) {
   PendingDirectory* directory = transaction.Find(dir_info.device, dir_info.inode);
-  ReadList read;
+  const LineEdit edit = PassesEdit(ctx, {&tally});
   if (directory == nullptr) {
-    std::optional<std::string> list =
-        ReplaceableTarget(ctx.platform, ctx.paths.ResolveIn(linux_dir, kListName));
-    if (!list) {
-      ReportListFailure(ctx, "Cannot create ", shown);
-      return false;
-    }
-    // A missing list is passed over before anything of the run's own is noted for it.
-    FileInfo info;
-    int missing = ctx.platform.Stat(*list, &info);
-    if (missing == kErrorFileNotFound || missing == kErrorPathNotFound) {
-      ReportListFailure(ctx, "Cannot open ", shown);
-      return false;
-    }
-    PendingDirectory added;
-    added.commit.shown = shown;
-    added.commit.list = *list;
-    added.commit.backup = ctx.paths.ResolveIn(linux_dir, kBackupName);
-    added.commit.keep_backup = transaction.pass() == 1;
-    added.directory = linux_dir;
-    added.dir_device = dir_info.device;
-    added.dir_inode = dir_info.inode;
-    directory = &transaction.Add(std::move(added));
-    RewriteResult result = RewriteList(ctx, directory->commit.list, directory->next,
-                                       directory->commit.pending, {&tally}, nullptr, &read);
-    if (result != RewriteResult::kDone) {
-      transaction.DropLast();
-      ReportListFailure(ctx, result, shown);
-      return false;
-    }
-    directory->list_info = read.info;
-    directory->commit.base = IdentityOf(read.info);
-    directory->commit.base_hash = read.hash;
+    directory = AddPendingList(ctx, transaction, shown, linux_dir, dir_info, edit);
+    if (directory == nullptr) return false;
   } else {
+    ReadList read;
     RewriteResult result =
         RewriteList(ctx, directory->commit.pending, directory->next, directory->commit.pending,
-                    {&tally}, &directory->list_info, &read);
+                    edit, &directory->list_info, &read);
     if (result == RewriteResult::kCannotCreate) {
       ReportListFailure(ctx, "Cannot create ", shown);
       return false;
@@ -113,19 +85,55 @@ bool RewriteDirectory(RunContext& ctx, const FreqTally& tally, Transaction& tran
 
 }  // namespace
 
-void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, Transaction& transaction) {
-  DumpTally(ctx, tally);
-  // What the log holds so far is on the disk before any list is touched.
-  ctx.log.Flush();
-  ctx.SetProcName("UpdateFilesBBS");
+PendingDirectory* AddPendingList(RunContext& ctx, Transaction& transaction,
+                                 const std::string& shown, const std::string& linux_dir,
+                                 const FileInfo& dir_info, const LineEdit& edit) {
+  std::optional<std::string> list =
+      ReplaceableTarget(ctx.platform, ctx.paths.ResolveIn(linux_dir, kListName));
+  if (!list) {
+    ReportListFailure(ctx, "Cannot create ", shown);
+    return nullptr;
+  }
+  // A missing list is passed over before anything of the run's own is noted for it.
+  FileInfo info;
+  int missing = ctx.platform.Stat(*list, &info);
+  if (missing == kErrorFileNotFound || missing == kErrorPathNotFound) {
+    ReportListFailure(ctx, "Cannot open ", shown);
+    return nullptr;
+  }
+  PendingDirectory added;
+  added.commit.shown = shown;
+  added.commit.list = *list;
+  added.commit.backup = ctx.paths.ResolveIn(linux_dir, kBackupName);
+  added.commit.keep_backup = transaction.pass() <= 1;
+  added.directory = linux_dir;
+  added.dir_device = dir_info.device;
+  added.dir_inode = dir_info.inode;
+  PendingDirectory* directory = &transaction.Add(std::move(added));
+  ReadList read;
+  RewriteResult result = RewriteList(ctx, directory->commit.list, directory->next,
+                                     directory->commit.pending, edit, nullptr, &read);
+  if (result != RewriteResult::kDone) {
+    transaction.DropLast();
+    ReportListFailure(ctx, result, shown);
+    return nullptr;
+  }
+  directory->list_info = read.info;
+  directory->commit.base = IdentityOf(read.info);
+  directory->commit.base_hash = read.hash;
+  return directory;
+}
+
+void ForEachListedDirectory(RunContext& ctx, const ListedDirectoryVisit& visit,
+                            const std::function<void()>& opened) {
   std::unique_ptr<InputFile> file;
   if (!OpenDirList(ctx, &file)) {
     ReportUnreadableDirList(ctx);
     EndRun(2);
   }
-  transaction.BeginPass(tally);
-  // The directories this pass has come to, by device and inode: one listed again, under another
-  // spelling or drive letter, is updated at its first line only, so that it counts each
+  if (opened) opened();
+  // The directories come to so far, by device and inode: one listed again, under another
+  // spelling or drive letter, is visited at its first line only, so that a pass counts each
   // delivery once.
   std::set<std::pair<uint64_t, uint64_t>> visited;
   TextReader reader(*file, 1 << 16);
@@ -138,15 +146,26 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, Transaction& transaction)
     FileInfo info;
     std::string_view written = line.substr(0, line.find_first_of(" \t"));
     std::string linux_dir = EnterDirectory(ctx, *directory, written, line_number, &info);
-    const std::pair<uint64_t, uint64_t> identity{info.device, info.inode};
-    const bool seen_before = !visited.insert(identity).second;
+    const bool seen_before = !visited.insert({info.device, info.inode}).second;
     ctx.console.ShowStatus(StatusRow::kDirectory, "Processing " + *directory + kListName,
                            kListPathCover);
-    if (seen_before) continue;
-    if (!RewriteDirectory(ctx, tally, transaction, *directory, linux_dir, info)) {
-      ctx.lists_not_updated.insert(identity);
-    }
+    if (!seen_before) visit(*directory, linux_dir, info);
   }
+}
+
+void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, Transaction& transaction) {
+  DumpTally(ctx, tally);
+  // What the log holds so far is on the disk before any list is touched.
+  ctx.log.Flush();
+  ctx.SetProcName("UpdateFilesBBS");
+  ForEachListedDirectory(
+      ctx,
+      [&](const std::string& shown, const std::string& linux_dir, const FileInfo& info) {
+        if (!RewriteDirectory(ctx, tally, transaction, shown, linux_dir, info)) {
+          ctx.lists_not_updated.insert({info.device, info.inode});
+        }
+      },
+      [&] { transaction.BeginPass(tally); });
   ctx.freqed_total += static_cast<uint32_t>(tally.size());
   tally.Clear();
   ctx.SetProcName("ReadLog");

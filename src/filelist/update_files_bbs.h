@@ -7,8 +7,12 @@
 #ifndef FRQTALLY_FILELIST_UPDATE_FILES_BBS_H_
 #define FRQTALLY_FILELIST_UPDATE_FILES_BBS_H_
 
+#include <functional>
+#include <string>
+
 #include "context/run_context.h"
 #include "filelist/freq_tally.h"
+#include "filelist/list_rewrite.h"
 #include "filelist/transaction.h"
 
 namespace frq {
@@ -20,6 +24,25 @@ namespace frq {
 // run-time error when a directory cannot be entered (3, or 15 for a drive without a mapping)
 // or a file operation fails.
 void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, Transaction& transaction);
+
+// What ForEachListedDirectory calls for each listed directory: the directory as listed (with
+// its final separator), its Linux path, and what the platform knows about it.
+using ListedDirectoryVisit = std::function<void(
+    const std::string& shown, const std::string& linux_dir, const FileInfo& info)>;
+
+// Goes through the directory list in its order, enters every listed directory, shows it on the
+// directory row and calls `visit`; a directory reached again (under another spelling, say) is
+// passed over. Calls `opened` once the list is open. Ends the run as UpdateFilesBBS does.
+void ForEachListedDirectory(RunContext& ctx, const ListedDirectoryVisit& visit,
+                            const std::function<void()>& opened = nullptr);
+
+// Takes the listed directory into `transaction` with a first pending list made from its
+// FILES.BBS through `edit`; that FILES.BBS becomes FILES.BAK at the commit when the run's first
+// pass, or no pass at all, takes it in. Nothing, after a message, when FILES.BBS is missing or
+// cannot be replaced, or the new list cannot be created.
+PendingDirectory* AddPendingList(RunContext& ctx, Transaction& transaction,
+                                 const std::string& shown, const std::string& linux_dir,
+                                 const FileInfo& dir_info, const LineEdit& edit);
 
 }  // namespace frq
 

@@ -109,6 +109,17 @@ std::string NameOf(const std::string& path) {
 
 }  // namespace
 
+std::string CachingPlatform::ChangeDirectory(const std::string& path) {
+  std::string reason = base_.ChangeDirectory(path);
+  ++changes_;
+  ++name_changes_;
+  identities_.clear();
+  spellings_.clear();
+  missing_.clear();
+  files_.clear();
+  return reason;
+}
+
 int CachingPlatform::Stat(const std::string& path, FileInfo* info) {
   int error = base_.Stat(path, info);
   if (error == 0 && info->is_directory &&

@@ -72,6 +72,10 @@ class CachingPlatform : public Platform {
     return base_.StatLink(path, info);
   }
   bool IsSuperUser() override { return base_.IsSuperUser(); }
+  void ErrorWrite(std::string_view text) override { base_.ErrorWrite(text); }
+  // Passed through; relative spellings name other directories afterwards, so what was found
+  // under them is forgotten.
+  std::string ChangeDirectory(const std::string& path) override;
   std::string CurrentDirectory() override { return base_.CurrentDirectory(); }
   std::unique_ptr<FileLock> LockFile(const std::string& path, bool wait, bool* busy) override {
     return base_.LockFile(path, wait, busy);

@@ -157,6 +157,36 @@ TEST(CachingPlatformTest, ASpellingThroughANameThatChangedIsLookedUpAgain) {
   EXPECT_EQ(Found(*listing, "FROM-TWO"), "from-two");
 }
 
+TEST(CachingPlatformTest, AnotherCurrentDirectoryGivesRelativeSpellingsTheirNewMeaning) {
+  test::TempDir dir;
+  dir.Write("one/area/from-one", "");
+  dir.Write("two/area/from-two", "");
+  dir.Write("one/DIRS.LST", "ONE\r\n");
+  dir.Write("two/DIRS.LST", "TWO\r\n");
+  FakePlatform fake;
+  CachingPlatform cache(fake);
+  ASSERT_EQ(cache.ChangeDirectory("one"), "");
+  const DirListing* listing = nullptr;
+  ASSERT_EQ(cache.List("area", false, &listing), 0);
+  EXPECT_EQ(Found(*listing, "FROM-ONE"), "from-one");
+  std::unique_ptr<InputFile> file;
+  ASSERT_EQ(cache.OpenReadKept("DIRS.LST", &file), 0);
+  char content[8] = {};
+  int error = 0;
+  while (file->Read(content, sizeof content, &error) > 0) {
+  }
+  const uint64_t names = cache.name_changes();
+  ASSERT_EQ(cache.ChangeDirectory("../two"), "");
+  EXPECT_NE(cache.name_changes(), names);
+  ASSERT_EQ(cache.List("area", false, &listing), 0);
+  EXPECT_EQ(Found(*listing, "FROM-TWO"), "from-two");
+  ASSERT_EQ(cache.OpenReadKept("DIRS.LST", &file), 0);
+  std::string read(8, '\0');
+  read.resize(static_cast<size_t>(file->Read(read.data(), read.size(), &error)));
+  EXPECT_EQ(read, "TWO\r\n");
+  ASSERT_EQ(cache.ChangeDirectory(dir.path()), "");
+}
+
 TEST(CachingPlatformTest, SmallFilesAreReadOnceUntilTheRunChangesSomething) {
   test::TempDir dir;
   dir.Write("DIRS.LST", "AREA\r\n");

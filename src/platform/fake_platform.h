@@ -32,6 +32,7 @@ class FakePlatform : private RealFiles, public FaultInjectingPlatform {
   bool terminal = true;
   bool dumb_terminal = false;  // a terminal without cursor placement: plain output, pauses kept
   std::string transcript;  // every byte written to the console, in order
+  std::string error_output;  // every byte written to the error output
   int bells = 0;
   // Row `row` (from 1) of the screen, without its trailing blanks.
   std::string Row(int row) const;
@@ -55,6 +56,7 @@ class FakePlatform : private RealFiles, public FaultInjectingPlatform {
   int ConsoleFlush() override { return 0; }
   void ConsoleClear() override;
   void ConsoleMoveTo(int column, int row) override;
+  void ErrorWrite(std::string_view text) override { error_output.append(text); }
   LocalTime Now() override { return now; }
   int64_t MonotonicMs() override { return monotonic_ms; }
   void Pause(int milliseconds) override { pauses.push_back(milliseconds); }

@@ -63,6 +63,7 @@ class FaultInjectingPlatform : public Platform {
   int ConsoleFlush() override { return inner_.ConsoleFlush(); }
   void ConsoleClear() override { inner_.ConsoleClear(); }
   void ConsoleMoveTo(int column, int row) override { inner_.ConsoleMoveTo(column, row); }
+  void ErrorWrite(std::string_view text) override { inner_.ErrorWrite(text); }
   LocalTime Now() override { return inner_.Now(); }
   int64_t MonotonicMs() override { return inner_.MonotonicMs(); }
   void Pause(int milliseconds) override { inner_.Pause(milliseconds); }
@@ -96,6 +97,10 @@ class FaultInjectingPlatform : public Platform {
                     std::vector<DirEntry>* entries) override;
   // kReadLink; a failed one tells of no link.
   std::string ReadLink(const std::string& path) override;
+  // Not counted: the command line's -C is no file operation of a run.
+  std::string ChangeDirectory(const std::string& path) override {
+    return inner_.ChangeDirectory(path);
+  }
   // kLock; a failed one gives no lock, and sets *busy when the failure is EWOULDBLOCK.
   std::unique_ptr<FileLock> LockFile(const std::string& path, bool wait, bool* busy) override;
 

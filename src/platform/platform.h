@@ -108,6 +108,8 @@ class Platform {
   virtual int ConsoleFlush() = 0;
   virtual void ConsoleClear() = 0;
   virtual void ConsoleMoveTo(int column, int row) = 0;
+  // The error output (standard error), for messages about the command line: written at once.
+  virtual void ErrorWrite(std::string_view text) = 0;
 
   // Clocks and pauses.
   virtual LocalTime Now() = 0;
@@ -143,6 +145,9 @@ class Platform {
                             std::vector<DirEntry>* entries) = 0;
   // The target of a symbolic link, or an empty text when `path` is no link.
   virtual std::string ReadLink(const std::string& path) = 0;
+  // Makes `path` the current directory of the process. Returns an empty text, or the system's
+  // own words for why it cannot ("No such file or directory").
+  virtual std::string ChangeDirectory(const std::string& path) = 0;
 
   // Takes the lock of the existing file or directory `path`; with `wait`, waits until no other process holds
   // it. The file is only opened for reading, so nothing is created. Nothing when the file

@@ -221,6 +221,15 @@ int PosixPlatform::ConsoleFlush() {
   return error;
 }
 
+void PosixPlatform::ErrorWrite(std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = write(STDERR_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nowhere else to say it
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
 void PosixPlatform::ConsoleClear() { ConsoleWrite("\x1b[H\x1b[2J"); }
 
 void PosixPlatform::ConsoleMoveTo(int column, int row) {
@@ -365,6 +374,11 @@ std::string PosixPlatform::ReadLink(const std::string& path) {
   char target[4096];
   ssize_t n = readlink(path.c_str(), target, sizeof target);
   return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+std::string PosixPlatform::ChangeDirectory(const std::string& path) {
+  if (chdir(path.c_str()) == 0) return "";
+  return std::strerror(errno);
 }
 
 std::unique_ptr<FileLock> PosixPlatform::LockFile(const std::string& path, bool wait,

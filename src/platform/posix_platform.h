@@ -26,6 +26,7 @@ class PosixPlatform : public Platform {
   int ConsoleFlush() override;
   void ConsoleClear() override;
   void ConsoleMoveTo(int column, int row) override;
+  void ErrorWrite(std::string_view text) override;
 
   LocalTime Now() override;
   int64_t MonotonicMs() override;
@@ -46,6 +47,7 @@ class PosixPlatform : public Platform {
   int ListDirectory(const std::string& path, bool with_details,
                     std::vector<DirEntry>* entries) override;
   std::string ReadLink(const std::string& path) override;
+  std::string ChangeDirectory(const std::string& path) override;
   // An exclusive flock(2) lock, released when its descriptor is closed (or the process ends).
   std::unique_ptr<FileLock> LockFile(const std::string& path, bool wait, bool* busy) override;
 

@@ -2,11 +2,15 @@
 #include "run/run.h"
 
 #include <new>
+#include <string>
+#include <vector>
 
+#include "filelist/add_counters.h"
 #include "filelist/transaction.h"
 #include "maillog/read_log.h"
-#include "run/read_ctl.h"
 #include "platform/run_end.h"
+#include "run/command_line.h"
+#include "run/read_ctl.h"
 
 namespace frq {
 namespace {
@@ -22,6 +26,36 @@ constexpr const char* kHelpLines[] = {
     "                         Sincerely yours,  Ivar Lodde",
 };
 
+// The start-up screen: rows 1 to 4.
+std::vector<std::string> BannerLines() {
+  return {"",
+          std::string("FRQTALLY ") + kVersion + "  -  T-Mail download counters  manager (" +
+              kReleaseDate + ")",
+          "     Copyright (C) 1995 Ivar Lodde (Vantrel). Freeware, no warranty.",
+          "                    FOR TESTING ONLY !!!!"};
+}
+
+// Writes `text` to the standard output for an option that starts no run, and gives the exit
+// code: 0, or 254 with a message on the error output when it cannot be written.
+int WriteOut(Platform& platform, const std::string& text) {
+  int error = platform.ConsoleWrite(text);
+  if (error == 0) error = platform.ConsoleFlush();
+  if (error == 0) return 0;
+  platform.ErrorWrite("frqtally: cannot write the standard output: " + ErrorName(error) + "\n");
+  return 254;
+}
+
+// --help: the start-up screen, the help screen and the options, as plain lines.
+int ShowOptions(Platform& platform) {
+  std::string text;
+  for (const std::string& line : BannerLines()) text += line + "\n";
+  text += "\n";
+  for (const char* line : kHelpLines) text += std::string(line) + "\n";
+  text += "\n";
+  for (const std::string& line : OptionLines()) text += line + "\n";
+  return WriteOut(platform, text);
+}
+
 void ShowHelp(RunContext& ctx) {
   ctx.console.LineEnd();
   for (const char* line : kHelpLines) {
@@ -33,34 +67,74 @@ void ShowHelp(RunContext& ctx) {
   EndRun(0);
 }
 
-void RunSequence(RunContext& ctx) {
-  ctx.freqed_total = 0;
-  ctx.console.Clear();
-  // Two runs on the same node would count the same deliveries twice and write the same lists:
-  // a second run waits here until the first has ended. Without a control file there is no
-  // lock, and ReadCtl ends the run.
+// Takes the run lock on the control file: two runs on the same node would count the same
+// deliveries twice and write the same lists, so a second run waits here until the first has
+// ended. Without a control file there is no lock, and ReadCtl ends the run.
+void LockRun(RunContext& ctx) {
   std::string control_file = ctx.paths.ResolveIn("", kControlFileName);
   bool busy = false;
   ctx.run_lock = ctx.platform.LockFile(control_file, false, &busy);
-  if (busy) {
-    // Said, so that an operator who starts a run by hand knows why nothing happens yet; the
-    // screen is cleared again once the other run has ended.
-    ctx.console.Write("Waiting for another run of FRQTALLY on this node to end...");
-    ctx.console.LineEnd();
-    ctx.console.Flush();
-    ctx.run_lock = ctx.platform.LockFile(control_file, true, &busy);
-    ctx.console.Clear();
-  }
-  SelfLogOpen(ctx);
+  if (!busy) return;
+  // Said, so that an operator who starts a run by hand knows why nothing happens yet; the
+  // screen is cleared again once the other run has ended.
+  ctx.console.Write("Waiting for another run of FRQTALLY on this node to end...");
+  ctx.console.LineEnd();
+  ctx.console.Flush();
+  ctx.run_lock = ctx.platform.LockFile(control_file, true, &busy);
+  ctx.console.Clear();
+}
+
+// What an interrupted run left changes the lists once the next run finishes it, which a dry run
+// cannot show; it says so and ends.
+[[noreturn]] void StopDryRunAfterInterruptedRun(RunContext& ctx) {
+  ctx.console.Write("An interrupted run left its update unfinished: a run without --dry-run");
+  ctx.console.LineEnd();
+  ctx.console.Write("finishes it first. Nothing has been changed.");
+  ctx.console.LineEnd();
+  EndRun(0);
+}
+
+// The fixed sequence of a run; with `add_counters`, the list edit takes the place of the mailer
+// log's reading.
+void RunSequence(RunContext& ctx, bool add_counters) {
+  ctx.freqed_total = 0;
+  ctx.console.Clear();
+  LockRun(ctx);
+  // A dry run keeps no activity log: it leaves every file as it was.
+  if (!ctx.dry_run) SelfLogOpen(ctx);
   Banner(ctx);
   ReadCtl(ctx);
-  // What an interrupted run of the node left is finished or undone before the log is read.
+  if (ctx.dry_run && InterruptedRunLeft(ctx)) StopDryRunAfterInterruptedRun(ctx);
+  // What an interrupted run of the node left is finished or undone before anything is read.
   FinishInterruptedRun(ctx);
-  ReadLog(ctx);
+  if (add_counters) {
+    AddCounters(ctx);
+  } else {
+    ReadLog(ctx);
+  }
   if (ctx.log.logging() && ctx.settings.extra_info_to_log) SettingsReport(ctx);
   // Written out here, where a failure can still end the run as a run-time error.
   ctx.log.Flush();
   EndRun(0);
+}
+
+// A run in a context, through the exit report.
+int Run(Platform& platform, CommandLine line) {
+  RunContext ctx(platform, std::move(line.arguments));
+  ctx.dry_run = line.dry_run;
+  RunEnding ending;
+  try {
+    RunSequence(ctx, line.add_counters);
+  } catch (const EndRunSignal& end) {
+    ending = RunEnding{RunEnding::kExitCode, end.code};
+  } catch (const RunTimeError& error) {
+    ending = RunEnding{RunEnding::kRunTimeError, error.number};
+  } catch (const BreakSignal&) {
+    ending = RunEnding{RunEnding::kBreak, 255};
+  } catch (const std::bad_alloc&) {
+    ending = RunEnding{RunEnding::kRunTimeError, kErrorHeapOverflow};
+  }
+  return ExitHandler(ctx, ending);
 }
 
 }  // namespace
@@ -77,15 +151,10 @@ void SelfLogOpen(RunContext& ctx) {
 
 void Banner(RunContext& ctx) {
   ctx.SetProcName("Banner");
-  Console& console = ctx.console;
-  console.LineEnd();
-  console.Write(std::string("FRQTALLY ") + kVersion + "  -  T-Mail download counters  manager (" +
-                kReleaseDate + ")");
-  console.LineEnd();
-  console.Write("     Copyright (C) 1995 Ivar Lodde (Vantrel). Freeware, no warranty.");
-  console.LineEnd();
-  console.Write("                    FOR TESTING ONLY !!!!");
-  console.LineEnd();
+  for (const std::string& line : BannerLines()) {
+    if (!line.empty()) ctx.console.Write(line);
+    ctx.console.LineEnd();
+  }
   ctx.log.Line(std::string("\xFE FRQTALLY ") + kVersion + " by Vantrel (" + kReleaseDate +
                "). Firing up.");
   if (!ctx.args.empty() && (ctx.args[0] == "/?" || ctx.args[0] == "?")) ShowHelp(ctx);
@@ -93,20 +162,23 @@ void Banner(RunContext& ctx) {
 }
 
 int Main(Platform& platform, std::vector<std::string> args) {
-  RunContext ctx(platform, std::move(args));
-  RunEnding ending;
-  try {
-    RunSequence(ctx);
-  } catch (const EndRunSignal& end) {
-    ending = RunEnding{RunEnding::kExitCode, end.code};
-  } catch (const RunTimeError& error) {
-    ending = RunEnding{RunEnding::kRunTimeError, error.number};
-  } catch (const BreakSignal&) {
-    ending = RunEnding{RunEnding::kBreak, 255};
-  } catch (const std::bad_alloc&) {
-    ending = RunEnding{RunEnding::kRunTimeError, kErrorHeapOverflow};
+  CommandLine line = ParseCommandLine(args);
+  // Options that start no run touch no file, the activity log included.
+  if (!line.usage_error.empty()) {
+    platform.ErrorWrite("frqtally: " + line.usage_error + "; see frqtally --help\n");
+    return kExitUsage;
   }
-  return ExitHandler(ctx, ending);
+  if (line.help) return ShowOptions(platform);
+  if (line.version) return WriteOut(platform, std::string("frqtally ") + kVersion + "\n");
+  if (line.directory) {
+    std::string reason = platform.ChangeDirectory(*line.directory);
+    if (!reason.empty()) {
+      platform.ErrorWrite("frqtally: cannot enter the directory " + *line.directory + ": " +
+                          reason + "\n");
+      return kExitNoDirectory;
+    }
+  }
+  return Run(platform, std::move(line));
 }
 
 }  // namespace frq

@@ -1,0 +1,153 @@
+// AddCounters: counter fields for the entries of files that have none.
+#include "filelist/add_counters.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "filelist/counter_field.h"
+#include "filelist/transaction.h"
+#include "filelist/update_files_bbs.h"
+#include "platform/dos_path.h"
+#include "platform/text_reader.h"
+
+namespace frq {
+namespace {
+
+constexpr char kListName[] = "FILES.BBS";
+
+// The names, in upper case, of the files (not the directories) in `linux_dir`: DOS names are
+// compared without regard to letter case.
+std::set<std::string> FilesIn(Platform& platform, const std::string& linux_dir) {
+  std::vector<DirEntry> entries;
+  std::set<std::string> files;
+  if (platform.ListDirectory(linux_dir, false, &entries) != 0) return files;
+  for (const DirEntry& entry : entries) {
+    if (!entry.is_directory) files.insert(UpperCase(entry.name));
+  }
+  return files;
+}
+
+// Where most of the counter fields of the list at `list` open. A list that cannot be read has
+// none; the rewrite that follows reports it.
+std::optional<size_t> UsualColumnOf(Platform& platform, const std::string& list,
+                                    const Settings& settings) {
+  std::unique_ptr<InputFile> file;
+  if (platform.OpenRead(list, &file) != 0) return std::nullopt;
+  FieldColumns columns;
+  TextReader reader(*file);
+  std::string line;
+  LineEnd end;
+  while (reader.ReadWholeLine(&line, &end)) columns.Add(line, settings);
+  return columns.Usual();
+}
+
+void ReportList(RunContext& ctx, const std::string& shown, size_t count) {
+  std::string text = std::to_string(count) + (ctx.dry_run ? " counter fields would be added to "
+                                                          : " counter fields added to ");
+  ctx.console.Write(text);
+  ctx.console.WriteText(shown + kListName);
+  ctx.console.LineEnd();
+  ctx.log.Line(text + shown + kListName);
+}
+
+// Makes the pending list of one listed directory with its new fields, and gives their number;
+// a list with none to add is dropped from the transaction, so that it and its FILES.BAK stay as
+// they are. Nothing when the list cannot be read or its new one made (reported).
+std::optional<size_t> TakeInList(RunContext& ctx, Transaction& transaction,
+                                 const std::string& shown, const std::string& linux_dir,
+                                 const FileInfo& info) {
+  const std::set<std::string> files = FilesIn(ctx.platform, linux_dir);
+  const std::string list = ctx.paths.ResolveIn(linux_dir, kListName);
+  const std::optional<size_t> column = UsualColumnOf(ctx.platform, list, ctx.settings);
+  size_t changed = 0;
+  LineEdit edit = [&](std::string_view line) {
+    std::string edited =
+        WithCounterField(line, files, column, ctx.settings.zero_cliche, ctx.settings);
+    if (edited != line) ++changed;
+    return edited;
+  };
+  if (AddPendingList(ctx, transaction, shown, linux_dir, info, edit) == nullptr) {
+    return std::nullopt;
+  }
+  if (changed == 0) transaction.DropLast();
+  return changed;
+}
+
+}  // namespace
+
+size_t ScreenColumn(std::string_view line, size_t position) {
+  size_t column = 0;
+  for (char c : line.substr(0, position)) column = c == '\t' ? (column / 8 + 1) * 8 : column + 1;
+  return column;
+}
+
+void FieldColumns::Add(std::string_view line, const Settings& settings) {
+  const std::optional<CounterField> field = FindCounterField(line, settings);
+  if (field) ++count_by_column_[ScreenColumn(line, field->begin)];
+}
+
+std::optional<size_t> FieldColumns::Usual() const {
+  std::optional<size_t> usual;
+  size_t most = 0;
+  // In ascending column order, so that the leftmost of equally shared columns wins.
+  for (const auto& [column, count] : count_by_column_) {
+    if (count > most) {
+      usual = column;
+      most = count;
+    }
+  }
+  return usual;
+}
+
+std::string WithCounterField(std::string_view line, const std::set<std::string>& files,
+                             std::optional<size_t> column, std::string_view field,
+                             const Settings& settings) {
+  if (!IsFileEntry(line) || FindCounterField(line, settings)) return std::string(line);
+  const size_t name_end = EntryNameEnd(line);
+  if (!files.contains(UpperCase(line.substr(0, name_end)))) return std::string(line);
+  const size_t rest = std::min(line.find_first_not_of(" \t", name_end), line.size());
+  std::string updated(line.substr(0, name_end));
+  if (column && rest < line.size() && ScreenColumn(line, rest) == *column) {
+    // The text after the name stands where the fields do: the blanks and tabs before it stay.
+    updated += line.substr(name_end, rest - name_end);
+  } else {
+    updated.append(column && *column > name_end ? *column - name_end : 1, ' ');
+  }
+  updated += field;
+  if (rest < line.size()) {
+    updated += ' ';
+    updated += line.substr(rest);
+  }
+  return updated;
+}
+
+void AddCounters(RunContext& ctx) {
+  ctx.SetProcName("AddCounters");
+  ctx.log.Line("Adding counter fields to FILES.BBS in all directories");
+  // The lists change at the commit, as in a run, so that a list is never left half done.
+  Transaction transaction(ctx, "AddCounters");
+  std::vector<std::pair<std::string, size_t>> added;  // each list as shown, and its new fields
+  ForEachListedDirectory(
+      ctx, [&](const std::string& shown, const std::string& linux_dir, const FileInfo& info) {
+        std::optional<size_t> count = TakeInList(ctx, transaction, shown, linux_dir, info);
+        if (count) added.emplace_back(shown, *count);
+      });
+  transaction.Commit();
+  ctx.SetProcName("AddCounters");
+  size_t total = 0;
+  for (const auto& [shown, count] : added) {
+    ReportList(ctx, shown, count);
+    total += count;
+  }
+  std::string summary =
+      "Summary: " + std::to_string(total) +
+      (ctx.dry_run ? " counter fields would be added." : " counter fields added.");
+  ctx.console.Write(summary);
+  ctx.console.LineEnd();
+  ctx.log.Line(summary);
+  ctx.SetProcName("Main");
+}
+
+}  // namespace frq

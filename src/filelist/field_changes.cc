@@ -1,0 +1,84 @@
+// FieldChangeOf, FieldChangeText, ListFieldChanges and ReportDryRun.
+#include "filelist/field_changes.h"
+
+#include <memory>
+
+#include "filelist/counter_field.h"
+#include "filelist/transaction.h"
+#include "platform/text_reader.h"
+
+namespace frq {
+namespace {
+
+std::string FieldText(std::string_view line, const Settings& settings) {
+  const std::optional<CounterField> field = FindCounterField(line, settings);
+  if (!field) return "";
+  return std::string(line.substr(field->begin, field->end - field->begin));
+}
+
+// Reads the next whole line of `reader` into *line; false at the end, or when there is no file.
+bool NextOf(TextReader* reader, std::string* line) {
+  LineEnd end;
+  return reader != nullptr && reader->ReadWholeLine(line, &end);
+}
+
+}  // namespace
+
+std::optional<FieldChange> FieldChangeOf(std::string_view old_line, std::string_view new_line,
+                                         const Settings& settings) {
+  if (old_line == new_line) return std::nullopt;
+  FieldChange change{std::string(new_line.substr(0, EntryNameEnd(new_line))),
+                     FieldText(old_line, settings), FieldText(new_line, settings)};
+  if (change.new_field.empty()) return std::nullopt;
+  return change;
+}
+
+std::string FieldChangeText(const std::string& list, const FieldChange& change) {
+  const std::string old_field = change.old_field.empty() ? "none" : change.old_field;
+  return list + "  " + change.name + "  " + old_field + " -> " + change.new_field;
+}
+
+std::vector<FieldChange> ListFieldChanges(Platform& platform, const std::string& old_path,
+                                          const std::string& new_path, const Settings& settings) {
+  std::unique_ptr<InputFile> old_file, new_file;
+  std::unique_ptr<TextReader> old_reader, new_reader;
+  if (platform.OpenRead(old_path, &old_file) == 0) {
+    old_reader = std::make_unique<TextReader>(*old_file);
+  }
+  if (platform.OpenRead(new_path, &new_file) == 0) {
+    new_reader = std::make_unique<TextReader>(*new_file);
+  }
+  std::vector<FieldChange> changes;
+  std::string old_line, new_line;
+  // Lines that another program added to the list meanwhile are no changes of the run's.
+  while (NextOf(new_reader.get(), &new_line) && NextOf(old_reader.get(), &old_line)) {
+    std::optional<FieldChange> change = FieldChangeOf(old_line, new_line, settings);
+    if (change) changes.push_back(std::move(*change));
+  }
+  return changes;
+}
+
+void ReportDryRun(RunContext& ctx, const Transaction& transaction) {
+  ctx.console.LineEnd();
+  ctx.console.Write("Dry run: nothing has been changed. A run would write:");
+  ctx.console.LineEnd();
+  for (const PendingDirectory& directory : transaction.directories()) {
+    const std::string list = directory.commit.shown + "FILES.BBS";
+    for (const FieldChange& change : ListFieldChanges(ctx.platform, directory.commit.list,
+                                                      directory.commit.pending, ctx.settings)) {
+      ctx.console.WriteText(FieldChangeText(list, change));
+      ctx.console.LineEnd();
+    }
+  }
+  for (const StoredFile& file : transaction.stored_files()) {
+    if (file.kind != StoredFile::kRequired) continue;
+    std::string content = file.content;
+    while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) {
+      content.pop_back();
+    }
+    ctx.console.WriteText(file.path + "  " + content);
+    ctx.console.LineEnd();
+  }
+}
+
+}  // namespace frq

@@ -1,0 +1,50 @@
+// The report of a dry run: the lines of a list whose counter field a run would change, found
+// by reading the list as it is beside the new list the run made, line by line, and the files
+// the commit would store.
+#ifndef FRQTALLY_FILELIST_FIELD_CHANGES_H_
+#define FRQTALLY_FILELIST_FIELD_CHANGES_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/settings.h"
+#include "context/run_context.h"
+#include "platform/platform.h"
+
+namespace frq {
+
+// One line whose counter field changes.
+struct FieldChange {
+  std::string name;       // the entry's name, as the line has it
+  std::string old_field;  // empty when the line had no field
+  std::string new_field;
+
+  bool operator==(const FieldChange&) const = default;
+};
+
+// The change of counter field from `old_line` to `new_line`; nothing when the lines are equal
+// or the new one has no field.
+std::optional<FieldChange> FieldChangeOf(std::string_view old_line, std::string_view new_line,
+                                         const Settings& settings);
+
+// The report line of one change in the list `list` (as shown, FILES.BBS included): the list,
+// the name and "old -> new", two blanks apart; "none" stands for a field that was not there.
+std::string FieldChangeText(const std::string& list, const FieldChange& change);
+
+// The changes from the list at `old_path` to the new list at `new_path` (Linux paths), in line
+// order, as far as both go. A list that cannot be opened counts as empty; a failed read ends
+// the run.
+std::vector<FieldChange> ListFieldChanges(Platform& platform, const std::string& old_path,
+                                          const std::string& new_path, const Settings& settings);
+
+class Transaction;
+
+// The console lines of a dry run, in place of the commit of `transaction`: every line whose
+// counter field the commit would change, and every file it must store, with its content.
+void ReportDryRun(RunContext& ctx, const Transaction& transaction);
+
+}  // namespace frq
+
+#endif  // FRQTALLY_FILELIST_FIELD_CHANGES_H_
