@@ -83,7 +83,6 @@ std::vector<std::string> LogLines(const std::string& log) {
 class ExpectationTable {
  public:
   explicit ExpectationTable(const CleanRun& clean) : clean_(clean) {
-    log_lines_ = LogLines(clean.activity_log);
     std::string phase = "ReadLog";
     std::string renamed_by;  // the step of the latest rename, which a directory sync follows
     bool passes_begun = false;
@@ -91,22 +90,32 @@ class ExpectationTable {
     for (const FileOperation& operation : clean.trace) {
       Where where;
       std::string name = FileName(operation.path);
+      if (clean.storing_op > 0 && where_.size() == clean.storing_op) phase = kStoringPhase;
       where.before_record = record_op_ == 0;
       if (name == "FRQTALLY.LOG" && operation.op == FakeOp::kWrite) {
-        const std::string& line = log_lines_.at(log_writes++);
-        if (line.find("Storing last event") != std::string::npos) phase = kStoringPhase;
+        // The log holds its lines back; a write carries those since the one before, and fails
+        // in the step that writes them out.
+        const std::vector<std::string> lines = LinesOfLogWrite(log_writes++);
+        auto holds = [&](const char* text) {
+          for (const std::string& line : lines) {
+            if (line.find(text) != std::string::npos) return true;
+          }
+          return false;
+        };
+        const std::string& line = lines.back();
         if (line.find("Firing up") != std::string::npos) {
           where.procedure = "Banner";
-        } else if (line.find("Updating FILES.BBS") != std::string::npos ||
-                   line.find("Storing last event") != std::string::npos) {
-          where.procedure = phase;  // written before UpdateFilesBBS names itself
+        } else if (holds("Updating FILES.BBS")) {
+          where.procedure = phase;  // written out before UpdateFilesBBS names itself
         } else if (line.find("Normal shutdown") != std::string::npos ||
                    line.find("Exiting with errorlevel") != std::string::npos || line.size() == 0) {
           where.in_exit_report = true;
+        } else if (line.find("Summary") != std::string::npos) {
+          where.procedure = "Main";  // written out when the run's steps are done
         } else {
           where.procedure = "ReadLog";
         }
-        if (line.find("Summary") != std::string::npos) phase = "ReadLog";
+        if (holds("Summary")) phase = "ReadLog";
       } else if (name == "DIRS.LST") {
         passes_begun = true;
         where.procedure = "UpdateFilesBBS";
@@ -231,8 +240,14 @@ class ExpectationTable {
     bool recovery_read = false;
     bool hint = false;
   };
+  // The lines that write `k` (from 0) of the activity log carries.
+  std::vector<std::string> LinesOfLogWrite(size_t k) const {
+    const std::vector<size_t>& sizes = clean_.log_sizes;
+    size_t end = k + 1 < sizes.size() ? sizes[k + 1] : clean_.activity_log.size();
+    return LogLines(clean_.activity_log.substr(sizes.at(k), end - sizes[k]));
+  }
+
   const CleanRun& clean_;
-  std::vector<std::string> log_lines_;
   std::vector<Where> where_;
   int record_op_ = 0;          // the rename of the commit record
   int record_removed_op_ = 0;  // its removal, the end of the commit

@@ -122,8 +122,22 @@ CleanRun RecordCleanRun() {
   }
   clean.event_info_before = dir.Read("LOGEVENT.DAT");
   FakePlatform fake;
+  // The activity log holds its lines back, so the screen tells when the last event is stored.
+  size_t shown = 0;
+  fake.on_console_write = [&] {
+    const std::string storing = "Storing last event";
+    if (clean.storing_op == 0 &&
+        fake.transcript.find(storing, shown < storing.size() ? 0 : shown - storing.size()) !=
+            std::string::npos) {
+      clean.storing_op = clean.trace.size();
+    }
+    shown = fake.transcript.size();
+  };
   fake.on_operation = [&](FakeOp op, const std::string& path) {
     clean.trace.push_back(FileOperation{op, path});
+    if (op == FakeOp::kWrite && fs::path(path).filename() == "FRQTALLY.LOG") {
+      clean.log_sizes.push_back(static_cast<size_t>(fs::file_size(path)));
+    }
     // A pass ends in a directory when its new list replaces the run's pending one.
     fs::path target(path);
     std::string name = target.filename().string();

@@ -54,6 +54,10 @@ struct CleanRun {
   // event that carry a later time.
   std::string event_info_after_next;
   std::string activity_log;
+  // For each write of the activity log, in order: the size of the log before it.
+  std::vector<size_t> log_sizes;
+  // The number of operations before the screen says that the last event is being stored.
+  size_t storing_op = 0;
   int passes() const { return static_cast<int>(pass_ops.front().size()); }
 };
 

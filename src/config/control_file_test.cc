@@ -186,7 +186,8 @@ TEST(ApplyCtlKeyTest, AnUpperCasedLogFileStillOpensTheLowerCaseFile) {
   ASSERT_EQ(ApplyCtlKey(*ParseCtlLine(raw), &settings), CtlEffect::kApplied);
   EXPECT_EQ(settings.log_file, UpperCase(dir.path() + "/fido/t-mail/t-mail.log"));
   PosixPlatform platform;
-  ResolvedPath resolved = PathResolver(platform, settings.drives).Resolve(settings.log_file);
+  CachingPlatform cache(platform);
+  ResolvedPath resolved = PathResolver(cache, settings.drives).Resolve(settings.log_file);
   EXPECT_EQ(resolved.path, dir.path() + "/fido/T-Mail/t-mail.log");
   std::unique_ptr<InputFile> file;
   EXPECT_EQ(platform.OpenRead(resolved.path, &file), 0);

@@ -1,10 +1,13 @@
-// ActivityLog: stamped lines, appended one write at a time so that a killed run keeps them.
+// ActivityLog: stamped lines, held briefly and appended together.
 #include "context/activity_log.h"
 
 #include "platform/run_end.h"
 
 namespace frq {
 namespace {
+
+// How long a line may wait in memory.
+constexpr int64_t kFlushIntervalMs = 50;
 
 void TwoDigits(std::string* out, int value) {
   out->push_back(static_cast<char>('0' + (value / 10) % 10));
@@ -30,6 +33,13 @@ std::string LogStamp(const LocalTime& time) {
   return stamp;
 }
 
+ActivityLog::~ActivityLog() {
+  // The run ends without its exit report (an exception nobody catches, say): what is held is
+  // still written, and a failure can no longer be reported.
+  ending_ = true;
+  Flush();
+}
+
 bool ActivityLog::Open(const std::string& path) {
   path_ = path;
   return platform_.OpenAppend(path, &file_) == 0;
@@ -43,21 +53,47 @@ void ActivityLog::Put(std::string_view bytes) {
   if (int error = file_->Write(bytes)) Fail(error);
 }
 
+void ActivityLog::FlushWhenDue(bool now) {
+  if (held_.empty() || !logging()) return;
+  if (!now) {
+    int64_t time = platform_.MonotonicMs();
+    if (time - held_since_ms_ < kFlushIntervalMs) return;
+    written_ms_ = time;
+  }
+  // Taken out first: a write that fails is not tried again by the exit report.
+  std::string lines;
+  lines.swap(held_);
+  Put(lines);
+}
+
+void ActivityLog::Hold(std::string_view line) {
+  int64_t now = platform_.MonotonicMs();
+  if (held_.empty()) held_since_ms_ = now;
+  held_.append(line);
+  // The first line after a quiet spell goes out at once (so a log that cannot be written is
+  // found at its first line); the lines that follow it closely wait for their turn.
+  if (now - written_ms_ >= kFlushIntervalMs || now - held_since_ms_ >= kFlushIntervalMs) {
+    written_ms_ = now;
+    Flush();
+  }
+}
+
 void ActivityLog::Line(std::string_view text) {
   if (!logging()) return;
   // The date is read before the time, both from one reading of the clock.
   std::string line = LogStamp(platform_.Now());
   line.append(text);
   line += "\r\n";
-  Put(line);
+  Hold(line);
 }
 
 void ActivityLog::EmptyLine() {
-  if (logging()) Put("\r\n");
+  if (logging()) Hold("\r\n");
 }
 
 void ActivityLog::Close() {
   if (!logging()) return;
+  Flush();
   int error = file_->Close();
   file_.reset();
   if (error != 0) Fail(error);
@@ -65,6 +101,8 @@ void ActivityLog::Close() {
 
 void ActivityLog::CloseAndDelete() {
   if (!logging()) return;
+  // Nothing held is written into a log that goes.
+  held_.clear();
   Close();
   if (int error = platform_.Remove(path_)) Fail(error);
 }

@@ -2,9 +2,16 @@
 // is current when the run starts. Every line is LogStamp, the text and CR LF; nothing is
 // written while Logging is off. The log only grows at its end, except that LOGGING NO in the
 // control file deletes it whole.
+//
+// A line that comes after a quiet spell of 50 ms is written at once; the lines that follow it
+// closely are held in memory and written out together: once the oldest of them is 50 ms old
+// (as far as the run looks at the clock: at every line and whenever the console does), before
+// every pause, at every FILES.BBS pass, and when the log is closed or the object goes. A run
+// that is killed loses at most the lines of its last 50 ms.
 #ifndef FRQTALLY_CONTEXT_ACTIVITY_LOG_H_
 #define FRQTALLY_CONTEXT_ACTIVITY_LOG_H_
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +29,7 @@ std::string LogStamp(const LocalTime& time);
 class ActivityLog {
  public:
   explicit ActivityLog(Platform& platform) : platform_(platform) {}
+  ~ActivityLog();
 
   // Opens (or creates) the log at `path` for appending. Returns false when it cannot, leaving
   // Logging off.
@@ -29,8 +37,12 @@ class ActivityLog {
 
   bool logging() const { return file_ != nullptr; }
 
-  // Writes the stamped line when Logging is on; a failed write ends the run (error 101).
+  // Holds the stamped line for writing when Logging is on. A failed write ends the run
+  // (error 101) when the lines are written out.
   void Line(std::string_view text);
+  // Writes out the lines held, `now` or once the oldest of them is due.
+  void FlushWhenDue(bool now);
+  void Flush() { FlushWhenDue(true); }
   // The line that separates runs: no stamp.
   void EmptyLine();
   // Closes the log at the end of the run; Logging goes off.
@@ -42,12 +54,17 @@ class ActivityLog {
   void SetEnding() { ending_ = true; }
 
  private:
+  // Adds a line to those held, writing them out when due.
+  void Hold(std::string_view line);
   void Put(std::string_view bytes);
   void Fail(int error);
 
   Platform& platform_;
   std::string path_;
   std::unique_ptr<OutputFile> file_;
+  std::string held_;                    // lines not written out yet
+  int64_t held_since_ms_ = 0;           // when the oldest of them came
+  int64_t written_ms_ = INT64_MIN / 2;  // when lines were last written out by the clock
   bool ending_ = false;
 };
 

@@ -22,9 +22,10 @@ struct ProblemCase {
 
 TEST(PathProblemTest, NamesThePathAsWrittenAndWhatIsWrong) {
   FakePlatform platform;
+  CachingPlatform cache(platform);
   // D: stands for a directory on E:, which has no mapping; F: and G: lead to each other.
   const std::map<char, std::string> drives = {{'D', "E:\\FIDO"}, {'F', "G:"}, {'G', "f:\\"}};
-  PathResolver paths(platform, drives);
+  PathResolver paths(cache, drives);
   const std::vector<ProblemCase> cases = {
       {kErrorPathNotFound, "files/nodelst", PathKind::kDirectory,
        "Directory not found: files/nodelst (line 3 of FREQDIRS.LST)"},

@@ -1,6 +1,9 @@
 // RunContext: what one run of the program holds from its start to its end: the platform,
 // the console, the activity log, the settings, the path resolver, the running step's name and
 // the run's count of freqed files. Main makes it and passes it on by reference.
+//
+// Every step reaches the platform through the run's caching platform, so that what the run
+// keeps of its directories and lists follows every change the run makes.
 #ifndef FRQTALLY_CONTEXT_RUN_CONTEXT_H_
 #define FRQTALLY_CONTEXT_RUN_CONTEXT_H_
 
@@ -13,10 +16,11 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "context/activity_log.h"
+#include "platform/caching_platform.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/platform.h"
-#include "context/activity_log.h"
 
 namespace frq {
 
@@ -25,12 +29,23 @@ inline constexpr size_t kProcNameMax = 45;
 
 struct RunContext {
   RunContext(Platform& p, std::vector<std::string> arguments)
-      : platform(p), console(p), paths(p, settings.drives), log(p), args(std::move(arguments)) {}
+      : cache(p),
+        platform(cache),
+        console(cache),
+        paths(cache, settings.drives),
+        log(cache),
+        args(std::move(arguments)) {
+    // The console looks at the clock all the time: the activity log is written out when due.
+    console.SetClockHook([this](bool now) { log.FlushWhenDue(now); });
+  }
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
 
   // CurrentProcName: the procedure, or the phase of ReadLog, that is running.
   void SetProcName(std::string_view name) { proc_name = name.substr(0, kProcNameMax); }
 
-  Platform& platform;
+  CachingPlatform cache;
+  Platform& platform;  // the cache
   Console console;
   Settings settings;
   PathResolver paths;

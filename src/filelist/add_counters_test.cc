@@ -127,6 +127,7 @@ TEST_F(AddCountersTest, RewritesOnlyListsThatGetAFieldAndSaysHowManyEach) {
   EXPECT_EQ(dir_.Read("TWO/FILES.BBS"), two);
   EXPECT_EQ(dir_.Read("TWO/FILES.BAK"), "older backup");
   EXPECT_FALSE(dir_.Exists("ONE/FRQTY$!$.TMP") || dir_.Exists("TWO/FRQTY$!$.TMP"));
+  run_.ctx.log.Flush();  // the lines the log still holds
   const std::vector<std::string> logged = test::LogTexts(dir_);
   EXPECT_EQ(logged, (std::vector<std::string>{
                         "Adding counter fields to FILES.BBS in all directories",

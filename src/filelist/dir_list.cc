@@ -19,9 +19,10 @@ std::optional<std::string> DirListEntry(std::string_view line) {
   return directory;
 }
 
+// The list is read from the disk once and then from memory, until the run changes a file.
 bool OpenDirList(RunContext& ctx, std::unique_ptr<InputFile>* file) {
   ResolvedPath path = ctx.paths.Resolve(ctx.settings.freq_dirslist);
-  return path.error == 0 && ctx.platform.OpenRead(path.path, file) == 0;
+  return path.error == 0 && ctx.cache.OpenReadKept(path.path, file) == 0;
 }
 
 void ReportUnreadableDirList(RunContext& ctx) {

@@ -155,6 +155,8 @@ void ForEachListedDirectory(RunContext& ctx, const ListedDirectoryVisit& visit,
 
 void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, Transaction& transaction) {
   DumpTally(ctx, tally);
+  // What the log holds so far is on the disk before any list is touched.
+  ctx.log.Flush();
   ctx.SetProcName("UpdateFilesBBS");
   ForEachListedDirectory(
       ctx,

@@ -57,7 +57,8 @@ class UpdateFilesBBSTest : public ::testing::Test {
   bool Shown(const std::string& text) const {
     return run_.platform.transcript.find(text) != std::string::npos;
   }
-  bool Logged(const std::string& text) const {
+  bool Logged(const std::string& text) {
+    run_.ctx.log.Flush();  // the lines the log still holds
     return dir_.Read("FRQTALLY.LOG").find(text + "\r\n") != std::string::npos;
   }
 

@@ -25,9 +25,10 @@ bool Better(Selection selection, int64_t value, int64_t best) {
   return wants_greater ? value > best : value < best;
 }
 
+// The list is read from the disk once and then from memory, until the run changes a file.
 bool OpenList(RunContext& ctx, std::unique_ptr<InputFile>* file) {
   ResolvedPath path = ctx.paths.Resolve(ctx.settings.magic_names_list);
-  return path.error == 0 && ctx.platform.OpenRead(path.path, file) == 0;
+  return path.error == 0 && ctx.cache.OpenReadKept(path.path, file) == 0;
 }
 
 // No BEL here: a node without its magic names list still counts every other request.

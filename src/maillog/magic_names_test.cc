@@ -9,7 +9,9 @@
 #include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <tuple>
 
+#include "maillog/wildcards.h"
 #include "platform/run_end.h"
 #include "test_util.h"
 
@@ -172,6 +174,40 @@ TEST(MagicNamesTest, SelectionsByTimeOnRealFiles) {
   EXPECT_EQ(requests, (Requests{"X2.TXT", "X0.TXT", "X2.TXT"}));
 }
 
+// The run keeps what it has listed: a selection over a directory that a wildcard request has
+// listed already (names only) still compares sizes and times, and sees a file the run writes
+// there afterwards.
+TEST(MagicNamesTest, AMaskOverADirectoryThatAWildcardRequestListedSelectsAsOnTheDisk) {
+  test::TempDir dir;
+  test::FakeRun run;
+  const fs::file_time_type base = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  const std::vector<std::tuple<std::string, size_t, int>> files = {
+      {"area/a.zip", 10, 1000}, {"area/b.zip", 5, 3000}, {"area/c.zip", 30, 2000}};
+  for (const auto& [name, size, seconds] : files) {
+    dir.Write(name, std::string(size, 'x'));
+    fs::last_write_time(name, base + std::chrono::seconds(seconds));
+  }
+  dir.Write("dirs.lst", "AREA\r\n");
+  dir.Write("magic.lst", test::CrLf({"NEW (NEWEST) AREA\\*.ZIP", "OLD (OLDEST) AREA\\*.ZIP",
+                                     "BIG (BIGGEST) AREA\\*.ZIP", "SMALL (SMALLEST) AREA\\*.ZIP"}));
+  run.ctx.settings.freq_dirslist = "DIRS.LST";
+  run.ctx.settings.magic_names_list = "MAGIC.LST";
+  Requests listed = {"*.ZIP"};
+  ExpandWildcards(run.ctx, listed);
+  ASSERT_EQ(listed, (Requests{"A.ZIP", "B.ZIP", "C.ZIP"}));
+  Requests requests = {"NEW", "OLD", "BIG", "SMALL"};
+  ResolveMagicNames(run.ctx, requests);
+  EXPECT_EQ(requests, (Requests{"B.ZIP", "A.ZIP", "C.ZIP", "B.ZIP"}));
+
+  std::unique_ptr<OutputFile> file;
+  ASSERT_EQ(run.ctx.platform.Create("area/d.zip", kDefaultFileMode, &file), 0);
+  ASSERT_EQ(file->Write(std::string(100, 'd')), 0);
+  ASSERT_EQ(file->Close(), 0);
+  requests = {"NEW", "OLD", "BIG", "SMALL"};
+  ResolveMagicNames(run.ctx, requests);
+  EXPECT_EQ(requests, (Requests{"D.ZIP", "A.ZIP", "D.ZIP", "B.ZIP"}));
+}
+
 // A directory's own time changes with every file added to it, and "." and ".." are found
 // first: the selections look at the regular files only, links to them included.
 TEST(MagicNamesTest, SelectionsOverAllEntriesTakeRegularFilesOnly) {
@@ -213,6 +249,7 @@ TEST(MagicNamesTest, EmptySettingEndsAtOnce) {
   EXPECT_EQ(requests, Requests{"FILES"});
   EXPECT_EQ(run.platform.transcript, "");
   EXPECT_TRUE(run.platform.pauses.empty());
+  run.ctx.log.Flush();  // the lines the log still holds
   EXPECT_TRUE(test::LogTexts(dir).empty());
 }
 
@@ -246,6 +283,7 @@ TEST(MagicNamesTest, UnreadableListIsReportedAtEveryCall) {
     }
     EXPECT_EQ(run.platform.bells, 0);
     EXPECT_EQ(run.platform.pauses, (std::vector<int>{1200, 1200}));
+    run.ctx.log.Flush();  // the lines the log still holds
     EXPECT_EQ(test::LogTexts(dir), (std::vector<std::string>{message + c.setting, message + c.setting}));
   }
 }

@@ -91,6 +91,7 @@ TEST(WildcardsTest, WorkedExample) {
   // The blanks wipe out the longer "Processing" line of the first request.
   EXPECT_EQ(run.platform.Row(6), notice2);
   EXPECT_EQ(run.platform.Row(7), "Processing C:\\FILES\\NODELIST\\UTIL?.ZIP");
+  run.ctx.log.Flush();  // the lines the log still holds
   EXPECT_EQ(test::LogTexts(dir), (std::vector<std::string>{notice1, notice2}));
   EXPECT_EQ(proc_names.At(notice1), std::vector<std::string>{"ReadLog"});
   EXPECT_EQ(proc_names.At("Processing "), std::vector<std::string>(4, kWildcardsProcName));
@@ -215,6 +216,7 @@ TEST(WildcardsTest, UnreadableDirectoryListIsReportedForEveryRequest) {
   EXPECT_EQ(run.platform.Row(6), "Wildcards freq found: C*.*. Searching files...");
   EXPECT_EQ(run.platform.Row(7), shown);
   const std::string logged = "Cannot open NO\x1B[2JDIRS.LST";
+  run.ctx.log.Flush();  // the lines the log still holds
   EXPECT_EQ(test::LogTexts(dir),
             (std::vector<std::string>{"Wildcards freq found: A*. Searching files...", logged,
                                       "Wildcards freq found: B?. Searching files...", logged,
@@ -287,6 +289,7 @@ TEST(WildcardsTest, RemoteTextIsShownWithoutControlCharacters) {
   EXPECT_EQ(run.platform.Row(6), "Wildcards freq found: ?\\*. Searching files...");
   EXPECT_EQ(ProcessingLines(run.platform.transcript),
             std::vector<std::string>{"Processing ?]0;T?FILES\\?[2J*?"});
+  run.ctx.log.Flush();  // the lines the log still holds
   EXPECT_EQ(test::LogTexts(dir),
             (std::vector<std::string>{"Wildcards freq found: " + request + ". Searching files...",
                                       "Wildcards freq found: \x1B\\*. Searching files..."}));

@@ -40,13 +40,19 @@ void Console::Emit(std::string_view bytes) {
   int64_t now = platform_.MonotonicMs();
   if (now - last_flush_ms_ >= kRedrawIntervalMs / 2) {
     last_flush_ms_ = now;
-    Flush();
+    FlushConsole();
   }
+  if (clock_hook_) clock_hook_(false);
+}
+
+void Console::FlushConsole() {
+  int error = platform_.ConsoleFlush();
+  if (error != 0 && !ending_) throw RunTimeError{error};
 }
 
 void Console::Flush() {
-  int error = platform_.ConsoleFlush();
-  if (error != 0 && !ending_) throw RunTimeError{error};
+  FlushConsole();
+  if (clock_hook_) clock_hook_(true);
 }
 
 void Console::Pause(int milliseconds) {
@@ -124,6 +130,7 @@ void Console::ResumeProgress(uint64_t number) {
 
 void Console::ProgressTick() {
   countdown_ = kUpdatesPerClockCheck;
+  if (clock_hook_) clock_hook_(false);
   if (!terminal_ || !progress_active_) return;
   int64_t now = platform_.MonotonicMs();
   if (now - last_draw_ms_ < kRedrawIntervalMs) return;

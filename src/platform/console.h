@@ -11,6 +11,7 @@
 #define FRQTALLY_PLATFORM_CONSOLE_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -79,8 +80,13 @@ class Console {
   // From now on output never throws: the exit report is running.
   void SetEnding() { ending_ = true; }
 
+  // Called whenever the console looks at the clock (with false), and before a pause and at
+  // every flush (with true), so that output held elsewhere can follow the console's pace.
+  void SetClockHook(std::function<void(bool now)> hook) { clock_hook_ = std::move(hook); }
+
  private:
   void Emit(std::string_view bytes);
+  void FlushConsole();
   void CheckBreak();
   void ProgressTick();
   void DrawProgress();
@@ -104,6 +110,7 @@ class Console {
   uint32_t countdown_ = 1;
   int64_t last_draw_ms_ = 0;
   int64_t last_flush_ms_ = 0;
+  std::function<void(bool now)> clock_hook_;
 };
 
 }  // namespace frq

@@ -1,8 +1,6 @@
 // PathResolver: drive letters, both separators, and names found without regard to case.
 #include "platform/dos_path.h"
 
-#include <algorithm>
-
 #include "platform/run_end.h"
 
 namespace frq {
@@ -66,36 +64,49 @@ bool MatchesMask(std::string_view mask, std::string_view name) {
          MatchFrom(mask.substr(0, mask.size() - 2), name);
 }
 
-PathResolver::PathResolver(Platform& platform, const std::map<char, std::string>& drives)
+PathResolver::PathResolver(CachingPlatform& platform, const std::map<char, std::string>& drives)
     : platform_(platform), drives_(drives) {}
 
 std::string PathResolver::Step(const std::string& base, std::string_view name,
                                bool* found) const {
   std::string exact = Join(base, name);
-  FileInfo info;
-  if (name == "." || name == ".." || platform_.Stat(exact, &info) == 0 ||
-      !platform_.ReadLink(exact).empty()) {
-    return exact;
-  }
-  std::vector<DirEntry> entries;
-  if (platform_.ListDirectory(base.empty() ? "." : base, false, &entries) != 0) {
-    *found = false;
-    return exact;
-  }
-  const std::string* best = nullptr;
-  for (const DirEntry& entry : entries) {
-    if (EqualsIgnoringCase(entry.name, name) && (best == nullptr || entry.name < *best)) {
-      best = &entry.name;
+  if (name == "." || name == "..") return exact;
+  const std::string dir = base.empty() ? "." : base;
+  // A directory whose listing is kept is searched in memory. Otherwise a name spelled as on
+  // the disk costs one look, and only another spelling makes the directory be listed.
+  const DirListing* listing = platform_.Kept(dir);
+  if (listing == nullptr) {
+    FileInfo info;
+    if (platform_.Stat(exact, &info) == 0 || !platform_.ReadLink(exact).empty()) return exact;
+    if (platform_.List(dir, false, &listing) != 0) {
+      *found = false;
+      return exact;
     }
   }
-  if (best == nullptr) {
+  const std::string* on_disk = listing->Find(name);
+  if (on_disk == nullptr) {
     *found = false;
     return exact;
   }
-  return Join(base, *best);
+  return Join(base, *on_disk);
 }
 
-ResolvedPath PathResolver::Resolve(std::string_view dos_path) const { return Resolve(dos_path, 0); }
+void PathResolver::CheckResolved() const {
+  if (resolved_at_ == platform_.name_changes() && resolved_drives_ == drives_) return;
+  resolved_.clear();
+  resolved_at_ = platform_.name_changes();
+  resolved_drives_ = drives_;
+}
+
+ResolvedPath PathResolver::Resolve(std::string_view dos_path) const {
+  CheckResolved();
+  auto known = resolved_.find(dos_path);
+  if (known != resolved_.end()) return known->second;
+  ResolvedPath path = Resolve(dos_path, 0);
+  // Working the path out may have listed directories, but changes no name.
+  resolved_.emplace(std::string(dos_path), path);
+  return path;
+}
 
 ResolvedPath PathResolver::Resolve(std::string_view dos_path, size_t drives_passed) const {
   std::string base;
@@ -152,18 +163,15 @@ std::vector<DirEntry> PathResolver::Search(std::string_view dos_search_path,
   if (mask.empty()) return found;
   std::string_view dir_part = dos_search_path.substr(0, cut);
   ResolvedPath dir = dir_part.empty() ? ResolvedPath{".", 0} : Resolve(dir_part);
-  std::vector<DirEntry> entries;
+  const DirListing* listing = nullptr;
   if (dir.error != 0 ||
-      platform_.ListDirectory(dir.path.empty() ? "." : dir.path, with_details, &entries) != 0)
+      platform_.List(dir.path.empty() ? "." : dir.path, with_details, &listing) != 0) {
     return found;
-  for (DirEntry& entry : entries) {
-    if (MatchesMask(mask, entry.name)) found.push_back(std::move(entry));
   }
-  auto rank = [](const std::string& name) { return name == "." ? 0 : name == ".." ? 1 : 2; };
-  std::sort(found.begin(), found.end(), [&](const DirEntry& a, const DirEntry& b) {
-    if (rank(a.name) != rank(b.name)) return rank(a.name) < rank(b.name);
-    return a.name < b.name;
-  });
+  // The listing holds the entries in the order of a search.
+  for (const auto& [name, entry] : listing->entries()) {
+    if (MatchesMask(mask, name)) found.push_back(entry);
+  }
   return found;
 }
 

@@ -4,15 +4,21 @@
 // setting gives, and each component is found without regard to ASCII letter case (an exact
 // name wins, else the first entry in byte order that equals it ignoring case). A component
 // that matches nothing keeps the spelling the program gave it, so a new file gets that name.
+// Names are looked up in the listings the caching platform keeps, each directory read once per
+// run, and each DOS path is worked out once until a name of the run changes.
 #ifndef FRQTALLY_PLATFORM_DOS_PATH_H_
 #define FRQTALLY_PLATFORM_DOS_PATH_H_
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/caching_platform.h"
 #include "platform/platform.h"
 
 namespace frq {
@@ -37,7 +43,7 @@ class PathResolver {
  public:
   // `drives` maps upper-case drive letters to directories (as the settings hold them); it is
   // read at every call, so it may be filled after construction.
-  PathResolver(Platform& platform, const std::map<char, std::string>& drives);
+  PathResolver(CachingPlatform& platform, const std::map<char, std::string>& drives);
 
   ResolvedPath Resolve(std::string_view dos_path) const;
 
@@ -59,9 +65,22 @@ class PathResolver {
   ResolvedPath Resolve(std::string_view dos_path, size_t drives_passed) const;
   // Appends the component `name` to `base`, found without regard to case when it exists.
   std::string Step(const std::string& base, std::string_view name, bool* found) const;
+  // Forgets the paths worked out when a name of the run or a drive mapping has changed since.
+  void CheckResolved() const;
 
-  Platform& platform_;
+  // Finding a path among strings and string views alike.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+
+  CachingPlatform& platform_;
   const std::map<char, std::string>& drives_;
+  // The paths worked out so far, with the drive mappings and the count of name changes they
+  // were worked out under.
+  mutable std::unordered_map<std::string, ResolvedPath, TextHash, std::equal_to<>> resolved_;
+  mutable std::map<char, std::string> resolved_drives_;
+  mutable uint64_t resolved_at_ = 0;
 };
 
 }  // namespace frq

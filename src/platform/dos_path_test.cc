@@ -32,6 +32,8 @@ class DosPathTest : public ::testing::Test {
     dir_.Write("same/FOO", "");
     dir_.Write("same/Foo", "");
     dir_.Write("same/foo", "");
+    dir_.Write("pair/foo", "");
+    dir_.Write("pair/Foo", "");
   }
 
   void ExpectResolved(const std::vector<ResolveCase>& cases) {
@@ -51,8 +53,9 @@ class DosPathTest : public ::testing::Test {
 
   test::TempDir dir_;
   PosixPlatform platform_;
+  CachingPlatform cache_{platform_};
   std::map<char, std::string> drives_;
-  PathResolver resolver_{platform_, drives_};
+  PathResolver resolver_{cache_, drives_};
 };
 
 TEST_F(DosPathTest, AnExactNameWinsElseTheFirstInByteOrderIgnoringCase) {
@@ -63,8 +66,6 @@ TEST_F(DosPathTest, AnExactNameWinsElseTheFirstInByteOrderIgnoringCase) {
       {"SAME/fOO", "same/FOO"},  // "FOO" < "Foo" < "foo"
       {"same/fOo", "same/FOO"},
   });
-  dir_.Write("pair/foo", "");
-  dir_.Write("pair/Foo", "");
   ExpectResolved({{"PAIR\\FOO", "pair/Foo"}, {"Pair\\foo", "pair/foo"}});
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace frq {
@@ -42,9 +43,15 @@ struct DirEntry {
   std::string name;  // as stored on disk
   bool is_directory = false;
   bool is_regular = false;  // a regular file, or a link to one
-  int64_t size = 0;
+  int64_t size = 0;         // 0 for a directory
   int64_t mtime_ns = 0;
 };
+
+// The entry `name` with what `info` says about it.
+inline DirEntry DirEntryOf(std::string name, const FileInfo& info) {
+  return DirEntry{std::move(name), info.is_directory, info.is_regular,
+                  info.is_directory ? 0 : info.size, info.mtime_ns};
+}
 
 // A file open for reading.
 class InputFile {

@@ -362,10 +362,7 @@ int PosixPlatform::ListDirectory(const std::string& path, bool with_details,
     struct stat st;
     if (fstatat(dirfd(dir), found->d_name, &st, 0) == 0 ||
         fstatat(dirfd(dir), found->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      entry.is_directory = S_ISDIR(st.st_mode);
-      entry.is_regular = S_ISREG(st.st_mode);
-      entry.size = entry.is_directory ? 0 : st.st_size;
-      entry.mtime_ns = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+      entry = DirEntryOf(std::move(entry.name), InfoFromStat(st));
     }
     entries->push_back(std::move(entry));
   }

@@ -113,6 +113,8 @@ void RunSequence(RunContext& ctx, bool add_counters) {
     ReadLog(ctx);
   }
   if (ctx.log.logging() && ctx.settings.extra_info_to_log) SettingsReport(ctx);
+  // Written out here, where a failure can still end the run as a run-time error.
+  ctx.log.Flush();
   EndRun(0);
 }
 

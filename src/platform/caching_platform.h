@@ -1,0 +1,134 @@
+// CachingPlatform: the platform as one run sees it, with what the run has read kept in memory.
+// It stands between the program and the real platform, so every call of the run passes through
+// it: it keeps each directory's listing once taken (one listing per directory, however many
+// spellings lead to it), and small files read whole (the directory list, the magic names list),
+// so that a wildcard request or a magic name searches memory instead of the disk.
+//
+// A listing taken earlier in the run is as good as a fresh one for what other programs do, but
+// the run must see its own changes. So every change the run makes passes through here and
+// updates what is kept: a name created, renamed, linked or removed is looked up again in the
+// listing of its directory; any change at all (a write into a file included) drops the sizes
+// and times of every listing and every file kept whole, which are taken again when next asked
+// for. A search of the run therefore finds exactly what it would find on the disk.
+#ifndef FRQTALLY_PLATFORM_CACHING_PLATFORM_H_
+#define FRQTALLY_PLATFORM_CACHING_PLATFORM_H_
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/dir_listing.h"
+#include "platform/platform.h"
+
+namespace frq {
+
+class CachingPlatform : public Platform {
+ public:
+  explicit CachingPlatform(Platform& base) : base_(base) {}
+
+  // The listing of the directory `path`, taken now unless it is kept (with sizes and times
+  // when `with_details`). Valid until the next call of this platform. Returns the error
+  // number of the listing (3 for a path that is no directory), or 0.
+  int List(const std::string& path, bool with_details, const DirListing** listing);
+  // The kept listing of the directory `path`, or nullptr when none is kept under this
+  // spelling. Never reads the disk.
+  const DirListing* Kept(const std::string& path) const;
+
+  // Opens `path` for reading like OpenRead; a small file read to its end is kept, and handed
+  // out from memory until the run changes anything.
+  int OpenReadKept(const std::string& path, std::unique_ptr<InputFile>* file);
+
+  // Counts the run's changes to names (creates, renames, links, removes): what was worked out
+  // from names alone holds while it stays the same.
+  uint64_t name_changes() const { return name_changes_; }
+
+  // Counts every change of the run, writes into files included.
+  void ContentChanged() { ++changes_; }
+
+  // The platform, passed through.
+  bool ConsoleIsTerminal() override { return base_.ConsoleIsTerminal(); }
+  bool ConsoleIsRead() override { return base_.ConsoleIsRead(); }
+  int ConsoleWrite(std::string_view bytes) override { return base_.ConsoleWrite(bytes); }
+  int ConsoleFlush() override { return base_.ConsoleFlush(); }
+  void ConsoleClear() override { base_.ConsoleClear(); }
+  void ConsoleMoveTo(int column, int row) override { base_.ConsoleMoveTo(column, row); }
+  LocalTime Now() override { return base_.Now(); }
+  int64_t MonotonicMs() override { return base_.MonotonicMs(); }
+  void Pause(int milliseconds) override { base_.Pause(milliseconds); }
+  const volatile std::sig_atomic_t* BreakFlag() override { return base_.BreakFlag(); }
+  int OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) override {
+    return base_.OpenRead(path, file);
+  }
+  // Passed through; a directory found on the way is remembered for its spelling.
+  int Stat(const std::string& path, FileInfo* info) override;
+  int SyncDirectory(const std::string& path) override { return base_.SyncDirectory(path); }
+  std::string ReadLink(const std::string& path) override { return base_.ReadLink(path); }
+  int StatLink(const std::string& path, FileInfo* info) override {
+    return base_.StatLink(path, info);
+  }
+  bool IsSuperUser() override { return base_.IsSuperUser(); }
+  void ErrorWrite(std::string_view text) override { base_.ErrorWrite(text); }
+  // Passed through; relative spellings name other directories afterwards, so what was found
+  // under them is forgotten.
+  std::string ChangeDirectory(const std::string& path) override;
+  std::string CurrentDirectory() override { return base_.CurrentDirectory(); }
+  std::unique_ptr<FileLock> LockFile(const std::string& path, bool wait, bool* busy) override {
+    return base_.LockFile(path, wait, busy);
+  }
+
+  // Served from the kept listing; the entries come in the order of a directory search.
+  int ListDirectory(const std::string& path, bool with_details,
+                    std::vector<DirEntry>* entries) override;
+
+  // The changes: passed through, then what is kept is brought up to date.
+  int Create(const std::string& path, uint32_t mode, std::unique_ptr<OutputFile>* file) override;
+  int OpenAppend(const std::string& path, std::unique_ptr<OutputFile>* file) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& path) override;
+  int Link(const std::string& from, const std::string& to) override;
+
+ private:
+  using Identity = std::pair<uint64_t, uint64_t>;  // device and inode
+  struct KeptListing {
+    DirListing listing;
+    uint64_t details_at;  // the value of changes_ when the sizes and times were taken
+  };
+  struct KeptFile {
+    std::shared_ptr<const std::string> content;
+    FileInfo info;
+    uint64_t read_at;  // the value of changes_ when it was read
+  };
+  struct Missing {
+    int error;
+    uint64_t seen_at;  // the value of name_changes_ when the spelling led nowhere
+  };
+
+  // The directory `path` names, found once per spelling; error number or 0.
+  int IdentityOf(const std::string& path, Identity* identity);
+  // What a change left at its name: known when it succeeded, else to be looked up.
+  enum class Outcome { kUnknown, kRegularFile, kGone };
+  // After a change of the name `path`: forgets the directories reached through it and brings
+  // the name's entry in the kept listing of its directory up to date.
+  void NameChanged(const std::string& path, Outcome outcome = Outcome::kUnknown);
+  std::unique_ptr<OutputFile> Watched(std::unique_ptr<OutputFile> file);
+
+  Platform& base_;
+  uint64_t changes_ = 0;
+  uint64_t name_changes_ = 0;
+  std::map<Identity, KeptListing> listings_;
+  // The directory each spelling names: looked up by spelling, and in order, so that the
+  // spellings that lead through a name that changed are found together.
+  std::unordered_map<std::string, Identity> identities_;
+  std::set<std::string> spellings_;
+  std::unordered_map<std::string, Missing> missing_;
+  std::unordered_map<std::string, KeptFile> files_;
+};
+
+}  // namespace frq
+
+#endif  // FRQTALLY_PLATFORM_CACHING_PLATFORM_H_
