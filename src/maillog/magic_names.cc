@@ -114,8 +114,9 @@ void ResolveMagicNames(RunContext& ctx, std::vector<std::string>& requests) {
   TextReader reader(*file, kListBlockSize);
   std::string_view line;
   // Blanks, tabs and line ends before a line never count, so each line read starts with a
-  // character above the blank and has a first word.
-  while (reader.SkipBlanks() && reader.ReadLine(&line)) {
+  // character above the blank and has a first word. A line is taken whole: a path may be longer
+  // than any screen row.
+  while (reader.SkipBlanks() && reader.ReadLine(&line, std::string_view::npos)) {
     if (line[0] == ';') continue;
     ApplyLine(ctx.paths, MagicLineWords(line), requests);
   }

@@ -137,12 +137,15 @@ TEST(MagicNamesTest, LinesApplyInTheOrderOfTheFile) {
   }
 }
 
-TEST(MagicNamesTest, OnlyTheFirst255CharactersOfALineCount) {
-  // The path of the long line begins at character 256: the line is a magic name alone.
+TEST(MagicNamesTest, LinesCountWhole) {
+  // The path of the long line begins at character 256.
   std::string long_line = "LONG" + std::string(251, ' ') + "C:\\X.ZIP";
-  EXPECT_EQ(Resolved({long_line, "NEXT C:\\N.ZIP"}, {"LONG", "NEXT"}), (Requests{"", "N.ZIP"}));
-  std::string fits = "LONG" + std::string(243, ' ') + "C:\\X.ZIP";  // 255 characters
-  EXPECT_EQ(Resolved({fits}, {"LONG"}), Requests{"X.ZIP"});
+  EXPECT_EQ(Resolved({long_line, "NEXT C:\\N.ZIP"}, {"LONG", "NEXT"}),
+            (Requests{"X.ZIP", "N.ZIP"}));
+  // Cut at character 255, this path would name X.ZIP.
+  std::string long_path = "LONG C:\\" + std::string(241, 'D') + "\\X.ZIP.OLD";
+  ASSERT_TRUE(long_path.substr(0, 255).ends_with("\\X.ZIP"));
+  EXPECT_EQ(Resolved({long_path}, {"LONG"}), Requests{"X.ZIP.OLD"});
 }
 
 TEST(MagicNamesTest, LongMagicNamesMatchWhole) {
