@@ -1,11 +1,14 @@
 // Fuzz target: the event info file. The text is parsed as it stands and read through the test
-// double; both must agree, only error 106 may end the run, and stored keys read back the same.
+// double; both must agree, only error 106 may end the run, and keys a commit stores read back
+// the same.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "context/run_context.h"
+#include "filelist/transaction.h"
 #include "fuzz_node.h"
 #include "maillog/event_info.h"
 #include "platform/run_end.h"
@@ -49,8 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The reader looks at the first 64 KiB only; a shorter file must read as the text parses.
   if (size < (1 << 16) && !(read == parsed)) Finding("file and text read differently");
   if (parsed.keys) {
-    if (WriteEventInfo(platform, "LOGEVENT.DAT", *parsed.keys) != 0) Finding("cannot write");
+    RunContext ctx(platform, {});
+    Transaction transaction(ctx);
+    transaction.Store({StoredFile::kRequired, "", "LOGEVENT.DAT", FormatEventInfo(*parsed.keys)});
+    transaction.Commit();
     if (ReadEventInfo(platform, "LOGEVENT.DAT") != parsed.keys) Finding("written keys differ");
+    // The commit leaves nothing of its own beside the file.
+    if (ReadNode().size() != 1) Finding("the commit left files behind");
   }
   return 0;
 }

@@ -200,6 +200,24 @@ TEST_F(TransactionTest, OnlyRegularFilesAreReplaced) {
   }
 }
 
+// A node that keeps its event info file elsewhere through a symbolic link, with permissions of
+// its own, keeps both: the file the link names is replaced.
+TEST_F(TransactionTest, EventInfoFileIsStoredThroughALinkWithItsPermissions) {
+  TempDir dir;
+  WriteFaultNode(dir.path());
+  fs::create_directory(dir.path() + "/state");
+  fs::rename(dir.path() + "/LOGEVENT.DAT", dir.path() + "/state/LOGEVENT.DAT");
+  fs::permissions(dir.path() + "/state/LOGEVENT.DAT", fs::perms(0640));
+  fs::create_symlink("state/LOGEVENT.DAT", dir.path() + "/LOGEVENT.DAT");
+  FakePlatform fake;
+  ASSERT_EQ(Main(fake, {}), 0) << fake.transcript;
+  EXPECT_TRUE(fs::is_symlink(dir.path() + "/LOGEVENT.DAT"));
+  EXPECT_EQ(dir.Read("state/LOGEVENT.DAT"), clean_.event_info_after);
+  EXPECT_EQ(fs::status(dir.path() + "/state/LOGEVENT.DAT").permissions(), fs::perms(0640));
+  EXPECT_EQ(OwnFilesIn(dir.path() + "/state"), std::vector<std::string>{});
+  ExpectNoOwnFiles(dir);
+}
+
 // Run as root, on the files of another user: the new lists and the new event info file keep
 // their owner and group, and a link of another user than the one who owns its target is not
 // followed.

@@ -1,10 +1,9 @@
-// The event info file: reading, parsing and safe writing.
+// The event info file: reading and parsing; a commit stores it.
 #include "maillog/event_info.h"
 
 #include <charconv>
 #include <memory>
 
-#include "platform/atomic_file.h"
 #include "platform/run_end.h"
 
 namespace frq {
@@ -63,24 +62,6 @@ std::optional<EventKeys> ReadEventInfo(Platform& platform, const std::string& pa
   }
   content.resize(size);
   return ParseEventInfo(content);
-}
-
-int WriteEventInfo(Platform& platform, const std::string& path, const EventKeys& keys) {
-  // Replaced like a file list: through a symbolic link, only when it is a regular file, and
-  // with the old file's permissions, owner and group.
-  std::optional<std::string> target = ReplaceableTarget(platform, path);
-  if (!target) return kErrorAccessDenied;
-  FileInfo old;
-  bool exists = platform.Stat(*target, &old) == 0;
-  AtomicFile file;
-  std::string temp = DirectoryOf(*target) + "/FRQTY$!$.TMP";
-  if (int error = file.Create(platform, *target, temp, exists ? old.mode : kDefaultFileMode,
-                              exists ? &old : nullptr)) {
-    return error;
-  }
-  file.writer().Write(FormatEventInfo(keys));
-  file.Commit();
-  return 0;
 }
 
 }  // namespace frq

@@ -25,13 +25,6 @@ std::string FormatEventInfo(const EventKeys& keys);
 // The stored keys, or nothing when the file cannot be opened. A failed read ends the run.
 std::optional<EventKeys> ReadEventInfo(Platform& platform, const std::string& path);
 
-// Replaces the file's content with `keys`, safely: a run that dies meanwhile leaves the old
-// content. Gives the error number when the new content cannot be created beside the file
-// (nothing is changed then; the caller says why), else 0. A later failure ends the run with its
-// error number.
-[[nodiscard]] int WriteEventInfo(Platform& platform, const std::string& path,
-                                 const EventKeys& keys);
-
 }  // namespace frq
 
 #endif  // FRQTALLY_MAILLOG_EVENT_INFO_H_

@@ -1,12 +1,8 @@
-// Tests of the event info file: what its text reads as, what is written, and that writing it
-// never leaves it half done.
+// Tests of the event info file: what its text reads as, and what the stored keys read back as.
 #include "maillog/event_info.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -87,67 +83,6 @@ TEST(EventInfoFileTest, AMissingFileReadsAsNothing) {
   ASSERT_TRUE(keys.has_value());
   EXPECT_EQ(keys->date, 712);
   EXPECT_EQ(keys->time, 142310);
-}
-
-TEST(EventInfoFileTest, WritingReplacesTheFileWhole) {
-  test::TempDir dir;
-  FakePlatform platform;
-  ASSERT_EQ(WriteEventInfo(platform, "LOGEVENT.DAT", {712, 150209}), 0);
-  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), "712 150209");
-  dir.Write("LOGEVENT.DAT", "1231 235959 and a much longer remark\r\nsecond line\r\n");
-  dir.Write("FRQTY$!$.TMP", "left over from an interrupted run");
-  ASSERT_EQ(WriteEventInfo(platform, "LOGEVENT.DAT", {101, 5}), 0);
-  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), "101 5");
-  EXPECT_FALSE(dir.Exists("FRQTY$!$.TMP"));
-}
-
-struct FaultCase {
-  FakeOp op;
-  int err;
-  int number;
-};
-
-// A node that keeps its event info file elsewhere through a symbolic link, or with its own
-// permissions, keeps both.
-TEST(EventInfoFileTest, WritingGoesThroughALinkAndKeepsThePermissions) {
-  test::TempDir dir;
-  dir.Write("state/LOGEVENT.DAT", "712 0");
-  std::filesystem::permissions(dir.path() + "/state/LOGEVENT.DAT",
-                               std::filesystem::perms(0640));
-  std::filesystem::create_symlink("state/LOGEVENT.DAT", dir.path() + "/LOGEVENT.DAT");
-  FakePlatform platform;
-  ASSERT_EQ(WriteEventInfo(platform, "LOGEVENT.DAT", {712, 150209}), 0);
-  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/LOGEVENT.DAT"));
-  EXPECT_EQ(dir.Read("state/LOGEVENT.DAT"), "712 150209");
-  FileInfo info;
-  ASSERT_EQ(platform.Stat("state/LOGEVENT.DAT", &info), 0);
-  EXPECT_EQ(info.mode, 0640u);
-  EXPECT_FALSE(dir.Exists("state/FRQTY$!$.TMP"));
-}
-
-TEST(EventInfoFileTest, AFailedWriteLeavesTheOldContent) {
-  const std::vector<FaultCase> cases = {
-      {FakeOp::kCreate, EACCES, kErrorAccessDenied}, {FakeOp::kWrite, ENOSPC, kErrorDiskWrite},
-      {FakeOp::kSync, EIO, kErrorDiskWrite},         {FakeOp::kClose, EIO, kErrorDiskWrite},
-      {FakeOp::kRename, EACCES, kErrorAccessDenied},
-  };
-  for (const FaultCase& c : cases) {
-    SCOPED_TRACE("fault " + std::to_string(static_cast<int>(c.op)));
-    test::TempDir dir;
-    dir.Write("LOGEVENT.DAT", "712 142200");
-    FakePlatform platform;
-    // Renames are known by their target, every other operation by the file it works on.
-    platform.FailOn(c.op, c.op == FakeOp::kRename ? "LOGEVENT" : "FRQTY", c.err);
-    try {
-      // A failed create is given back, every later failure ends the run.
-      ThrowIfError(WriteEventInfo(platform, "LOGEVENT.DAT", {712, 150209}));
-      ADD_FAILURE() << "written without an error";
-    } catch (const RunTimeError& error) {
-      EXPECT_EQ(error.number, c.number);
-    }
-    EXPECT_EQ(dir.Read("LOGEVENT.DAT"), "712 142200");
-    EXPECT_FALSE(dir.Exists("FRQTY$!$.TMP"));
-  }
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
-// The resume hint: its text, its checks against the log, and its safe writing.
+// The resume hint: its text and its checks against the log.
 #include "maillog/resume_hint.h"
 
 #include <charconv>
 #include <memory>
 #include <vector>
 
-#include "platform/atomic_file.h"
-#include "platform/run_end.h"
 
 namespace frq {
 namespace {
@@ -105,19 +103,6 @@ std::optional<ResumeHint> UsableResumeHint(Platform& platform, const std::string
     return std::nullopt;
   }
   return hint;
-}
-
-void WriteResumeHint(Platform& platform, const std::string& hint_path, const ResumeHint& hint) {
-  try {
-    AtomicFile file;
-    ThrowIfError(file.Create(platform, hint_path, DirectoryOf(hint_path) + "/FRQTY$!$.TMP",
-                             kDefaultFileMode));
-    file.writer().Write(FormatResumeHint(hint));
-    file.Commit();
-  } catch (const RunTimeError&) {
-    // The hint only saves time; without it the next run searches the whole log.
-    platform.Remove(hint_path);
-  }
 }
 
 uint64_t FingerprintSizeFor(uint64_t log_size) {

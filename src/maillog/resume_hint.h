@@ -49,10 +49,6 @@ std::optional<ResumeHint> UsableResumeHint(Platform& platform, const std::string
 // How many leading bytes of a log of `log_size` bytes the fingerprint covers.
 uint64_t FingerprintSizeFor(uint64_t log_size);
 
-// Writes the hint safely. Never ends the run: a hint that cannot be written is removed, and a
-// stale one is refused by its keys anyway.
-void WriteResumeHint(Platform& platform, const std::string& hint_path, const ResumeHint& hint);
-
 }  // namespace frq
 
 #endif  // FRQTALLY_MAILLOG_RESUME_HINT_H_
