@@ -16,6 +16,8 @@ namespace frq {
 namespace {
 
 constexpr char kListName[] = "FILES.BBS";
+// CurrentProcName while the commit puts the lists with their new fields in place.
+constexpr char kCommitStep[] = "AddCounters - FILES.BBS update";
 
 // The names, in upper case, of the files (not the directories) in `linux_dir`: DOS names are
 // compared without regard to letter case.
@@ -52,27 +54,53 @@ void ReportList(RunContext& ctx, const std::string& shown, size_t count) {
   ctx.log.Line(text + shown + kListName);
 }
 
-// Makes the pending list of one listed directory with its new fields, and gives their number;
-// a list with none to add is dropped from the transaction, so that it and its FILES.BAK stay as
-// they are. Nothing when the list cannot be read or its new one made (reported).
-std::optional<size_t> TakeInList(RunContext& ctx, Transaction& transaction,
-                                 const std::string& shown, const std::string& linux_dir,
-                                 const FileInfo& info) {
-  const std::set<std::string> files = FilesIn(ctx.platform, linux_dir);
-  const std::string list = ctx.paths.ResolveIn(linux_dir, kListName);
+// The new fields of one list: the files of its directory, and how many entries the last edit
+// of the list gave a field.
+struct ListFields {
+  std::set<std::string> files;
+  size_t added = 0;
+};
+
+// The edit that gives the entries of the list at `list`, as it stands now, their fields; it
+// counts them in `fields` afresh.
+LineEdit AddingEdit(RunContext& ctx, const std::string& list,
+                    const std::shared_ptr<ListFields>& fields) {
+  fields->added = 0;
   const std::optional<size_t> column = UsualColumnOf(ctx.platform, list, ctx.settings);
-  size_t changed = 0;
-  LineEdit edit = [&](std::string_view line) {
+  return [&ctx, fields, column](std::string_view line) {
     std::string edited =
-        WithCounterField(line, files, column, ctx.settings.zero_cliche, ctx.settings);
-    if (edited != line) ++changed;
+        WithCounterField(line, fields->files, column, ctx.settings.zero_cliche, ctx.settings);
+    if (edited != line) ++fields->added;
     return edited;
   };
-  if (AddPendingList(ctx, transaction, shown, linux_dir, info, edit) == nullptr) {
-    return std::nullopt;
+}
+
+// Makes the pending list of one listed directory with its new fields; a list with none to add
+// is dropped from the transaction, so that it and its FILES.BAK stay as they are. The fields
+// are counted again when the commit makes the edit again on a list another program rewrote.
+// Nothing when the list cannot be read or its new one made (reported).
+std::shared_ptr<ListFields> TakeInList(RunContext& ctx, Transaction& transaction,
+                                       const std::string& shown, const std::string& linux_dir,
+                                       const FileInfo& info) {
+  auto fields = std::make_shared<ListFields>();
+  fields->files = FilesIn(ctx.platform, linux_dir);
+  const std::string list = ctx.paths.ResolveIn(linux_dir, kListName);
+  PendingDirectory* directory =
+      AddPendingList(ctx, transaction, shown, linux_dir, info, AddingEdit(ctx, list, fields));
+  if (directory == nullptr) return nullptr;
+  if (fields->added == 0) {
+    transaction.DropLast();
+  } else {
+    directory->edit_again = [&ctx, fields, list = directory->commit.list] {
+      return AddingEdit(ctx, list, fields);
+    };
   }
-  if (changed == 0) transaction.DropLast();
-  return changed;
+  return fields;
+}
+
+// A list the commit made no change to, as the commit reported.
+bool NotUpdated(const RunContext& ctx, const FileInfo& dir_info) {
+  return ctx.lists_not_updated.contains({dir_info.device, dir_info.inode});
 }
 
 }  // namespace
@@ -127,19 +155,25 @@ void AddCounters(RunContext& ctx) {
   ctx.SetProcName("AddCounters");
   ctx.log.Line("Adding counter fields to FILES.BBS in all directories");
   // The lists change at the commit, as in a run, so that a list is never left half done.
-  Transaction transaction(ctx, "AddCounters");
-  std::vector<std::pair<std::string, size_t>> added;  // each list as shown, and its new fields
+  Transaction transaction(ctx, "AddCounters", kCommitStep);
+  struct Taken {
+    std::string shown;
+    FileInfo dir_info;
+    std::shared_ptr<ListFields> fields;
+  };
+  std::vector<Taken> taken;
   ForEachListedDirectory(
       ctx, [&](const std::string& shown, const std::string& linux_dir, const FileInfo& info) {
-        std::optional<size_t> count = TakeInList(ctx, transaction, shown, linux_dir, info);
-        if (count) added.emplace_back(shown, *count);
+        std::shared_ptr<ListFields> fields = TakeInList(ctx, transaction, shown, linux_dir, info);
+        if (fields != nullptr) taken.push_back({shown, info, fields});
       });
   transaction.Commit();
   ctx.SetProcName("AddCounters");
   size_t total = 0;
-  for (const auto& [shown, count] : added) {
-    ReportList(ctx, shown, count);
-    total += count;
+  for (const Taken& list : taken) {
+    if (NotUpdated(ctx, list.dir_info)) continue;
+    ReportList(ctx, list.shown, list.fields->added);
+    total += list.fields->added;
   }
   std::string summary =
       "Summary: " + std::to_string(total) +

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,49 @@ TEST_F(AddCountersTest, RewritesOnlyListsThatGetAFieldAndSaysHowManyEach) {
   EXPECT_NE(run_.platform.transcript.find("1 counter fields added to ONE\\FILES.BBS\n"),
             std::string::npos);
   EXPECT_EQ(run_.ctx.proc_name, "Main");
+}
+
+// A list another program rewrites while the run makes its new one gets the fields again, on
+// what it holds then, and the count says what that commit added.
+TEST_F(AddCountersTest, ListRewrittenMeanwhileGetsItsFieldsOnWhatItHoldsThen) {
+  dir_.Write("FREQDIRS.LST", CrLf({"ONE"}));
+  for (const char* file : {"ONE/A.ZIP", "ONE/B.ZIP", "ONE/NEW.ZIP"}) dir_.Write(file, "");
+  dir_.Write("ONE/FILES.BBS", "A.ZIP   [002] a\nB.ZIP b\n");
+  const std::string rewritten = "NEW.ZIP new one\nA.ZIP   [002] a\nB.ZIP b changed\n";
+  bool edited = false;
+  run_.platform.on_operation = [&](FakeOp op, const std::string& path) {
+    if (edited || op != FakeOp::kWrite || !path.ends_with(".NEW")) return;
+    // A new copy in the list's place, with a line more at the top and a line changed.
+    dir_.Write("ONE/FILES.TMP", rewritten);
+    std::filesystem::rename(dir_.path() + "/ONE/FILES.TMP", dir_.path() + "/ONE/FILES.BBS");
+    edited = true;
+  };
+  AddCounters(run_.ctx);
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(dir_.Read("ONE/FILES.BBS"),
+            "NEW.ZIP [000] new one\nA.ZIP   [002] a\nB.ZIP   [000] b changed\n");
+  EXPECT_EQ(dir_.Read("ONE/FILES.BAK"), rewritten);
+  EXPECT_EQ(test::OwnFilesIn(dir_.path() + "/ONE"), std::vector<std::string>{});
+  run_.ctx.log.Flush();
+  const std::vector<std::string> logged = test::LogTexts(dir_);
+  EXPECT_EQ(std::vector<std::string>(logged.end() - 2, logged.end()),
+            (std::vector<std::string>{"2 counter fields added to ONE\\FILES.BBS",
+                                      "Summary: 2 counter fields added."}));
+}
+
+// A failure while the commit puts the lists in place names the step of --add-counters.
+TEST_F(AddCountersTest, AFailedCommitNamesItsOwnStep) {
+  dir_.Write("FREQDIRS.LST", CrLf({"ONE"}));
+  dir_.Write("ONE/A.ZIP", "");
+  dir_.Write("ONE/FILES.BBS", "A.ZIP a\n");
+  run_.platform.FailOn(FakeOp::kRename, "ONE/FILES.BBS", EACCES);
+  try {
+    AddCounters(run_.ctx);
+    FAIL() << "the run went on";
+  } catch (const RunTimeError& error) {
+    EXPECT_EQ(error.number, kErrorAccessDenied);
+  }
+  EXPECT_EQ(run_.ctx.proc_name, "AddCounters - FILES.BBS update");
 }
 
 TEST_F(AddCountersTest, AMissingDirectoryListEndsTheRunWithCode2) {

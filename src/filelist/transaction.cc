@@ -84,8 +84,11 @@ void FinishCommit(RunContext& ctx, const NodeFiles& node, const CommitRecord& re
 
 }  // namespace
 
-Transaction::Transaction(RunContext& ctx, std::string records_step)
-    : ctx_(ctx), node_(NodeFilesFor(ctx)), records_step_(std::move(records_step)) {}
+Transaction::Transaction(RunContext& ctx, std::string records_step, std::string commit_step)
+    : ctx_(ctx),
+      node_(NodeFilesFor(ctx)),
+      records_step_(std::move(records_step)),
+      commit_step_(std::move(commit_step)) {}
 
 Transaction::~Transaction() {
   if (committed_) return;
@@ -172,13 +175,16 @@ bool Transaction::Settle(PendingDirectory& directory) {
       // What the pending list now holds of the other program's: the list up to there.
       commit.base_hash = HashOfStart(ctx_.platform, commit.list, size).value_or(0);
     } else {
-      // Changed otherwise: this run's passes, one after the other, on the list as it stands.
-      std::vector<FreqTally> tallies = PassesOf(directory);
+      // Changed otherwise: this run's passes, one after the other, on the list as it stands, or
+      // the edit the directory was given for that.
+      std::vector<FreqTally> tallies;
+      if (!directory.edit_again) tallies = PassesOf(directory);
       std::vector<const FreqTally*> passes;
       for (const FreqTally& tally : tallies) passes.push_back(&tally);
+      LineEdit edit = directory.edit_again ? directory.edit_again() : PassesEdit(ctx_, passes);
       ReadList read;
-      RewriteResult result = RewriteList(ctx_, commit.list, directory.next, commit.pending,
-                                         PassesEdit(ctx_, passes), nullptr, &read);
+      RewriteResult result =
+          RewriteList(ctx_, commit.list, directory.next, commit.pending, edit, nullptr, &read);
       if (result != RewriteResult::kDone) {
         ReportListFailure(ctx_, result, commit.shown);
         return false;
@@ -209,12 +215,12 @@ void Transaction::Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared) {
     }
     std::string target = RequiredTarget(ctx_, stored_[i]);
     std::string temp = StoreTemp(node_, target, i);
-    ctx_.SetProcName("UpdateFilesBBS");  // the run record's own step
+    ctx_.SetProcName(commit_step_);  // the run record's own step
     Own(temp);
     ctx_.SetProcName(stored_[i].proc_name);
     prepared->push_back(PrepareStored(ctx_, target, temp, stored_[i]));
   }
-  ctx_.SetProcName("UpdateFilesBBS");
+  ctx_.SetProcName(commit_step_);
   for (size_t i = 0; i < stored_.size(); ++i) {
     if (stored_[i].kind == StoredFile::kOptional) Own(StoreTemp(node_, stored_[i].path, i));
   }
@@ -227,13 +233,13 @@ void Transaction::Commit() {
     Discard();
     return;
   }
-  ctx_.SetProcName("UpdateFilesBBS");
+  ctx_.SetProcName(commit_step_);
   std::vector<std::string> dirs;
   for (const PendingDirectory& directory : directories_) dirs.push_back(directory.directory);
   std::vector<std::unique_ptr<FileLock>> locks = LockDirectories(ctx_.platform, dirs);
   CommitRecord record;
   for (PendingDirectory& directory : directories_) {
-    ctx_.SetProcName("UpdateFilesBBS");
+    ctx_.SetProcName(commit_step_);
     if (Settle(directory)) {
       record.lists.push_back(directory.commit);
     } else {
@@ -245,7 +251,7 @@ void Transaction::Commit() {
   record.files = stored_;
   // Without a list to put in place, the event info file is replaced safely on its own.
   if (!record.lists.empty()) {
-    ctx_.SetProcName("UpdateFilesBBS");
+    ctx_.SetProcName(commit_step_);
     std::string temp = node_.OwnName(DirectoryOf(node_.commit_record), "CMT");
     Own(temp);
     AtomicFile file;
@@ -254,7 +260,7 @@ void Transaction::Commit() {
     file.Commit([this] { return record_written_ = true; });
   }
   for (size_t i = 0; i < record.lists.size(); ++i) {
-    ctx_.SetProcName("UpdateFilesBBS");
+    ctx_.SetProcName(commit_step_);
     if (ApplyList(ctx_, record.lists[i]) == ApplyResult::kChanged) {
       ReportNotUpdated(ctx_, record.lists[i].shown, "Another program changed it during the update");
       FileInfo directory;

@@ -4,7 +4,8 @@
 // the event info file stay as they are until Commit:
 // 1. it locks every directory to commit, in the order of (device, inode), so that two nodes
 //    sharing areas cannot deadlock; a list another program (or node) changed during the run
-//    gets this run's passes again on what it holds now, or, when it only grew, the added lines;
+//    gets this run's passes (or the directory's edit_again) again on what it holds now, or,
+//    when it only grew, the added lines;
 // 2. it syncs every pending list and prepares the event info file;
 // 3. it writes and syncs the commit record (run_record.h) and its directory;
 // 4. it puts every list in place (FILES.BAK on the run's first pass, rename, directory sync),
@@ -16,12 +17,14 @@
 #define FRQTALLY_FILELIST_TRANSACTION_H_
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "context/run_context.h"
 #include "filelist/freq_tally.h"
+#include "filelist/list_rewrite.h"
 #include "filelist/node_files.h"
 #include "filelist/run_record.h"
 #include "platform/atomic_file.h"
@@ -36,13 +39,18 @@ struct PendingDirectory {
   std::string directory;  // the listed directory (a Linux path)
   uint64_t dir_device = 0, dir_inode = 0;
   std::vector<int> passes;  // the passes that the pending list holds, in order
+  // For a list another program rewrote during the run: the edit to make again on it as it
+  // stands then. Without one, the run's passes are made again.
+  std::function<LineEdit()> edit_again;
 };
 
 class Transaction {
  public:
   // `records_step` is the CurrentProcName of a failure to make the run record beside the
-  // event info file: the step of the event info file itself.
-  explicit Transaction(RunContext& ctx, std::string records_step = "UpdateFilesBBS");
+  // event info file: the step of the event info file itself. `commit_step` is that of the
+  // commit's own work on the lists and the records.
+  explicit Transaction(RunContext& ctx, std::string records_step = "UpdateFilesBBS",
+                       std::string commit_step = "UpdateFilesBBS");
   ~Transaction();  // Discard, unless the commit has got so far that the next run finishes it
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
@@ -86,6 +94,7 @@ class Transaction {
   RunContext& ctx_;
   NodeFiles node_;
   std::string records_step_;
+  std::string commit_step_;
   int pass_ = 0;
   std::deque<PendingDirectory> directories_;
   std::vector<StoredFile> stored_;
