@@ -110,7 +110,7 @@ std::string NameOf(const std::string& path) {
 }  // namespace
 
 std::string CachingPlatform::ChangeDirectory(const std::string& path) {
-  std::string reason = base_.ChangeDirectory(path);
+  std::string reason = ForwardingPlatform::ChangeDirectory(path);
   ++changes_;
   ++name_changes_;
   identities_.clear();
@@ -121,7 +121,7 @@ std::string CachingPlatform::ChangeDirectory(const std::string& path) {
 }
 
 int CachingPlatform::Stat(const std::string& path, FileInfo* info) {
-  int error = base_.Stat(path, info);
+  int error = ForwardingPlatform::Stat(path, info);
   if (error == 0 && info->is_directory &&
       identities_.emplace(path, Identity{info->device, info->inode}).second) {
     spellings_.insert(path);
@@ -141,7 +141,7 @@ int CachingPlatform::IdentityOf(const std::string& path, Identity* identity) {
     return missing->second.error;
   }
   FileInfo info;
-  int error = base_.Stat(path, &info);
+  int error = ForwardingPlatform::Stat(path, &info);
   if (error == 0 && !info.is_directory) error = kErrorPathNotFound;
   if (error != 0) {
     missing_[path] = Missing{error, name_changes_};
@@ -163,7 +163,7 @@ int CachingPlatform::List(const std::string& path, bool with_details, const DirL
     return 0;
   }
   std::vector<DirEntry> entries;
-  if (int error = base_.ListDirectory(path, with_details, &entries)) return error;
+  if (int error = ForwardingPlatform::ListDirectory(path, with_details, &entries)) return error;
   kept =
       listings_.insert_or_assign(identity, KeptListing{DirListing(entries, with_details), changes_})
           .first;
@@ -194,7 +194,7 @@ int CachingPlatform::OpenReadKept(const std::string& path, std::unique_ptr<Input
     return 0;
   }
   std::unique_ptr<InputFile> real;
-  if (int error = base_.OpenRead(path, &real)) return error;
+  if (int error = ForwardingPlatform::OpenRead(path, &real)) return error;
   const FileInfo info = real->Info();
   if (info.size > kKeptFileMax) {
     *file = std::move(real);
@@ -234,10 +234,10 @@ void CachingPlatform::NameChanged(const std::string& path, Outcome outcome) {
     listing.Put(DirEntry{name, false, true});
   } else if (outcome == Outcome::kGone) {
     listing.Erase(name);
-  } else if (base_.Stat(path, &info) == 0) {
+  } else if (ForwardingPlatform::Stat(path, &info) == 0) {
     // Looked up as a listing would find it: a link that leads nowhere is an entry too.
     listing.Put(DirEntryOf(name, info));
-  } else if (!base_.ReadLink(path).empty()) {
+  } else if (!ForwardingPlatform::ReadLink(path).empty()) {
     listing.Put(DirEntry{name});
   } else {
     listing.Erase(name);
@@ -250,7 +250,7 @@ std::unique_ptr<OutputFile> CachingPlatform::Watched(std::unique_ptr<OutputFile>
 
 int CachingPlatform::Create(const std::string& path, uint32_t mode,
                             std::unique_ptr<OutputFile>* file) {
-  int error = base_.Create(path, mode, file);
+  int error = ForwardingPlatform::Create(path, mode, file);
   // A create that succeeds has made a regular file (never through a link); one that fails late
   // may have made it all the same.
   NameChanged(path, error == 0 ? Outcome::kRegularFile : Outcome::kUnknown);
@@ -259,30 +259,30 @@ int CachingPlatform::Create(const std::string& path, uint32_t mode,
 }
 
 int CachingPlatform::OpenAppend(const std::string& path, std::unique_ptr<OutputFile>* file) {
-  int error = base_.OpenAppend(path, file);
+  int error = ForwardingPlatform::OpenAppend(path, file);
   NameChanged(path);
   // Appending follows a symbolic link, and may create the file it leads to.
-  std::string target = LinkTarget(base_, path);
+  std::string target = LinkTarget(inner(), path);
   if (target != path) NameChanged(target);
   if (error == 0) *file = Watched(std::move(*file));
   return error;
 }
 
 int CachingPlatform::Rename(const std::string& from, const std::string& to) {
-  int error = base_.Rename(from, to);
+  int error = ForwardingPlatform::Rename(from, to);
   NameChanged(from);
   NameChanged(to);
   return error;
 }
 
 int CachingPlatform::Remove(const std::string& path) {
-  int error = base_.Remove(path);
+  int error = ForwardingPlatform::Remove(path);
   NameChanged(path, error == 0 ? Outcome::kGone : Outcome::kUnknown);
   return error;
 }
 
 int CachingPlatform::Link(const std::string& from, const std::string& to) {
-  int error = base_.Link(from, to);
+  int error = ForwardingPlatform::Link(from, to);
   NameChanged(to);
   return error;
 }

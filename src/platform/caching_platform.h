@@ -23,13 +23,13 @@
 #include <vector>
 
 #include "platform/dir_listing.h"
-#include "platform/platform.h"
+#include "platform/forwarding_platform.h"
 
 namespace frq {
 
-class CachingPlatform : public Platform {
+class CachingPlatform : public ForwardingPlatform {
  public:
-  explicit CachingPlatform(Platform& base) : base_(base) {}
+  explicit CachingPlatform(Platform& base) : ForwardingPlatform(base) {}
 
   // The listing of the directory `path`, taken now unless it is kept (with sizes and times
   // when `with_details`). Valid until the next call of this platform. Returns the error
@@ -50,36 +50,11 @@ class CachingPlatform : public Platform {
   // Counts every change of the run, writes into files included.
   void ContentChanged() { ++changes_; }
 
-  // The platform, passed through.
-  bool ConsoleIsTerminal() override { return base_.ConsoleIsTerminal(); }
-  bool ConsoleIsRead() override { return base_.ConsoleIsRead(); }
-  int ConsoleWrite(std::string_view bytes) override { return base_.ConsoleWrite(bytes); }
-  int ConsoleFlush() override { return base_.ConsoleFlush(); }
-  void ConsoleClear() override { base_.ConsoleClear(); }
-  void ConsoleMoveTo(int column, int row) override { base_.ConsoleMoveTo(column, row); }
-  LocalTime Now() override { return base_.Now(); }
-  int64_t MonotonicMs() override { return base_.MonotonicMs(); }
-  void Pause(int milliseconds) override { base_.Pause(milliseconds); }
-  const volatile std::sig_atomic_t* BreakFlag() override { return base_.BreakFlag(); }
-  int OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) override {
-    return base_.OpenRead(path, file);
-  }
   // Passed through; a directory found on the way is remembered for its spelling.
   int Stat(const std::string& path, FileInfo* info) override;
-  int SyncDirectory(const std::string& path) override { return base_.SyncDirectory(path); }
-  std::string ReadLink(const std::string& path) override { return base_.ReadLink(path); }
-  int StatLink(const std::string& path, FileInfo* info) override {
-    return base_.StatLink(path, info);
-  }
-  bool IsSuperUser() override { return base_.IsSuperUser(); }
-  void ErrorWrite(std::string_view text) override { base_.ErrorWrite(text); }
   // Passed through; relative spellings name other directories afterwards, so what was found
   // under them is forgotten.
   std::string ChangeDirectory(const std::string& path) override;
-  std::string CurrentDirectory() override { return base_.CurrentDirectory(); }
-  std::unique_ptr<FileLock> LockFile(const std::string& path, bool wait, bool* busy) override {
-    return base_.LockFile(path, wait, busy);
-  }
 
   // Served from the kept listing; the entries come in the order of a directory search.
   int ListDirectory(const std::string& path, bool with_details,
@@ -117,7 +92,6 @@ class CachingPlatform : public Platform {
   void NameChanged(const std::string& path, Outcome outcome = Outcome::kUnknown);
   std::unique_ptr<OutputFile> Watched(std::unique_ptr<OutputFile> file);
 
-  Platform& base_;
   uint64_t changes_ = 0;
   uint64_t name_changes_ = 0;
   std::map<Identity, KeptListing> listings_;

@@ -115,7 +115,7 @@ int FaultInjectingPlatform::Injected(FakeOp op, const std::string& path) {
 int FaultInjectingPlatform::OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) {
   if (int error = Injected(FakeOp::kOpen, path)) return error;
   std::unique_ptr<InputFile> inner;
-  if (int error = inner_.OpenRead(path, &inner)) return error;
+  if (int error = ForwardingPlatform::OpenRead(path, &inner)) return error;
   *file = std::make_unique<FaultyInputFile>(*this, path, std::move(inner));
   return 0;
 }
@@ -124,7 +124,7 @@ int FaultInjectingPlatform::Create(const std::string& path, uint32_t mode,
                                    std::unique_ptr<OutputFile>* file) {
   if (int error = Injected(FakeOp::kCreate, path)) return error;
   std::unique_ptr<OutputFile> inner;
-  if (int error = inner_.Create(path, mode, &inner)) return error;
+  if (int error = ForwardingPlatform::Create(path, mode, &inner)) return error;
   *file = std::make_unique<FaultyOutputFile>(*this, path, std::move(inner));
   return 0;
 }
@@ -132,50 +132,50 @@ int FaultInjectingPlatform::Create(const std::string& path, uint32_t mode,
 int FaultInjectingPlatform::OpenAppend(const std::string& path, std::unique_ptr<OutputFile>* file) {
   if (int error = Injected(FakeOp::kOpen, path)) return error;
   std::unique_ptr<OutputFile> inner;
-  if (int error = inner_.OpenAppend(path, &inner)) return error;
+  if (int error = ForwardingPlatform::OpenAppend(path, &inner)) return error;
   *file = std::make_unique<FaultyOutputFile>(*this, path, std::move(inner));
   return 0;
 }
 
 int FaultInjectingPlatform::Rename(const std::string& from, const std::string& to) {
   if (int error = Injected(FakeOp::kRename, to)) return error;
-  return inner_.Rename(from, to);
+  return ForwardingPlatform::Rename(from, to);
 }
 
 int FaultInjectingPlatform::Remove(const std::string& path) {
   if (int error = Injected(FakeOp::kDelete, path)) return error;
-  return inner_.Remove(path);
+  return ForwardingPlatform::Remove(path);
 }
 
 int FaultInjectingPlatform::Link(const std::string& from, const std::string& to) {
   if (int error = Injected(FakeOp::kLink, to)) return error;
-  return inner_.Link(from, to);
+  return ForwardingPlatform::Link(from, to);
 }
 
 int FaultInjectingPlatform::Stat(const std::string& path, FileInfo* info) {
   if (int error = Injected(FakeOp::kStat, path)) return error;
-  return inner_.Stat(path, info);
+  return ForwardingPlatform::Stat(path, info);
 }
 
 int FaultInjectingPlatform::StatLink(const std::string& path, FileInfo* info) {
   if (int error = Injected(FakeOp::kStat, path)) return error;
-  return inner_.StatLink(path, info);
+  return ForwardingPlatform::StatLink(path, info);
 }
 
 int FaultInjectingPlatform::SyncDirectory(const std::string& path) {
   if (int error = Injected(FakeOp::kSync, path)) return error;
-  return inner_.SyncDirectory(path);
+  return ForwardingPlatform::SyncDirectory(path);
 }
 
 int FaultInjectingPlatform::ListDirectory(const std::string& path, bool with_details,
                                           std::vector<DirEntry>* entries) {
   if (int error = Injected(FakeOp::kList, path)) return error;
-  return inner_.ListDirectory(path, with_details, entries);
+  return ForwardingPlatform::ListDirectory(path, with_details, entries);
 }
 
 std::string FaultInjectingPlatform::ReadLink(const std::string& path) {
   if (Injected(FakeOp::kReadLink, path) != 0) return std::string();
-  return inner_.ReadLink(path);
+  return ForwardingPlatform::ReadLink(path);
 }
 
 std::unique_ptr<FileLock> FaultInjectingPlatform::LockFile(const std::string& path, bool wait,
@@ -184,7 +184,7 @@ std::unique_ptr<FileLock> FaultInjectingPlatform::LockFile(const std::string& pa
     *busy = err == EWOULDBLOCK;
     return nullptr;
   }
-  return inner_.LockFile(path, wait, busy);
+  return ForwardingPlatform::LockFile(path, wait, busy);
 }
 
 }  // namespace frq

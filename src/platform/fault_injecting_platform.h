@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/forwarding_platform.h"
 
 namespace frq {
 
@@ -36,11 +36,11 @@ enum class FakeOp {
 // Whether `op` is one of the queries (a call that changes nothing and reads no file's content).
 bool IsQuery(FakeOp op);
 
-class FaultInjectingPlatform : public Platform {
+class FaultInjectingPlatform : public ForwardingPlatform {
  public:
   // Stands in front of `inner`, which must outlive it. (A pointer, so that wrapping another
   // FaultInjectingPlatform cannot be taken for a copy.)
-  explicit FaultInjectingPlatform(Platform* inner) : inner_(*inner) {}
+  explicit FaultInjectingPlatform(Platform* inner) : ForwardingPlatform(*inner) {}
   FaultInjectingPlatform(const FaultInjectingPlatform&) = delete;
   FaultInjectingPlatform& operator=(const FaultInjectingPlatform&) = delete;
 
@@ -57,19 +57,9 @@ class FaultInjectingPlatform : public Platform {
   // Counts one call and returns the error number it must fail with, or 0.
   int Injected(FakeOp op, const std::string& path);
 
-  bool ConsoleIsTerminal() override { return inner_.ConsoleIsTerminal(); }
-  bool ConsoleIsRead() override { return inner_.ConsoleIsRead(); }
-  int ConsoleWrite(std::string_view bytes) override { return inner_.ConsoleWrite(bytes); }
-  int ConsoleFlush() override { return inner_.ConsoleFlush(); }
-  void ConsoleClear() override { inner_.ConsoleClear(); }
-  void ConsoleMoveTo(int column, int row) override { inner_.ConsoleMoveTo(column, row); }
-  void ErrorWrite(std::string_view text) override { inner_.ErrorWrite(text); }
-  LocalTime Now() override { return inner_.Now(); }
-  int64_t MonotonicMs() override { return inner_.MonotonicMs(); }
-  void Pause(int milliseconds) override { inner_.Pause(milliseconds); }
-  const volatile std::sig_atomic_t* BreakFlag() override { return inner_.BreakFlag(); }
-
-  // Each call below counts as the kind named, on its path. A file opened for reading counts its
+  // The console, the clocks, IsSuperUser, CurrentDirectory and ChangeDirectory (the command
+  // line's -C is no file operation of a run) pass through uncounted. Each call below counts as
+  // the kind named, on its path. A file opened for reading counts its
   // reads as kRead, its InfoNow as kStat and its Seek as kSeek, on the path it was opened by.
   // kOpen.
   int OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) override;
@@ -87,9 +77,6 @@ class FaultInjectingPlatform : public Platform {
   int Stat(const std::string& path, FileInfo* info) override;
   // kStat.
   int StatLink(const std::string& path, FileInfo* info) override;
-  // Not counted.
-  bool IsSuperUser() override { return inner_.IsSuperUser(); }
-  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
   // kSync.
   int SyncDirectory(const std::string& path) override;
   // kList.
@@ -97,10 +84,6 @@ class FaultInjectingPlatform : public Platform {
                     std::vector<DirEntry>* entries) override;
   // kReadLink; a failed one tells of no link.
   std::string ReadLink(const std::string& path) override;
-  // Not counted: the command line's -C is no file operation of a run.
-  std::string ChangeDirectory(const std::string& path) override {
-    return inner_.ChangeDirectory(path);
-  }
   // kLock; a failed one gives no lock, and sets *busy when the failure is EWOULDBLOCK.
   std::unique_ptr<FileLock> LockFile(const std::string& path, bool wait, bool* busy) override;
 
@@ -108,7 +91,6 @@ class FaultInjectingPlatform : public Platform {
   // Counts one call and returns the errno value it must fail with, or 0.
   int InjectedErrno(FakeOp op, const std::string& path);
 
-  Platform& inner_;
   int operations_ = 0;
   int fail_nth_ = 0;
   int fail_nth_errno_ = 0;

@@ -1,0 +1,82 @@
+// ForwardingPlatform: a platform that passes every call on to another one. A layer that stands
+// in front of a platform (one that keeps what was read, one that makes calls fail) derives from
+// it and overrides only the calls it changes.
+#ifndef FRQTALLY_PLATFORM_FORWARDING_PLATFORM_H_
+#define FRQTALLY_PLATFORM_FORWARDING_PLATFORM_H_
+
+#include <csignal>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace frq {
+
+class ForwardingPlatform : public Platform {
+ public:
+  // Passes every call on to `inner`, which must outlive this platform.
+  explicit ForwardingPlatform(Platform& inner) : inner_(inner) {}
+  ForwardingPlatform(const ForwardingPlatform&) = delete;
+  ForwardingPlatform& operator=(const ForwardingPlatform&) = delete;
+
+  bool ConsoleIsTerminal() override { return inner_.ConsoleIsTerminal(); }
+  bool ConsoleIsRead() override { return inner_.ConsoleIsRead(); }
+  int ConsoleWrite(std::string_view bytes) override { return inner_.ConsoleWrite(bytes); }
+  int ConsoleFlush() override { return inner_.ConsoleFlush(); }
+  void ConsoleClear() override { inner_.ConsoleClear(); }
+  void ConsoleMoveTo(int column, int row) override { inner_.ConsoleMoveTo(column, row); }
+  void ErrorWrite(std::string_view text) override { inner_.ErrorWrite(text); }
+  LocalTime Now() override { return inner_.Now(); }
+  int64_t MonotonicMs() override { return inner_.MonotonicMs(); }
+  void Pause(int milliseconds) override { inner_.Pause(milliseconds); }
+  const volatile std::sig_atomic_t* BreakFlag() override { return inner_.BreakFlag(); }
+
+  int OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) override {
+    return inner_.OpenRead(path, file);
+  }
+  int Create(const std::string& path, uint32_t mode, std::unique_ptr<OutputFile>* file) override {
+    return inner_.Create(path, mode, file);
+  }
+  int OpenAppend(const std::string& path, std::unique_ptr<OutputFile>* file) override {
+    return inner_.OpenAppend(path, file);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return inner_.Rename(from, to);
+  }
+  int Remove(const std::string& path) override { return inner_.Remove(path); }
+  int Link(const std::string& from, const std::string& to) override {
+    return inner_.Link(from, to);
+  }
+  int Stat(const std::string& path, FileInfo* info) override { return inner_.Stat(path, info); }
+  int StatLink(const std::string& path, FileInfo* info) override {
+    return inner_.StatLink(path, info);
+  }
+  bool IsSuperUser() override { return inner_.IsSuperUser(); }
+  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
+  int SyncDirectory(const std::string& path) override { return inner_.SyncDirectory(path); }
+  int ListDirectory(const std::string& path, bool with_details,
+                    std::vector<DirEntry>* entries) override {
+    return inner_.ListDirectory(path, with_details, entries);
+  }
+  std::string ReadLink(const std::string& path) override { return inner_.ReadLink(path); }
+  std::string ChangeDirectory(const std::string& path) override {
+    return inner_.ChangeDirectory(path);
+  }
+  std::unique_ptr<FileLock> LockFile(const std::string& path, bool wait, bool* busy) override {
+    return inner_.LockFile(path, wait, busy);
+  }
+
+ protected:
+  Platform& inner() { return inner_; }
+  const Platform& inner() const { return inner_; }
+
+ private:
+  Platform& inner_;
+};
+
+}  // namespace frq
+
+#endif  // FRQTALLY_PLATFORM_FORWARDING_PLATFORM_H_
