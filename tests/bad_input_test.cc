@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -26,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using test::RecordingPlatform;
 
 const char kUtilsList[] = "UTIL1.ZIP [007] first utility\r\nUTIL2.ZIP [000] second utility\r\n";
 const char kNodesList[] = "NODELIST.Z12 [002] nodelist\r\n";
@@ -69,17 +71,6 @@ std::string RandomBytes(size_t size, bool ctrl_z) {
   }
   return bytes;
 }
-
-// The test double, recording every directory it lists.
-class RecordingPlatform : public FakePlatform {
- public:
-  int ListDirectory(const std::string& path, bool with_details,
-                    std::vector<DirEntry>* entries) override {
-    listed.insert(fs::weakly_canonical(path).string());
-    return FakePlatform::ListDirectory(path, with_details, entries);
-  }
-  std::set<std::string> listed;
-};
 
 // The control characters among `console` bytes, other than BEL and LF, as their codes.
 std::vector<int> StrayControls(const std::string& console) {
@@ -321,7 +312,8 @@ TEST(BadInputTest, HostileRequestsStayInsideTheListedDirectories) {
   for (const std::string& listed : platform.listed) {
     EXPECT_EQ(allowed.count(listed), 1u) << "listed " << listed;
   }
-  EXPECT_EQ(platform.listed.count(root + "/files/utils"), 1u);
+  EXPECT_EQ(std::count(platform.listed.begin(), platform.listed.end(), root + "/files/utils"),
+            1);
   EXPECT_EQ(dir.Read("outside/FILES.BBS"), "SECRET.TXT [000] never counted\r\n");
   EXPECT_EQ(dir.Read("files/utils/FILES.BBS"),
             "UTIL1.ZIP [008] first utility\r\nUTIL2.ZIP [000] second utility\r\n");

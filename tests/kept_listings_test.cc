@@ -166,17 +166,6 @@ TEST(KeptListingsTest, AtEveryOperationOfARunTheKeptViewIsTheDisk) {
   EXPECT_EQ(CounterOf(area1, Filler(kSessions)), "[001]");
 }
 
-// Records every directory listed, under its canonical path.
-class RecordingPlatform : public FakePlatform {
- public:
-  int ListDirectory(const std::string& path, bool with_details,
-                    std::vector<DirEntry>* entries) override {
-    ++listed[fs::weakly_canonical(path).string()];
-    return FakePlatform::ListDirectory(path, with_details, entries);
-  }
-  std::map<std::string, int> listed;
-};
-
 TEST(KeptListingsTest, ARunListsEachDirectoryOnceWhateverSpellingsAndRequestsLeadToIt) {
   TempDir dir;
   WriteNode(dir, {"AREA1", "area1\\", "Area2", "AREA2\\"});
@@ -185,7 +174,9 @@ TEST(KeptListingsTest, ARunListsEachDirectoryOnceWhateverSpellingsAndRequestsLea
   // Two passes wrote in both directories; the run's own files were added to what it kept.
   EXPECT_NE(dir.Read("AREA1/FILES.BAK"), "<missing>");
   const std::string root = fs::weakly_canonical(dir.path()).string();
-  EXPECT_EQ(platform.listed,
+  std::map<std::string, int> listed;
+  for (const std::string& path : platform.listed) ++listed[path];
+  EXPECT_EQ(listed,
             (std::map<std::string, int>{{root, 1}, {root + "/AREA1", 1}, {root + "/area2", 1}}));
 }
 

@@ -126,4 +126,15 @@ std::vector<std::string> OwnFilesIn(const std::string& dir) {
          << "\n  does not end with: " << ::testing::PrintToString(tail);
 }
 
+int RecordingPlatform::ListDirectory(const std::string& path, bool with_details,
+                                     std::vector<DirEntry>* entries) {
+  listed.push_back(fs::weakly_canonical(path).string());
+  return FakePlatform::ListDirectory(path, with_details, entries);
+}
+
+int RecordingPlatform::OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) {
+  opened.push_back(fs::weakly_canonical(path).string());
+  return FakePlatform::OpenRead(path, file);
+}
+
 }  // namespace frq::test

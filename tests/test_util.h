@@ -85,6 +85,17 @@ std::vector<std::string> OwnFilesIn(const std::string& dir);
 // Succeeds when `text` ends with `tail`; else shows both.
 ::testing::AssertionResult EndsWith(const std::string& text, const std::string& tail);
 
+// The test double, recording every directory it lists and every file it opens for reading, in
+// order, each under its canonical path.
+class RecordingPlatform : public FakePlatform {
+ public:
+  int ListDirectory(const std::string& path, bool with_details,
+                    std::vector<DirEntry>* entries) override;
+  int OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) override;
+  std::vector<std::string> listed;
+  std::vector<std::string> opened;
+};
+
 // A run context on a FakePlatform, for testing single steps.
 struct FakeRun {
   FakePlatform platform;

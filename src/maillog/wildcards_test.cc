@@ -239,28 +239,12 @@ TEST(WildcardsTest, FailedReadOfTheListEndsTheRunInTheExpansion) {
   }
 }
 
-// Records every directory listed and every file opened for reading.
-class RecordingPlatform : public FakePlatform {
- public:
-  int ListDirectory(const std::string& path, bool with_details,
-                    std::vector<DirEntry>* entries) override {
-    listed.push_back(path);
-    return FakePlatform::ListDirectory(path, with_details, entries);
-  }
-  int OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) override {
-    opened.push_back(path);
-    return FakePlatform::OpenRead(path, file);
-  }
-  std::vector<std::string> listed;
-  std::vector<std::string> opened;
-};
-
 TEST(WildcardsTest, RequestsThatNameAPathAreNotSearched) {
   for (const std::string request : {"..\\SECRET\\*.TXT", "../SECRET/*.TXT", "SUB\\*.TXT", "SUB/*",
                                     "C:*.TXT", "C:\\*.TXT", "\\*", "/*", "..*\\*"}) {
     SCOPED_TRACE(request);
     test::TempDir dir;
-    RecordingPlatform platform;
+    test::RecordingPlatform platform;
     RunContext ctx(platform, {});
     dir.Write("files/sub/inner.txt", "");
     dir.Write("secret/s.txt", "");

@@ -19,22 +19,6 @@
 namespace frq {
 namespace {
 
-// Counts the listings and opens that reach the disk.
-class CountingPlatform : public FakePlatform {
- public:
-  int ListDirectory(const std::string& path, bool with_details,
-                    std::vector<DirEntry>* entries) override {
-    ++listings;
-    return FakePlatform::ListDirectory(path, with_details, entries);
-  }
-  int OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) override {
-    ++opens;
-    return FakePlatform::OpenRead(path, file);
-  }
-  int listings = 0;
-  int opens = 0;
-};
-
 std::vector<std::string> NamesOf(const DirListing& listing) {
   std::vector<std::string> names;
   for (const auto& [name, entry] : listing.entries()) names.push_back(name);
@@ -84,7 +68,7 @@ TEST(CachingPlatformTest, EveryChangeOfTheRunIsSeenInTheKeptListing) {
   dir.Write("area/FILES.BAK", "old backup");
   dir.Write("other/x", "");
   ASSERT_EQ(symlink("../other/made-by-append", "area/LOG"), 0);
-  CountingPlatform fake;
+  test::RecordingPlatform fake;
   CachingPlatform cache(fake);
   std::unique_ptr<OutputFile> file;
   const std::vector<std::pair<std::string, std::function<void()>>> changes = {
@@ -120,13 +104,13 @@ TEST(CachingPlatformTest, EveryChangeOfTheRunIsSeenInTheKeptListing) {
   EXPECT_EQ(cache.List("area", true, &listing), 0);
   EXPECT_EQ(listing->entries().at("FILES.BBS").size, 8);
   // Two listings of each directory at the start, and one with details after every change.
-  EXPECT_EQ(fake.listings, 2 + 2 * static_cast<int>(changes.size()));
+  EXPECT_EQ(fake.listed.size(), 2 + 2 * changes.size());
 }
 
 TEST(CachingPlatformTest, OneListingPerDirectoryWhateverTheSpelling) {
   test::TempDir dir;
   dir.Write("area/a", "");
-  CountingPlatform fake;
+  test::RecordingPlatform fake;
   CachingPlatform cache(fake);
   const DirListing* listing = nullptr;
   for (const std::string& path :
@@ -134,11 +118,11 @@ TEST(CachingPlatformTest, OneListingPerDirectoryWhateverTheSpelling) {
     ASSERT_EQ(cache.List(path, false, &listing), 0) << path;
     EXPECT_EQ(NamesOf(*listing), (std::vector<std::string>{".", "..", "a"}));
   }
-  EXPECT_EQ(fake.listings, 1);
+  EXPECT_EQ(fake.listed.size(), 1u);
   EXPECT_EQ(cache.List("area/a", false, &listing), kErrorPathNotFound);
   EXPECT_NE(cache.List("nowhere", false, &listing), 0);
   EXPECT_NE(cache.List("nowhere", false, &listing), 0);
-  EXPECT_EQ(fake.listings, 1);
+  EXPECT_EQ(fake.listed.size(), 1u);
 }
 
 TEST(CachingPlatformTest, ASpellingThroughANameThatChangedIsLookedUpAgain) {
@@ -190,7 +174,7 @@ TEST(CachingPlatformTest, AnotherCurrentDirectoryGivesRelativeSpellingsTheirNewM
 TEST(CachingPlatformTest, SmallFilesAreReadOnceUntilTheRunChangesSomething) {
   test::TempDir dir;
   dir.Write("DIRS.LST", "AREA\r\n");
-  CountingPlatform fake;
+  test::RecordingPlatform fake;
   CachingPlatform cache(fake);
   auto read = [&](const std::string& path) {
     std::unique_ptr<InputFile> file;
@@ -205,20 +189,20 @@ TEST(CachingPlatformTest, SmallFilesAreReadOnceUntilTheRunChangesSomething) {
   };
   EXPECT_EQ(read("DIRS.LST"), "AREA\r\n");
   EXPECT_EQ(read("DIRS.LST"), "AREA\r\n");
-  EXPECT_EQ(fake.opens, 1);
+  EXPECT_EQ(fake.opened.size(), 1u);
   // The run writes a file (any file): what was read whole is read again.
   std::unique_ptr<OutputFile> out;
   ASSERT_EQ(cache.Create("DIRS.LST", kDefaultFileMode, &out), 0);
   out->Write("OTHER\r\n");
   out->Close();
   EXPECT_EQ(read("DIRS.LST"), "OTHER\r\n");
-  EXPECT_EQ(fake.opens, 2);
+  EXPECT_EQ(fake.opened.size(), 2u);
   // A file whose read fails is not kept.
   fake.FailOn(FakeOp::kRead, "DIRS.LST", EIO);
   EXPECT_EQ(cache.Remove("NONE"), kErrorFileNotFound);
   EXPECT_EQ(read("DIRS.LST"), "error " + std::to_string(kErrorDiskRead));
   EXPECT_EQ(read("DIRS.LST"), "error " + std::to_string(kErrorDiskRead));
-  EXPECT_EQ(fake.opens, 4);
+  EXPECT_EQ(fake.opened.size(), 4u);
   std::unique_ptr<InputFile> file;
   EXPECT_EQ(cache.OpenReadKept("MISSING", &file), kErrorFileNotFound);
 }
