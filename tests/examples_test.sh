@@ -7,14 +7,7 @@ set -u
 bin=${1:?usage: examples_test.sh FRQTALLY_BINARY SOURCE_DIR}
 src=${2:?usage: examples_test.sh FRQTALLY_BINARY SOURCE_DIR}
 case "$bin" in /*) ;; *) bin=$PWD/$bin ;; esac
-skip=77  # ctest: skipped
-[ -n "${FRQTALLY_NO_SKIP:-}" ] && skip=1  # CI: a missing tool is a failure
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/script_prelude.sh"
 
 # The cron line: the same in the README and in the example file.
 readme=$(grep -F '/usr/bin/frqtally' "$src/README.md" | grep '^\*/15 ')

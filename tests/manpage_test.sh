@@ -5,21 +5,8 @@
 set -u
 src=${1:?usage: manpage_test.sh SOURCE_DIR}
 page=$src/doc/frqtally.1
-skip=77  # ctest: skipped
-[ -n "${FRQTALLY_NO_SKIP:-}" ] && skip=1  # CI: a missing tool is a failure
-
-for tool in groff man; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (Debian: groff-base, man-db)"
-    exit $skip
-  fi
-done
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/script_prelude.sh"
+need_tools "Debian: groff-base, man-db" groff man
 
 groff -man -ww -z "$page" 2>"$tmp/groff.err"
 [ -s "$tmp/groff.err" ] && fail "groff warns:" && cat "$tmp/groff.err"

@@ -9,12 +9,7 @@ bin=${1:?usage: messages_test.sh FRQTALLY_BINARY}
 case "$bin" in /*) ;; *) bin=$PWD/$bin ;; esac
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/node_fixture.sh"
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$here/script_prelude.sh"
 bel=$(printf '\a')
 
 run() {  # run NODE: frqtally in NODE, output to NODE.out, exit code in $code

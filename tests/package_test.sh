@@ -8,21 +8,8 @@ set -u
 build=${1:?usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION}
 src=${2:?usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION}
 version=${3:?usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION}
-skip=77  # ctest: skipped
-[ -n "${FRQTALLY_NO_SKIP:-}" ] && skip=1  # CI: a missing tool is a failure
-
-for tool in cpack dpkg-deb dpkg-shlibdeps file lintian; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (Debian: cmake, dpkg, dpkg-dev, file, lintian)"
-    exit $skip
-  fi
-done
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/script_prelude.sh"
+need_tools "Debian: cmake, dpkg, dpkg-dev, file, lintian" cpack dpkg-deb dpkg-shlibdeps file lintian
 
 # The package goes to the temporary directory, not into the build directory.
 if ! (cd "$tmp" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out") \

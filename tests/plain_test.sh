@@ -9,12 +9,7 @@ version=${2:?usage: plain_test.sh FRQTALLY_BINARY VERSION}
 case "$bin" in /*) ;; *) bin=$PWD/$bin ;; esac
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/node_fixture.sh"
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$here/script_prelude.sh"
 make_node "$tmp/node"
 
 run() {  # run OUTPUT_FILE: frqtally in the node, stdout to the file, as on a terminal otherwise

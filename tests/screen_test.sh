@@ -10,18 +10,9 @@ version=${2:?usage: screen_test.sh FRQTALLY_BINARY VERSION}
 case "$bin" in /*) ;; *) bin=$PWD/$bin ;; esac
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/node_fixture.sh"
-skip=77  # ctest: skipped
-[ -n "${FRQTALLY_NO_SKIP:-}" ] && skip=1  # CI: a missing tool is a failure
+. "$here/script_prelude.sh"
+need_tools "Debian: tmux" tmux
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed (Debian: tmux)"
-  exit $skip
-fi
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-tmp=$(mktemp -d)
 # A tmux server of our own, on a socket in the temporary directory, without any user config.
 tmux_() { tmux -S "$tmp/tmux.socket" -f /dev/null "$@"; }
 trap 'tmux_ kill-server 2>/dev/null; rm -rf "$tmp"' EXIT

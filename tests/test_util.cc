@@ -107,6 +107,15 @@ std::vector<std::string> EmptyLogTexts(const std::string& log_file) {
   return {"Processing " + log_file, kStoringLastEvent, kNoNewFiles};
 }
 
+void ExpectEmptyLogRunRows(const FakePlatform& platform) {
+  EXPECT_EQ(platform.Row(5), "Reading FRQTALLY.CTL...done.");
+  EXPECT_EQ(platform.Row(6), kStoringLastEvent);
+  EXPECT_EQ(platform.Row(7), kNoNewFiles);
+  EXPECT_EQ(platform.Row(8), "");
+  EXPECT_EQ(platform.Row(9), kDoneProcessing);
+  EXPECT_EQ(platform.Row(10), "Exiting with errorlevel 0");
+}
+
 std::vector<std::string> OwnFilesIn(const std::string& dir) {
   std::vector<std::string> names;
   std::error_code ignored;

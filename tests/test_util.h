@@ -74,6 +74,10 @@ inline constexpr char kDoneProcessing[] = "Done processing log. Have a good freq
 // progress text of the session scan is only drawn once a line has been read.)
 std::string EmptyLogPlain();
 
+// Checks the screen rows of a run that reads the control file and then an empty log to its
+// end: "Reading FRQTALLY.CTL...done." on row 5, the reader's rows, and the exit report on row 10.
+void ExpectEmptyLogRunRows(const FakePlatform& platform);
+
 // The activity-log texts of an empty log's reading, for the mailer log that the control file
 // names `log_file` (as FRQTALLY.CTL upper-cases it).
 std::vector<std::string> EmptyLogTexts(const std::string& log_file);

@@ -66,6 +66,19 @@ class UpdateFilesBBSTest : public ::testing::Test {
   test::FakeRun run_;
 };
 
+// A node of one case's own, with FREQDIRS.LST naming FILES and an older FILES.BAK there; giving
+// the old list the name FILES.BAK fails with `link_errno` (0: it does not).
+struct CaseNode {
+  explicit CaseNode(int link_errno) {
+    dir.Write("FREQDIRS.LST", CrLf({"FILES"}));
+    dir.Write("FILES/FILES.BAK", "an older backup");
+    run.ctx.settings.freq_dirslist = "FREQDIRS.LST";
+    if (link_errno != 0) run.platform.FailOn(FakeOp::kLink, "FILES.BAK", link_errno);
+  }
+  test::TempDir dir;
+  test::FakeRun run;
+};
+
 struct BackupCase {
   std::string why;
   int link_errno;  // 0: the file system gives the old list a second name
@@ -79,13 +92,10 @@ TEST_F(UpdateFilesBBSTest, TheFirstPassKeepsTheOldListAsFilesBak) {
   };
   for (const BackupCase& c : cases) {
     SCOPED_TRACE(c.why);
-    test::TempDir dir;
-    dir.Write("FREQDIRS.LST", CrLf({"FILES"}));
+    CaseNode node(c.link_errno);
+    test::TempDir& dir = node.dir;
     dir.Write("FILES/FILES.BBS", kList);
-    dir.Write("FILES/FILES.BAK", "an older backup");
-    test::FakeRun run;
-    run.ctx.settings.freq_dirslist = "FREQDIRS.LST";
-    if (c.link_errno != 0) run.platform.FailOn(FakeOp::kLink, "FILES.BAK", c.link_errno);
+    test::FakeRun& run = node.run;
     Transaction transaction(run.ctx);
     FreqTally tally;
     tally.Count("A.ZIP");
@@ -167,14 +177,11 @@ TEST_F(UpdateFilesBBSTest, AListThatIsASymbolicLinkIsRewrittenWhereItPoints) {
   };
   for (const LinkedListCase& c : cases) {
     SCOPED_TRACE(c.why);
-    test::TempDir dir;
-    dir.Write("FREQDIRS.LST", CrLf({"FILES"}));
+    CaseNode node(c.link_errno);
+    test::TempDir& dir = node.dir;
     dir.Write("SHARED/AREA.BBS", kList);
-    dir.Write("FILES/FILES.BAK", "an older backup");
     ASSERT_EQ(symlink("../SHARED/AREA.BBS", "FILES/FILES.BBS"), 0);
-    test::FakeRun run;
-    run.ctx.settings.freq_dirslist = "FREQDIRS.LST";
-    if (c.link_errno != 0) run.platform.FailOn(FakeOp::kLink, "FILES.BAK", c.link_errno);
+    test::FakeRun& run = node.run;
     Transaction transaction(run.ctx);
     FreqTally tally;
     tally.Count("A.ZIP");

@@ -74,12 +74,7 @@ TEST(ReadCtlTest, UnknownKeysAreReportedWithTheirLineNumbersAndTheRunGoesOn) {
   EXPECT_EQ(row6_at_done, row6);
   // The run goes on: the mailer log reader's first line covers the messages on row 6, and the
   // exit report follows the reader's lines.
-  EXPECT_EQ(platform.Row(5), "Reading FRQTALLY.CTL...done.");
-  EXPECT_EQ(platform.Row(6), test::kStoringLastEvent);
-  EXPECT_EQ(platform.Row(7), test::kNoNewFiles);
-  EXPECT_EQ(platform.Row(8), "");
-  EXPECT_EQ(platform.Row(9), test::kDoneProcessing);
-  EXPECT_EQ(platform.Row(10), "Exiting with errorlevel 0");
+  test::ExpectEmptyLogRunRows(platform);
   EXPECT_EQ(platform.Row(11), "");
   EXPECT_EQ(dir.Read("FRQTALLY.LOG"), Logged({
                                           kFiringUp,

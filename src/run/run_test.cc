@@ -93,13 +93,8 @@ TEST(MainTest, ANormalRunClearsTheScreenAndAppendsItsLinesToTheLog) {
   EXPECT_EQ(platform.Row(2), kBannerLine);
   EXPECT_NE(platform.Row(3), "");  // the maker's notice
   EXPECT_EQ(platform.Row(4), kTestingLine);
-  EXPECT_EQ(platform.Row(5), "Reading FRQTALLY.CTL...done.");
   // The mailer log reader's rows: the log is empty.
-  EXPECT_EQ(platform.Row(6), test::kStoringLastEvent);
-  EXPECT_EQ(platform.Row(7), test::kNoNewFiles);
-  EXPECT_EQ(platform.Row(8), "");
-  EXPECT_EQ(platform.Row(9), test::kDoneProcessing);
-  EXPECT_EQ(platform.Row(10), "Exiting with errorlevel 0");
+  test::ExpectEmptyLogRunRows(platform);
   for (int row = 11; row <= FakePlatform::kRows; ++row) EXPECT_EQ(platform.Row(row), "") << row;
   EXPECT_EQ(platform.bells, 0);
   EXPECT_TRUE(platform.pauses.empty());
