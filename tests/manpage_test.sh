@@ -1,11 +1,22 @@
 #!/bin/sh
 # The manual page: renders without a warning from groff or man, fits an 80-column terminal, and
-# documents every control-file key and every exit code that the program has.
-# Usage: manpage_test.sh SOURCE_DIR
+# documents every control-file key and every exit code that the program has. Every version it
+# names is the project's (CMakeLists.txt, given as VERSION).
+# Usage: manpage_test.sh SOURCE_DIR VERSION
 set -u
-src=${1:?usage: manpage_test.sh SOURCE_DIR}
+src=${1:?usage: manpage_test.sh SOURCE_DIR VERSION}
+version=${2:?usage: manpage_test.sh SOURCE_DIR VERSION}
 page=$src/doc/frqtally.1
 . "$(dirname "$0")/script_prelude.sh"
+
+# The version in the header line and wherever the page names the program with one; checked
+# before the tools are looked for, since it needs none.
+th_version=$(sed -n 's/^\.TH .*"frqtally \([0-9.]*\)".*/\1/p' "$page")
+[ "$th_version" = "$version" ] || fail ".TH names version '$th_version', the project $version"
+others=$(grep -noE '(frqtally|FRQTALLY) [0-9]+(\.[0-9]+)+' "$page" | awk -v v="$version" '$2 != v')
+[ -z "$others" ] || fail "versions other than $version:" "$others"
+[ $failures -eq 0 ] || exit 1
+
 need_tools "Debian: groff-base, man-db" groff man
 
 groff -man -ww -z "$page" 2>"$tmp/groff.err"
