@@ -312,8 +312,7 @@ TEST(BadInputTest, HostileRequestsStayInsideTheListedDirectories) {
   for (const std::string& listed : platform.listed) {
     EXPECT_EQ(allowed.count(listed), 1u) << "listed " << listed;
   }
-  EXPECT_EQ(std::count(platform.listed.begin(), platform.listed.end(), root + "/files/utils"),
-            1);
+  EXPECT_EQ(std::count(platform.listed.begin(), platform.listed.end(), root + "/files/utils"), 1);
   EXPECT_EQ(dir.Read("outside/FILES.BBS"), "SECRET.TXT [000] never counted\r\n");
   EXPECT_EQ(dir.Read("files/utils/FILES.BBS"),
             "UTIL1.ZIP [008] first utility\r\nUTIL2.ZIP [000] second utility\r\n");
