@@ -74,8 +74,11 @@ class LogReader {
   void WriteHint(const LinePlace& event);
   // The session scan; true when the log ends inside a session, which is left to the next run.
   bool ScanSessions(bool fresh_in_hand);
-  // Collects the session's requests from the request line in line_; false when the log ended.
-  bool CollectRequests();
+  // How the request part of a session ends: at the collection end line (the first transfer),
+  // at a session end line before any transfer, or with the log.
+  enum class RequestPart { kTransfers, kSessionEnd, kLogEnd };
+  // Collects the session's requests from the request line in line_.
+  RequestPart CollectRequests();
   // Matches the transfer part against the requests; its deliveries go into the tally at the
   // session end line. False when the log ended first.
   bool MatchDeliveries();
@@ -193,7 +196,9 @@ bool LogReader::ScanSessions(bool fresh_in_hand) {
     ctx_.console.UpdateProgress(line_counter_);
     if (!requesting_.In(reader_, line_)) continue;
     last_event_.SessionBegins();
-    bool more = CollectRequests() && MatchDeliveries();
+    RequestPart part = CollectRequests();
+    bool more = part == RequestPart::kSessionEnd ||
+                (part == RequestPart::kTransfers && MatchDeliveries());
     // The notices of a session (wildcards, magic names, a full tally) end the line counter
     // on the console; it goes on, so that its final state is what stays.
     ctx_.console.ResumeProgress(line_counter_);
@@ -201,25 +206,28 @@ bool LogReader::ScanSessions(bool fresh_in_hand) {
   }
 }
 
-bool LogReader::CollectRequests() {
+LogReader::RequestPart LogReader::CollectRequests() {
   requests_.clear();
   requests_.push_back(RequestedName(line_));
-  bool log_ended = false;
-  for (;;) {
-    if (!ScanNextLine()) {
-      log_ended = true;
-      break;
-    }
+  RequestPart end = RequestPart::kLogEnd;
+  while (ScanNextLine()) {
     if (requesting_.In(reader_, line_)) {
       requests_.push_back(RequestedName(line_));
     } else if (IsCollectionEnd(line_)) {
+      end = RequestPart::kTransfers;
+      break;
+    } else if (ClassifyTransfer(line_).kind == TransferLine::kSessionEnd) {
+      // A session that ends before any transfer (every file it asked for was missing) has
+      // sent nothing; its requests go with it, so that no delivery of a later session is
+      // matched against them and the session is never taken for one still going on.
+      end = RequestPart::kSessionEnd;
       break;
     }
   }
-  // The collection end line stays in line_: resolving reads other files, never the log.
+  // The line that ended the part stays in line_: resolving reads other files, never the log.
   ResolveMagicNames(ctx_, requests_);
   ExpandWildcards(ctx_, requests_);
-  return !log_ended;
+  return end;
 }
 
 bool LogReader::MatchDeliveries() {

@@ -179,6 +179,19 @@ TEST_F(ReadLogTest, AnAllOldLogGivesTheNoNewEventsReport) {
   EXPECT_FALSE(dir_.Exists("FILES/FILES.BAK"));
 }
 
+// A remote that asked only for files the node does not have: its session ends at its end line,
+// so the next run over the same log has nothing new instead of finding it still going on.
+TEST_F(ReadLogTest, ASessionWithoutTransfersIsOverAtItsEndLine) {
+  const std::string end = "12/07 10:00:03 \xFE End of call";
+  WriteLog({"12/07 10:00:01 Requesting NOSUCH.ZIP", "12/07 10:00:02 Requesting FILES.ZIP", end});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_FALSE(Logged("Session still in progress at the end of the log: left for the next run"));
+  EXPECT_EQ(dir_.Read("LOGEVENT.DAT"), "712 100003");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(Logged("No new events were found in T-MAIL.LOG"));
+  EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), List(0, 0, 0, 0));
+}
+
 struct SearchCase {
   std::string why;
   std::optional<std::string> event_info;  // the file's content; nothing: no file
@@ -397,13 +410,18 @@ TEST_F(ReadLogTest, SessionScan) {
         "12/07 10:00:04 ZS BIG.ARJ 1 OK:", "12/07 10:00:05 " + kEnd + " End of call"},
        "1 0 0 0",
        "712 100005"},
-      {"a session end before the collection end: the collection runs on into the next session",
+      {"a session that ends before any transfer takes its requests with it",
        {"12/07 10:00:01 Requesting FILES.ZIP", "12/07 10:00:02 " + kEnd + " End of call",
         "12/07 10:00:03 Requesting BIG.ARJ",
         "12/07 10:00:04 ZS FILES.ZIP 1 OK:", "12/07 10:00:05 ZS BIG.ARJ 1 OK:",
         "12/07 10:00:06 " + kEnd + " End of call"},
-       "1 0 1 0",
+       "0 0 1 0",
        "712 100006"},
+      {"... and is over, not left for the next run, when the log ends after it",
+       {"12/07 10:00:01 Requesting FILES.ZIP", "12/07 10:00:02 Requesting BIG.ARJ",
+        "12/07 10:00:03 " + kEnd + " End of call"},
+       "0 0 0 0",
+       "712 100003"},
       {"two blanks between date and time: no collection end, though a transfer when matched",
        {"12/07 10:00:01 Requesting FILES.ZIP", "12/07 10:00:02 Requesting BIG.ARJ",
         "12/07  10:00:03 ZS FILES.ZIP 1 OK:", "12/07 10:00:04 ZS BIG.ARJ 1 OK:",
