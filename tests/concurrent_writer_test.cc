@@ -52,15 +52,16 @@ TEST_F(ConcurrentWriterTest, LinesAddedDuringTheRewriteAreKept) {
   FakePlatform fake;
   int area2_passes = 0;
   bool first_added = false, later_added = false;
-  // The other program writes just when a new list is being written.
+  // The other program writes just when the first new list is being written, and when the
+  // second pass comes to the directory.
   fake.on_operation = [&](FakeOp op, const std::string& path) {
     if (op == FakeOp::kRename && Is(path, "area2", ".BBS")) ++area2_passes;
-    if (op != FakeOp::kWrite) return;
-    if (!first_added && Is(path, "AREA1", ".NEW")) {
+    if (!first_added && op == FakeOp::kWrite && Is(path, "AREA1", ".NEW")) {
       Append(dir.path() + "/AREA1/FILES.BBS", first);
       first_added = true;
     }
-    if (!later_added && area2_passes == 1 && Is(path, "area2", ".NEW")) {
+    if (!later_added && area2_passes == 1 && op == FakeOp::kStat &&
+        fs::path(path).filename() == "area2") {
       Append(dir.path() + "/area2/FILES.BBS", later);
       later_added = true;
     }
@@ -142,8 +143,9 @@ TEST_F(ConcurrentWriterTest, ListThatKeepsChangingIsLeftAsTheOtherProgramMadeIt)
     added += line;
   };
   ASSERT_EQ(Main(fake, {}), 0) << fake.transcript;
-  // One new list a pass, then a few tries at the commit.
-  EXPECT_EQ(tries, clean.passes() + 3);
+  // The first pass's new list (the later passes work on it in memory), then a few tries at
+  // the commit.
+  EXPECT_EQ(tries, 1 + 3);
   EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean.lists[0].front() + added);
   EXPECT_FALSE(dir.Exists("AREA1/FILES.BAK"));
   EXPECT_EQ(OwnFilesIn(dir.path() + "/AREA1"), std::vector<std::string>{});

@@ -3,8 +3,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 
+#include "config/settings.h"
+#include "filelist/counter_field.h"
+#include "filelist/list_rewrite.h"
+#include "filelist/run_record.h"
 #include "run/run.h"
 #include "test_util.h"
 
@@ -59,7 +64,16 @@ std::string MailerLog() {
   return log;
 }
 
-std::string ReadOrMissing(const fs::path& path) { return ReadFile(path.string()); }
+// The directory of the node that `path` is or lies in, or -1.
+int AreaOfPath(const std::string& path) {
+  fs::path p(path);
+  for (size_t a = 0; a < kAreaDirs.size(); ++a) {
+    if (p.filename() == kAreaDirs[a] || p.parent_path().filename() == kAreaDirs[a]) {
+      return static_cast<int>(a);
+    }
+  }
+  return -1;
+}
 
 }  // namespace
 
@@ -133,25 +147,44 @@ CleanRun RecordCleanRun() {
     }
     shown = fake.transcript.size();
   };
+  // A pass opens the directory list and ends with the read that finds its end, after the
+  // directories; the run record holds the tally of every pass until the run removes it.
+  bool in_pass = false, visited = false;
+  std::string run_record;
   fake.on_operation = [&](FakeOp op, const std::string& path) {
     clean.trace.push_back(FileOperation{op, path});
     if (op == FakeOp::kWrite && fs::path(path).filename() == "FRQTALLY.LOG") {
       clean.log_sizes.push_back(static_cast<size_t>(fs::file_size(path)));
     }
-    // A pass ends in a directory when its new list replaces the run's pending one.
-    fs::path target(path);
-    std::string name = target.filename().string();
-    if (op != FakeOp::kRename || name.rfind("FRQTY$!$.", 0) != 0 || !name.ends_with(".BBS")) {
-      return;
+    std::string name = fs::path(path).filename().string();
+    if (name == "DIRS.LST" && op == FakeOp::kOpen) {
+      in_pass = true;
+      visited = false;
+    } else if (name == "DIRS.LST" && op == FakeOp::kRead && in_pass && visited) {
+      in_pass = false;
+      for (std::vector<int>& ends : clean.pass_ops) {
+        ends.push_back(static_cast<int>(clean.trace.size()));
+      }
+    } else if (in_pass && AreaOfPath(path) >= 0) {
+      visited = true;
     }
-    for (size_t a = 0; a < kAreaDirs.size(); ++a) {
-      if (target.parent_path().filename() != kAreaDirs[a]) continue;
-      std::string next = name.substr(0, name.size() - 3) + "NEW";
-      clean.lists[a].push_back(ReadOrMissing(target.parent_path() / next));
-      clean.pass_ops[a].push_back(static_cast<int>(clean.trace.size()));
-    }
+    if (op == FakeOp::kDelete && name.ends_with(".run")) run_record = ReadFile(path);
   };
   clean.errorlevel = Main(fake, {});
+  // The list of every pass: the one before, through that pass's tally, as the run makes it.
+  std::set<int> passes;
+  for (int pass = 1; pass <= clean.passes(); ++pass) passes.insert(pass);
+  const RunRecord record = ParseRunRecord(run_record, passes);
+  for (size_t a = 0; a < kAreaDirs.size(); ++a) {
+    for (int pass : passes) {
+      const FreqTally& tally = record.passes.at(pass);
+      bool changed = false;
+      clean.lists[a].push_back(EditKeptList(
+          clean.lists[a].back(),
+          [&](std::string_view line) { return UpdateEntryLine(line, tally, Settings()); },
+          &changed));
+    }
+  }
   clean.event_info_after = dir.Read("LOGEVENT.DAT");
   clean.activity_log = dir.Read("FRQTALLY.LOG");
   {

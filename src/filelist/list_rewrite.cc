@@ -2,7 +2,9 @@
 // place with FILES.BAK.
 #include "filelist/list_rewrite.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <memory>
 
 #include "filelist/content_hash.h"
@@ -33,6 +35,49 @@ class HashingInput : public InputFile {
   InputFile& file_;
   ContentHash hash_;
 };
+
+// An input file over a text in memory.
+class TextInput : public InputFile {
+ public:
+  explicit TextInput(const std::string& text) : text_(text) {}
+  long Read(char* buffer, size_t size, int*) override {
+    size_t n = std::min(size, text_.size() - pos_);
+    std::memcpy(buffer, text_.data() + pos_, n);
+    pos_ += n;
+    return static_cast<long>(n);
+  }
+  FileInfo Info() const override {
+    FileInfo info;
+    info.is_regular = true;
+    info.size = static_cast<int64_t>(text_.size());
+    return info;
+  }
+  int Seek(uint64_t offset) override {
+    pos_ = std::min(static_cast<size_t>(offset), text_.size());
+    return 0;
+  }
+
+ private:
+  const std::string& text_;
+  size_t pos_ = 0;
+};
+
+// Hands every line of `reader` through `edit` to `write`, each with its line end: the first
+// line decides, a list with LF line ends keeps them, any other gets CR LF. Sets *changed when
+// the edit changed a line.
+template <typename W>
+void EditLines(TextReader& reader, const LineEdit& edit, W write, bool* changed) {
+  std::string line;
+  LineEnd end;
+  const char* line_end = nullptr;
+  while (reader.ReadWholeLine(&line, &end)) {
+    if (line_end == nullptr) line_end = end == LineEnd::kLf ? "\n" : "\r\n";
+    std::string edited = edit(line);
+    if (edited != line) *changed = true;
+    write(edited);
+    write(line_end);
+  }
+}
 
 // Reads what is left of `in`, handing each block to `each`.
 template <typename F>
@@ -96,7 +141,7 @@ LineEdit PassesEdit(RunContext& ctx, const std::vector<const FreqTally*>& passes
 
 RewriteResult RewriteList(RunContext& ctx, const std::string& from, const std::string& into,
                           const std::string& pending, const LineEdit& edit, const FileInfo* like,
-                          ReadList* read) {
+                          ReadList* read, std::string* kept, size_t kept_max) {
   std::unique_ptr<InputFile> old;
   read->open_error = ctx.platform.OpenRead(from, &old);
   if (read->open_error != 0) return RewriteResult::kCannotOpen;
@@ -109,20 +154,36 @@ RewriteResult RewriteList(RunContext& ctx, const std::string& from, const std::s
   }
   HashingInput hashed(*old);
   TextReader reader(hashed);
-  std::string line;
-  LineEnd end;
-  const char* line_end = nullptr;
-  while (reader.ReadWholeLine(&line, &end)) {
-    // The first line decides: a list with LF line ends keeps them, any other gets CR LF.
-    if (line_end == nullptr) line_end = end == LineEnd::kLf ? "\n" : "\r\n";
-    next.writer().Write(edit(line));
-    next.writer().Write(line_end);
-  }
+  read->kept = kept != nullptr;
+  if (kept != nullptr) kept->clear();
+  EditLines(
+      reader, edit,
+      [&](std::string_view data) {
+        next.writer().Write(data);
+        if (!read->kept) return;
+        if (kept->size() + data.size() > kept_max) {
+          read->kept = false;
+          kept->clear();
+          kept->shrink_to_fit();
+        } else {
+          kept->append(data);
+        }
+      },
+      &read->changed);
   // The hash covers the whole file, what follows a Ctrl-Z too.
   ReadRest(hashed, [](std::string_view) {});
   read->hash = hashed.hash();
   next.Commit();
   return RewriteResult::kDone;
+}
+
+std::string EditKeptList(const std::string& text, const LineEdit& edit, bool* changed) {
+  TextInput in(text);
+  TextReader reader(in);
+  std::string edited;
+  edited.reserve(text.size() + text.size() / 16);
+  EditLines(reader, edit, [&](std::string_view data) { edited.append(data); }, changed);
+  return edited;
 }
 
 std::optional<uint64_t> HashOfStart(Platform& platform, const std::string& path, int64_t size) {

@@ -26,6 +26,8 @@ struct ReadList {
   int open_error = 0;  // why it could not be opened
   FileInfo info;
   uint64_t hash = 0;  // of its whole content (ContentHash)
+  bool changed = false;  // the edit changed a line
+  bool kept = false;     // the new list's whole text was kept in memory
 };
 
 // The line to write in place of `line` when a list is rewritten.
@@ -33,11 +35,17 @@ using LineEdit = std::function<std::string(std::string_view line)>;
 
 // Writes `into` anew from the list `from`, each line through `edit`, and renames it over
 // `pending`; nothing is synced. The new file gets the permission bits, owner and group of
-// `like`, or of `from` when `like` is nullptr. *read tells what was read. A failure of any
-// other step ends the run.
+// `like`, or of `from` when `like` is nullptr. *read tells what was read. With `kept`, the
+// new list's text also goes there, unless it grows beyond `kept_max` bytes (then read->kept
+// stays false). A failure of any other step ends the run.
 RewriteResult RewriteList(RunContext& ctx, const std::string& from, const std::string& into,
                           const std::string& pending, const LineEdit& edit, const FileInfo* like,
-                          ReadList* read);
+                          ReadList* read, std::string* kept = nullptr, size_t kept_max = 0);
+
+// The new list made from the text of a list kept in memory, each line through `edit`, line
+// for line as RewriteList makes it from that text in a file; *changed tells whether the edit
+// changed a line.
+std::string EditKeptList(const std::string& text, const LineEdit& edit, bool* changed);
 
 // The edit of a rewrite through UpdateEntryLine with every tally of `passes` in turn (the same
 // as one pass after the other).

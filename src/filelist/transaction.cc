@@ -137,7 +137,49 @@ PendingDirectory& Transaction::Add(PendingDirectory directory) {
   return directories_.back();
 }
 
-void Transaction::DropLast() { directories_.pop_back(); }
+void Transaction::DropLast() {
+  Keep(directories_.back(), false, {});
+  directories_.pop_back();
+}
+
+size_t Transaction::KeepRoom(const PendingDirectory& directory) const {
+  size_t others = kept_bytes_ - directory.text.size();
+  return others >= kept_in_all_ ? 0 : std::min(kept_per_list_, kept_in_all_ - others);
+}
+
+void Transaction::Keep(PendingDirectory& directory, bool kept, std::string text) {
+  kept_bytes_ -= directory.text.size();
+  directory.kept = kept;
+  directory.text = kept ? std::move(text) : std::string();
+  if (!kept) directory.text.shrink_to_fit();
+  kept_bytes_ += directory.text.size();
+}
+
+bool Transaction::Spill(PendingDirectory& directory, const std::string& text) {
+  AtomicFile next;
+  next.set_durable(false);  // the commit syncs the pending list, once
+  if (next.Create(ctx_.platform, directory.commit.pending, directory.next,
+                  directory.list_info.mode, &directory.list_info) != 0) {
+    return false;
+  }
+  next.writer().Write(text);
+  next.Commit();
+  Keep(directory, false, {});
+  directory.written_out = true;
+  return true;
+}
+
+void Transaction::WriteOut(PendingDirectory& directory) {
+  if (!directory.kept || directory.written_out) return;
+  // The pending file is the run's own, not yet in place: it is written over directly.
+  std::unique_ptr<OutputFile> file;
+  ThrowIfError(ctx_.platform.Create(directory.commit.pending, directory.list_info.mode, &file));
+  // As for any new list: where the program may not set the owner, the file is its user's.
+  file->SetOwner(directory.list_info.owner, directory.list_info.group);
+  ThrowIfError(file->Write(directory.text));
+  ThrowIfError(file->Close());
+  directory.written_out = true;
+}
 
 void Transaction::Store(StoredFile file) { stored_.push_back(std::move(file)); }
 
@@ -153,6 +195,7 @@ std::vector<FreqTally> Transaction::PassesOf(const PendingDirectory& directory) 
 
 bool Transaction::Settle(PendingDirectory& directory) {
   ListCommit& commit = directory.commit;
+  WriteOut(directory);
   bool settled = false;
   for (int attempt = 0; attempt <= kSettleTries && !settled; ++attempt) {
     FileInfo now;
@@ -228,6 +271,7 @@ void Transaction::Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared) {
 
 void Transaction::Commit() {
   if (ctx_.dry_run) {
+    for (PendingDirectory& directory : directories_) WriteOut(directory);
     ReportDryRun(ctx_, *this);
     committed_ = true;
     Discard();

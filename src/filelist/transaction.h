@@ -42,6 +42,12 @@ struct PendingDirectory {
   // For a list another program rewrote during the run: the edit to make again on it as it
   // stands then. Without one, the run's passes are made again.
   std::function<LineEdit()> edit_again;
+  // The pending list's text, while the run keeps it in memory (kept); a pass after the first
+  // works on it, and the pending file gets it when it is written out (WriteOut).
+  bool kept = false;
+  std::string text;
+  bool written_out = true;  // the pending file holds what `text` holds
+  bool changed = false;     // a pass changed a line of the list
 };
 
 class Transaction {
@@ -65,6 +71,24 @@ class Transaction {
   PendingDirectory& Add(PendingDirectory directory);
   // Gives up the directory that Add took in last, whose first pending list could not be made.
   void DropLast();
+
+  // How many bytes of the list of `directory` the run may keep in memory now, besides what the
+  // other lists keep there: at most 8 MiB a list and 64 MiB for all lists together, unless
+  // set_memory_limits says otherwise.
+  size_t KeepRoom(const PendingDirectory& directory) const;
+  void set_memory_limits(size_t per_list, size_t in_all) {
+    kept_per_list_ = per_list;
+    kept_in_all_ = in_all;
+  }
+  // Notes that `directory` keeps `text` as its pending list from now on, in memory when
+  // `kept`; a text that is not kept in memory is in the pending file.
+  void Keep(PendingDirectory& directory, bool kept, std::string text);
+  // Writes `text` as the directory's pending list to its pending file (not synced) and keeps
+  // it in memory no longer; false when the new file cannot be created.
+  bool Spill(PendingDirectory& directory, const std::string& text);
+  // Writes a pending list kept in memory to its pending file, if it does not hold it yet;
+  // nothing is synced. A failure ends the run.
+  void WriteOut(PendingDirectory& directory);
 
   // A small file that the commit stores (the event info file, the resume hint).
   void Store(StoredFile file);
@@ -97,6 +121,9 @@ class Transaction {
   std::string commit_step_;
   int pass_ = 0;
   std::deque<PendingDirectory> directories_;
+  size_t kept_bytes_ = 0;  // of the lists kept in memory
+  size_t kept_per_list_ = size_t{8} << 20;
+  size_t kept_in_all_ = size_t{64} << 20;
   std::vector<StoredFile> stored_;
   std::vector<std::string> owned_;
   std::unique_ptr<OutputFile> run_record_;

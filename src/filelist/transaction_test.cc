@@ -51,14 +51,53 @@ TEST_F(TransactionUnitTest, WhatACommitWouldChangeIsKnownBeforeIt) {
   EXPECT_EQ(files.commit.list, "FILES/FILES.BBS");
   EXPECT_TRUE(files.commit.keep_backup);
   EXPECT_EQ(files.passes, (std::vector<int>{1, 2}));
-  // The new list is complete beside the old one, which is as it was.
-  EXPECT_EQ(dir_.Read(files.commit.pending),
-            CrLf({"A.ZIP [005] Archive A", "B.ZIP [001] Archive B"}));
+  // The new list is complete in memory, and the old one is as it was.
+  EXPECT_TRUE(files.kept);
+  EXPECT_EQ(files.text, CrLf({"A.ZIP [005] Archive A", "B.ZIP [001] Archive B"}));
   EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), kList);
   ASSERT_EQ(transaction.stored_files().size(), 1u);
   EXPECT_EQ(transaction.stored_files()[0].content, "712 142310");
   transaction.Discard();
   ExpectUntouched();
+}
+
+// However much of the pending lists the run may keep in memory, from all of them to none, the
+// commit puts the same lists in place, and a list written out holds every pass made so far.
+TEST_F(TransactionUnitTest, ListsKeptInMemoryOrWrittenOutCommitAlike) {
+  const std::string expected = CrLf({"A.ZIP [006] Archive A", "B.ZIP [001] Archive B"});
+  struct Limits {
+    size_t per_list, in_all;
+  };
+  for (Limits limits : {Limits{8 << 20, 64 << 20}, Limits{0, 0}, Limits{64, 64}}) {
+    SCOPED_TRACE(std::to_string(limits.per_list) + " " + std::to_string(limits.in_all));
+    test::TempDir dir;
+    dir.Write("FREQDIRS.LST", CrLf({"FILES", "MORE"}));
+    dir.Write("FILES/FILES.BBS", kList);
+    dir.Write("MORE/FILES.BBS", kList);
+    test::FakeRun run;
+    run.ctx.settings.freq_dirslist = "FREQDIRS.LST";
+    Transaction transaction(run.ctx);
+    transaction.set_memory_limits(limits.per_list, limits.in_all);
+    for (const char* name : {"A.ZIP", "B.ZIP", "A.ZIP"}) {
+      FreqTally tally;
+      tally.Count(name);
+      UpdateFilesBBS(run.ctx, tally, transaction);
+    }
+    // With room for one list only, the first is kept and the second written out.
+    const PendingDirectory& more = transaction.directories().back();
+    EXPECT_EQ(transaction.directories().front().kept, limits.per_list > 0);
+    EXPECT_EQ(more.kept, limits.per_list > 64);
+    if (!more.kept) {
+      EXPECT_EQ(dir.Read(more.commit.pending), expected);
+    }
+    transaction.Store({StoredFile::kRequired, "p", "LOGEVENT.DAT", "712 142310"});
+    transaction.Commit();
+    for (const char* area : {"FILES", "MORE"}) {
+      EXPECT_EQ(dir.Read(std::string(area) + "/FILES.BBS"), expected) << area;
+      EXPECT_EQ(dir.Read(std::string(area) + "/FILES.BAK"), kList) << area;
+      EXPECT_EQ(test::OwnFilesIn(dir.path() + "/" + area), std::vector<std::string>{}) << area;
+    }
+  }
 }
 
 TEST_F(TransactionUnitTest, ATransactionThatGoesWithoutACommitAppliesNothing) {

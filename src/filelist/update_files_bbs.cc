@@ -56,9 +56,28 @@ std::string EnterDirectory(RunContext& ctx, const std::string& directory,
   return path.path.empty() ? "." : path.path;
 }
 
-// Writes this pass's new list of one directory to its pending file: from FILES.BBS on the run's
-// first visit, from the pending list after that. False when FILES.BBS could not be opened or
-// the new list not created (reported).
+// This pass's new list of one directory, made from its pending list kept in memory: kept
+// there while it fits, else written to the pending file. False when that file could not be
+// created (reported).
+bool EditKeptDirectory(RunContext& ctx, Transaction& transaction, PendingDirectory& directory,
+                       const LineEdit& edit) {
+  bool changed = false;
+  std::string text = EditKeptList(directory.text, edit, &changed);
+  if (!changed) return true;  // nothing to write
+  if (text.size() <= transaction.KeepRoom(directory)) {
+    transaction.Keep(directory, true, std::move(text));
+    directory.written_out = false;
+  } else if (!transaction.Spill(directory, text)) {
+    ReportListFailure(ctx, "Cannot create ", directory.commit.shown);
+    return false;
+  }
+  directory.changed = true;
+  return true;
+}
+
+// Makes this pass's new list of one directory: from FILES.BBS on the run's first visit, from
+// the pending list after that. False when FILES.BBS could not be opened or the new list not
+// created (reported).
 bool RewriteDirectory(RunContext& ctx, const FreqTally& tally, Transaction& transaction,
                       const std::string& shown, const std::string& linux_dir,
                       const FileInfo& dir_info) {
@@ -67,6 +86,8 @@ bool RewriteDirectory(RunContext& ctx, const FreqTally& tally, Transaction& tran
   if (directory == nullptr) {
     directory = AddPendingList(ctx, transaction, shown, linux_dir, dir_info, edit);
     if (directory == nullptr) return false;
+  } else if (directory->kept) {
+    if (!EditKeptDirectory(ctx, transaction, *directory, edit)) return false;
   } else {
     ReadList read;
     RewriteResult result =
@@ -78,6 +99,7 @@ bool RewriteDirectory(RunContext& ctx, const FreqTally& tally, Transaction& tran
     }
     // The run's own pending list is not a list that may be missing.
     if (result == RewriteResult::kCannotOpen) throw RunTimeError{read.open_error};
+    directory->changed |= read.changed;
   }
   directory->passes.push_back(transaction.pass());
   return true;
@@ -111,13 +133,18 @@ PendingDirectory* AddPendingList(RunContext& ctx, Transaction& transaction,
   added.dir_inode = dir_info.inode;
   PendingDirectory* directory = &transaction.Add(std::move(added));
   ReadList read;
-  RewriteResult result = RewriteList(ctx, directory->commit.list, directory->next,
-                                     directory->commit.pending, edit, nullptr, &read);
+  std::string text;
+  RewriteResult result =
+      RewriteList(ctx, directory->commit.list, directory->next, directory->commit.pending, edit,
+                  nullptr, &read, &text, transaction.KeepRoom(*directory));
   if (result != RewriteResult::kDone) {
     transaction.DropLast();
     ReportListFailure(ctx, result, shown);
     return nullptr;
   }
+  // Later passes work on the list in memory while it fits.
+  transaction.Keep(*directory, read.kept, std::move(text));
+  directory->changed = read.changed;
   directory->list_info = read.info;
   directory->commit.base = IdentityOf(read.info);
   directory->commit.base_hash = read.hash;
