@@ -7,8 +7,8 @@
 
 #include "config/settings.h"
 #include "filelist/counter_field.h"
-#include "maillog/block_search.h"
 #include "filelist/freq_tally.h"
+#include "maillog/block_search.h"
 #include "maillog/log_line.h"
 #include "platform/text_reader.h"
 

@@ -4,12 +4,11 @@
 // program's own message or cleanly, never crash, hang or lose a file, and the console must
 // carry no control character but the program's own BEL and LF.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -235,9 +234,8 @@ TEST(BadInputTest, FifoInPlaceOfAFileNeverBlocks) {
     } else {
       EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
     }
-    EXPECT_EQ(dir.Read("files/nodes/FILES.BBS"), c.level == 0
-                                                     ? "NODELIST.Z12 [003] nodelist\r\n"
-                                                     : "NODELIST.Z12 [002] nodelist\r\n");
+    EXPECT_EQ(dir.Read("files/nodes/FILES.BBS"),
+              c.level == 0 ? "NODELIST.Z12 [003] nodelist\r\n" : "NODELIST.Z12 [002] nodelist\r\n");
     EXPECT_EQ(test::OwnFilesIn(dir.path() + "/files/utils"), std::vector<std::string>{});
   }
 }

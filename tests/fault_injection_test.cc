@@ -1,11 +1,11 @@
 // Fault injection: a whole run of the node of fault_node.h, once for every file or directory
-// call of a clean run (the queries such as Stat and ListDirectory too), with that call failing. Each run must end the way the program's rules give
-// for that operation (a run-time error naming the step, or the message of a handled failure),
-// and apply the whole run or nothing of it: every FILES.BBS as it was before the run, or as a
-// clean run leaves it, or, where a failure only makes a pass skip a directory, with every count
-// but that pass's. Once the fault is gone, one more run must leave every list, FILES.BAK and
-// the event info file byte for byte as they would be without the fault, and nothing of the
-// program's own in any directory.
+// call of a clean run (the queries such as Stat and ListDirectory too), with that call failing.
+// Each run must end the way the program's rules give for that operation (a run-time error naming
+// the step, or the message of a handled failure), and apply the whole run or nothing of it: every
+// FILES.BBS as it was before the run, or as a clean run leaves it, or, where a failure only makes a
+// pass skip a directory, with every count but that pass's. Once the fault is gone, one more run
+// must leave every list, FILES.BAK and the event info file byte for byte as they would be without
+// the fault, and nothing of the program's own in any directory.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -29,22 +29,23 @@ const char kFinished[] = "Finished the file list update of an interrupted run";
 // How a run with one failing operation must end.
 struct Expectation {
   int errorlevel = 0;
-  int error_number = 0;      // for errorlevel 254
-  std::string procedure;     // for errorlevel 254
-  std::string message;       // a console text of a handled failure or an exit
-  bool runs_to_end = false;  // every pass is made and committed
+  int error_number = 0;          // for errorlevel 254
+  std::string procedure;         // for errorlevel 254
+  std::string message;           // a console text of a handled failure or an exit
+  bool runs_to_end = false;      // every pass is made and committed
   bool record_in_place = false;  // the failure came after the commit record was in place
   bool record_left = false;      // ... and before it was removed
-  int skipped_area = -1;     // a pass leaves this directory out ...
-  int skipped_pass = 0;      // ... this one (from 1)
-  bool logging = true;       // the activity log is written
-  bool either = false;       // runs to its end, or ends with a run-time error
+  int skipped_area = -1;         // a pass leaves this directory out ...
+  int skipped_pass = 0;          // ... this one (from 1)
+  bool logging = true;           // the activity log is written
+  bool either = false;           // runs to its end, or ends with a run-time error
 };
 
 std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
 
 bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // The directory of the node that `path` lies in (or is), or -1.
@@ -255,7 +256,6 @@ class ExpectationTable {
 
 class FaultInjectionTest : public ::testing::Test {
  protected:
-
   // Runs the node with operation `n` failing with `err` and checks the outcome.
   void RunWithFault(const ExpectationTable& table, int n, int err);
 

@@ -94,10 +94,9 @@ TEST(LogCutTest, GeneratedLogsCountAlikeWholeOrCutAtAnyLine) {
 // are those of one run over the whole log.
 TEST(LogCutTest, ASessionCutAnywhereIsCountedOnceWhole) {
   const std::string end = "\xFE End of call";
-  const std::vector<std::string> before = {"12/07 09:00:00 Incoming call",
-                                           "12/07 09:00:02 Requesting GAME.ARJ",
-                                           "12/07 09:00:04 ZS GAME.ARJ 1000 OK: 2400 cps",
-                                           "12/07 09:00:05 " + end};
+  const std::vector<std::string> before = {
+      "12/07 09:00:00 Incoming call", "12/07 09:00:02 Requesting GAME.ARJ",
+      "12/07 09:00:04 ZS GAME.ARJ 1000 OK: 2400 cps", "12/07 09:00:05 " + end};
   const std::vector<std::string> session = {
       "12/07 10:00:00 Incoming call",
       "12/07 10:00:01 Requesting UTIL1.ZIP",
@@ -107,10 +106,9 @@ TEST(LogCutTest, ASessionCutAnywhereIsCountedOnceWhole) {
       "12/07 10:00:05 ZS DOC.TXT 1000 OK: 2400 cps",
       "12/07 10:00:06 " + end,
   };
-  const std::vector<std::string> after = {"12/07 11:00:00 Incoming call",
-                                          "12/07 11:00:01 Requesting NODELIST.Z12",
-                                          "12/07 11:00:02 ZS NODELIST.Z12 1000 OK: 2400 cps",
-                                          "12/07 11:00:03 " + end};
+  const std::vector<std::string> after = {
+      "12/07 11:00:00 Incoming call", "12/07 11:00:01 Requesting NODELIST.Z12",
+      "12/07 11:00:02 ZS NODELIST.Z12 1000 OK: 2400 cps", "12/07 11:00:03 " + end};
   // Cut inside the request part, between the collection end line and the first delivery,
   // between the deliveries, after the last delivery, and after the end line.
   const size_t cuts[] = {2, 4, 5, 6, 7};
@@ -150,18 +148,19 @@ TEST(LogCutTest, ASessionCutAnywhereIsCountedOnceWhole) {
 TEST(LogCutTest, ARunInsideASessionSaysItLeavesItForTheNextRun) {
   test::TempDir dir;
   MakeNode("node");
-  test::WriteFile("node/T-MAIL.LOG",
-                  test::CrLf({"12/07 09:00:02 Requesting GAME.ARJ", "12/07 09:00:04 ZS GAME.ARJ 1 OK:",
-                              "12/07 09:00:05 \xFE End of call", "12/07 10:00:01 Requesting DOC.TXT",
-                              "12/07 10:00:02 ZS DOC.TXT 1 OK:"}));
+  test::WriteFile(
+      "node/T-MAIL.LOG",
+      test::CrLf({"12/07 09:00:02 Requesting GAME.ARJ",
+                  "12/07 09:00:04 ZS GAME.ARJ 1 OK:", "12/07 09:00:05 \xFE End of call",
+                  "12/07 10:00:01 Requesting DOC.TXT", "12/07 10:00:02 ZS DOC.TXT 1 OK:"}));
   std::string screen;
   ASSERT_EQ(RunIn("node", &screen), 0);
   EXPECT_TRUE(Has(screen, "Summary: 1 freqed files.\n" + std::string(kLeft) + "\n")) << screen;
   EXPECT_TRUE(Has(test::ActivityTexts("node"), std::string(kLeft) + "\r\n"));
   EXPECT_EQ(test::ReadFile("node/LOGEVENT.DAT"), "712 90005");
-  EXPECT_EQ(ListsOf("node"), test::CrLf({"UTIL1.ZIP [001] one", "UTIL2.ZIP [000] two",
-                                          "GAME.ARJ [006] game", "NODELIST.Z12 [010] list",
-                                          "DOC.TXT [] doc"}));
+  EXPECT_EQ(ListsOf("node"),
+            test::CrLf({"UTIL1.ZIP [001] one", "UTIL2.ZIP [000] two", "GAME.ARJ [006] game",
+                        "NODELIST.Z12 [010] list", "DOC.TXT [] doc"}));
   // The same log, once its session has ended: the delivery is counted then.
   Append("node/T-MAIL.LOG", test::CrLf({"12/07 10:00:03 \xFE End of call"}));
   ASSERT_EQ(RunIn("node", &screen), 0);

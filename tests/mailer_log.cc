@@ -12,8 +12,7 @@ namespace frq::test {
 
 namespace fs = std::filesystem;
 
-const char* const kLogNames[5] = {"UTIL1.ZIP", "UTIL2.ZIP", "NODELIST.Z12", "GAME.ARJ",
-                                  "DOC.TXT"};
+const char* const kLogNames[5] = {"UTIL1.ZIP", "UTIL2.ZIP", "NODELIST.Z12", "GAME.ARJ", "DOC.TXT"};
 
 void MailerLog::Line(const std::string& text) {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -31,9 +30,15 @@ void MailerLog::Line(const std::string& text) {
 void MailerLog::StatisticsBlock() {
   Line("Modem statistics:");
   switch (Random(3)) {
-    case 0: lines_.insert(lines_.end(), {" Speed 28800", "  Errors 0", "OK"}); break;
-    case 1: lines_.insert(lines_.end(), {"", "  ", "x", " OK indented", "OK"}); break;
-    default: lines_.insert(lines_.end(), {"OK untested", "", "OK more"}); break;
+    case 0:
+      lines_.insert(lines_.end(), {" Speed 28800", "  Errors 0", "OK"});
+      break;
+    case 1:
+      lines_.insert(lines_.end(), {"", "  ", "x", " OK indented", "OK"});
+      break;
+    default:
+      lines_.insert(lines_.end(), {"OK untested", "", "OK more"});
+      break;
   }
 }
 

@@ -14,7 +14,7 @@ namespace frq::test {
 
 // What the generated log may hold beyond plain sessions.
 struct LogShape {
-  int64_t max_gap = 900;              // at most this many seconds between sessions
+  int64_t max_gap = 900;             // at most this many seconds between sessions
   bool same_second_request = false;  // a first request line in the second of the line before
   bool clock_set_back = false;       // now and then the clock goes back by an hour or two
 };

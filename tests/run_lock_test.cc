@@ -1,7 +1,7 @@
 // Runs on the same node at once (cron overlapping a manual run): a run waits until the one in
 // progress has ended, through a lock on FRQTALLY.CTL taken before the activity log is opened.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,8 +78,8 @@ TEST(RunLockTest, RunsThatFindTheNodeBusyWaitAndThenRunOneAfterTheOther) {
   pid_t first = StartBinary(first_run);
   pid_t second = StartBinary(second_run);
   const std::string waiting = "Waiting for another run of FRQTALLY on this node to end...\n";
-  for (int i = 0; i < 2000 && (ReadFile(first_run.output) != waiting ||
-                               ReadFile(second_run.output) != waiting);
+  for (int i = 0; i < 2000 &&
+                  (ReadFile(first_run.output) != waiting || ReadFile(second_run.output) != waiting);
        ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -32,8 +32,9 @@ std::string Log(const std::vector<std::vector<std::string>>& sessions) {
 
 // The lists with the counts of UTIL1.ZIP, UTIL2.ZIP, GAME.ARJ and DOC.TXT as fields.
 std::string Lists(const char* util1, const char* util2, const char* game, const char* doc) {
-  return CrLf({std::string("UTIL1.ZIP [") + util1 + "] one", std::string("UTIL2.ZIP [") + util2 +
-               "] two", std::string("GAME.ARJ [") + game + "] game", "NODELIST.Z12 [010] list",
+  return CrLf({std::string("UTIL1.ZIP [") + util1 + "] one",
+               std::string("UTIL2.ZIP [") + util2 + "] two",
+               std::string("GAME.ARJ [") + game + "] game", "NODELIST.Z12 [010] list",
                std::string("DOC.TXT [") + doc + "] doc"});
 }
 
@@ -51,7 +52,7 @@ TEST(YearTurnTest, ALogOverNewYearIsCountedOnceWithAndWithoutTheHint) {
   late[2] = "01/01 00:00:02 ZS GAME.ARJ 1000 OK: 2400 cps";
   late[3] = "01/01 00:00:03 " + kEnd;
   test::WriteFile("node/T-MAIL.LOG", Log({Session("31/12", "23:50", "UTIL1.ZIP"), late,
-                                         Session("01/01", "00:10", "DOC.TXT")}));
+                                          Session("01/01", "00:10", "DOC.TXT")}));
   ASSERT_EQ(RunIn("node"), 0);
   const std::string counted = Lists("002", "000", "006", "001");
   EXPECT_EQ(ListsOf("node"), counted);
@@ -83,7 +84,7 @@ TEST(YearTurnTest, ALogRotatedAtNewYearHasItsJanuarySessionsCounted) {
   // The mailer starts a new log: the stored event is not in it, and every key is smaller.
   fs::remove("node/T-MAIL.LOG");
   test::WriteFile("node/T-MAIL.LOG", Log({Session("01/01", "00:05", "DOC.TXT"),
-                                         Session("02/01", "10:00", "UTIL2.ZIP")}));
+                                          Session("02/01", "10:00", "UTIL2.ZIP")}));
   ASSERT_EQ(RunIn("node"), 0);
   EXPECT_EQ(ListsOf("node"), Lists("002", "001", "5", "001"));
   EXPECT_EQ(test::ReadFile("node/LOGEVENT.DAT"), "102 100003");

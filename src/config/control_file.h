@@ -23,8 +23,8 @@ struct CtlLine {
 };
 
 // Cuts a raw line (without its line end): leading characters of code 32 or below are skipped,
-// and the rest is examined whole, so that a long path is never cut. Gives nothing for a blank line, a comment,
-// and a line whose value begins with ";".
+// and the rest is examined whole, so that a long path is never cut. Gives nothing for a blank line,
+// a comment, and a line whose value begins with ";".
 std::optional<CtlLine> ParseCtlLine(std::string_view raw);
 
 // The value word: the value up to its first blank, upper-cased.

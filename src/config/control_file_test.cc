@@ -18,7 +18,6 @@
 namespace frq {
 namespace {
 
-
 struct ParseCase {
   std::string raw;
   std::optional<std::string> key;  // nothing: the line is passed over
@@ -74,8 +73,9 @@ TEST(TemplateValueWarningTest, ACommentOrTrailingBlanksInATemplateAreWarnedAbout
        "DLCOUNTERMASK holds \"; mask\": everything after the key is the mask"},
       {"zerocliche [000]  ",
        "ZEROCLICHE holds \"[000]  \": everything after the key is the zero cliche"},
-      {"ZEROCLICHE [000] ;a ;b ", "ZEROCLICHE holds \";a ;b \": everything after the key is the "
-                                  "zero cliche"},
+      {"ZEROCLICHE [000] ;a ;b ",
+       "ZEROCLICHE holds \";a ;b \": everything after the key is the "
+       "zero cliche"},
       // A ";" without a blank before it belongs to the template; other keys take one word.
       {"DLCOUNTERMASK [00n];x", ""},
       {"DLCOUNTERMASK [Dl: 00n]", ""},

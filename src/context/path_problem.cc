@@ -22,8 +22,8 @@ std::string DriveProblem(const PathResolver& paths, std::string_view path) {
 
 }  // namespace
 
-std::string PathProblem(const PathResolver& paths, int error, std::string_view path,
-                        PathKind kind, std::string_view where) {
+std::string PathProblem(const PathResolver& paths, int error, std::string_view path, PathKind kind,
+                        std::string_view where) {
   std::string what;
   switch (error) {
     case kErrorPathNotFound:

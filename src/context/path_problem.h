@@ -19,8 +19,8 @@ enum class PathKind { kDirectory, kFile };
 // The line for run-time error `error` on `path`; `where` tells where the path is written, such
 // as "line 3 of FREQDIRS.LST". Empty for an error that is not about the path itself (only 3,
 // 5 and 15 are).
-std::string PathProblem(const PathResolver& paths, int error, std::string_view path,
-                        PathKind kind, std::string_view where);
+std::string PathProblem(const PathResolver& paths, int error, std::string_view path, PathKind kind,
+                        std::string_view where);
 
 // Writes the line of PathProblem, when there is one, to the console (where the cursor stands)
 // and the activity log, then ends the run with run-time error `error`; nothing for 0.

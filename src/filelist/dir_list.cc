@@ -12,8 +12,8 @@ std::optional<std::string> DirListEntry(std::string_view line) {
   if (directory.empty()) return std::nullopt;
   if (!IsPathSeparator(directory.back())) {
     // A Linux path written with slashes only gets a slash; every other name a backslash.
-    bool slashes_only = directory.find('/') != std::string::npos &&
-                        directory.find('\\') == std::string::npos;
+    bool slashes_only =
+        directory.find('/') != std::string::npos && directory.find('\\') == std::string::npos;
     directory += slashes_only ? '/' : '\\';
   }
   return directory;

@@ -182,7 +182,8 @@ std::string EditKeptList(const std::string& text, const LineEdit& edit, bool* ch
   TextReader reader(in);
   std::string edited;
   edited.reserve(text.size() + text.size() / 16);
-  EditLines(reader, edit, [&](std::string_view data) { edited.append(data); }, changed);
+  EditLines(
+      reader, edit, [&](std::string_view data) { edited.append(data); }, changed);
   return edited;
 }
 

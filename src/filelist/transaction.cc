@@ -158,8 +158,8 @@ void Transaction::Keep(PendingDirectory& directory, bool kept, std::string text)
 bool Transaction::Spill(PendingDirectory& directory, const std::string& text) {
   AtomicFile next;
   next.set_durable(false);  // the commit syncs the pending list, once
-  if (next.Create(ctx_.platform, directory.commit.pending, directory.next,
-                  directory.list_info.mode, &directory.list_info) != 0) {
+  if (next.Create(ctx_.platform, directory.commit.pending, directory.next, directory.list_info.mode,
+                  &directory.list_info) != 0) {
     return false;
   }
   next.writer().Write(text);

@@ -39,8 +39,8 @@ constexpr int kListPathCover = 34;
 // The Linux path of a listed directory, with what the platform knows about it in *info; ends
 // the run when it cannot be entered, after a line that names the directory as `written` and
 // its line in the list (`line_number`).
-std::string EnterDirectory(RunContext& ctx, const std::string& directory,
-                           std::string_view written, int line_number, FileInfo* info) {
+std::string EnterDirectory(RunContext& ctx, const std::string& directory, std::string_view written,
+                           int line_number, FileInfo* info) {
   ResolvedPath path = ctx.paths.Resolve(directory);
   int error = path.error;
   if (error == 0) error = ctx.platform.Stat(path.path.empty() ? "." : path.path, info);

@@ -15,12 +15,23 @@ TEST(BlockSearchTest, TellsTheSameLinesAsASearchOfEachLine) {
   std::string log;
   for (int i = 0; i < 60; ++i) {
     switch (i % 7) {
-      case 0: log += "01/01 00:00:00 Modem statistics: here\r\n"; break;
-      case 1: log += "  Modem statistics:\r\n"; break;                      // after blanks
-      case 2: log += std::string(250, 'x') + "Modem statistics:\r\n"; break;  // beyond 255
-      case 3: log += std::string(240, 'y') + "Modem statistics:\r\n"; break;  // cut by 255
-      case 4: log += "Modem statistics\r\n\r\n"; break;                     // no colon
-      default: log += "01/01 00:00:0" + std::to_string(i % 10) + " Incoming call\r\n";
+      case 0:
+        log += "01/01 00:00:00 Modem statistics: here\r\n";
+        break;
+      case 1:
+        log += "  Modem statistics:\r\n";
+        break;  // after blanks
+      case 2:
+        log += std::string(250, 'x') + "Modem statistics:\r\n";
+        break;  // beyond 255
+      case 3:
+        log += std::string(240, 'y') + "Modem statistics:\r\n";
+        break;  // cut by 255
+      case 4:
+        log += "Modem statistics\r\n\r\n";
+        break;  // no colon
+      default:
+        log += "01/01 00:00:0" + std::to_string(i % 10) + " Incoming call\r\n";
     }
   }
   test::TempDir dir;

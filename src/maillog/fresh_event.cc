@@ -30,7 +30,9 @@ int64_t TimeSecond(int32_t time) {
 }  // namespace
 
 YearCircle::YearCircle(const EventKeys& stored)
-    : stored_(stored), stored_day_(DaySecond(stored.date)), stored_second_(TimeSecond(stored.time)) {}
+    : stored_(stored),
+      stored_day_(DaySecond(stored.date)),
+      stored_second_(TimeSecond(stored.time)) {}
 
 YearCircle::Verdict YearCircle::VerdictFor(int32_t date) const {
   int64_t day = DaySecond(date);

@@ -79,7 +79,9 @@ class FreshEventRule {
   }
 
   // The fresh event among the lines taken so far, or nothing.
-  const std::optional<LinePlace>& Fresh() const { return last_stored_ ? after_stored_ : first_later_; }
+  const std::optional<LinePlace>& Fresh() const {
+    return last_stored_ ? after_stored_ : first_later_;
+  }
 
   // The last line with the stored keys, or nothing.
   const std::optional<LinePlace>& LastStored() const { return last_stored_; }

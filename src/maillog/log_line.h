@@ -68,7 +68,7 @@ bool IsCollectionEnd(std::string_view line);
 // What the delivered-file matching makes of a line.
 struct TransferLine {
   enum Kind { kOther, kTransfer, kSessionEnd } kind = kOther;
-  std::string_view name;  // the file name of a transfer line, as written
+  std::string_view name;   // the file name of a transfer line, as written
   bool delivered = false;  // a transfer line that holds "OK:"
 };
 

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "context/run_context.h"
 #include "platform/dos_path.h"
 #include "platform/platform.h"
-#include "context/run_context.h"
 
 namespace frq {
 

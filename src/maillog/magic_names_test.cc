@@ -21,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using Requests = std::vector<std::string>;
 
-
 // A node whose drive D: is the directory d: the directories of the worked example, the names
 // in lower case as a Linux node keeps them.
 void MakeExampleDrive(const test::TempDir& dir, RunContext& ctx) {
@@ -287,7 +286,8 @@ TEST(MagicNamesTest, UnreadableListIsReportedAtEveryCall) {
     EXPECT_EQ(run.platform.bells, 0);
     EXPECT_EQ(run.platform.pauses, (std::vector<int>{1200, 1200}));
     run.ctx.log.Flush();  // the lines the log still holds
-    EXPECT_EQ(test::LogTexts(dir), (std::vector<std::string>{message + c.setting, message + c.setting}));
+    EXPECT_EQ(test::LogTexts(dir),
+              (std::vector<std::string>{message + c.setting, message + c.setting}));
   }
 }
 

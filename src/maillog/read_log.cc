@@ -111,9 +111,9 @@ class LogReader {
   BlockSearch requesting_{kRequesting};
   uint64_t line_counter_ = 0;
   LastEvent last_event_;
-  bool session_left_ = false;  // the log ended inside a session
-  std::vector<std::string> requests_;   // RequestList
-  std::string delivered_;  // the upper-cased name of a delivered file
+  bool session_left_ = false;          // the log ended inside a session
+  std::vector<std::string> requests_;  // RequestList
+  std::string delivered_;              // the upper-cased name of a delivered file
   // The session's deliveries of requested names, in order, as runs of one RequestList entry:
   // a few bytes each however many deliveries the session's end line makes wait.
   struct DeliveryRun {
@@ -197,8 +197,8 @@ bool LogReader::ScanSessions(bool fresh_in_hand) {
     if (!requesting_.In(reader_, line_)) continue;
     last_event_.SessionBegins();
     RequestPart part = CollectRequests();
-    bool more = part == RequestPart::kSessionEnd ||
-                (part == RequestPart::kTransfers && MatchDeliveries());
+    bool more =
+        part == RequestPart::kSessionEnd || (part == RequestPart::kTransfers && MatchDeliveries());
     // The notices of a session (wildcards, magic names, a full tally) end the line counter
     // on the console; it goes on, so that its final state is what stays.
     ctx_.console.ResumeProgress(line_counter_);
@@ -381,4 +381,3 @@ void ReadLog(RunContext& ctx) {
 }
 
 }  // namespace frq
-

@@ -156,9 +156,9 @@ TEST_F(ReadLogTest, ModemStatisticsInRemoteTextOpensNoBlock) {
   EXPECT_EQ(dir_.Read("LOGEVENT.DAT"), "712 110003");
   // A later session is found by the next run's search.
   std::string log = dir_.Read("T-MAIL.LOG");
-  dir_.Write("T-MAIL.LOG", log + CrLf({"12/07 12:00:01 Requesting BIG.ARJ",
-                                       "12/07 12:00:02 ZS BIG.ARJ 1 OK:",
-                                       "12/07 12:00:03 " + kEnd + " End of call"}));
+  dir_.Write("T-MAIL.LOG",
+             log + CrLf({"12/07 12:00:01 Requesting BIG.ARJ", "12/07 12:00:02 ZS BIG.ARJ 1 OK:",
+                         "12/07 12:00:03 " + kEnd + " End of call"}));
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(FirstScannedLine(), 12);
   EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), List(1, 1, 1, 0));
@@ -412,9 +412,8 @@ TEST_F(ReadLogTest, SessionScan) {
        "712 100005"},
       {"a session that ends before any transfer takes its requests with it",
        {"12/07 10:00:01 Requesting FILES.ZIP", "12/07 10:00:02 " + kEnd + " End of call",
-        "12/07 10:00:03 Requesting BIG.ARJ",
-        "12/07 10:00:04 ZS FILES.ZIP 1 OK:", "12/07 10:00:05 ZS BIG.ARJ 1 OK:",
-        "12/07 10:00:06 " + kEnd + " End of call"},
+        "12/07 10:00:03 Requesting BIG.ARJ", "12/07 10:00:04 ZS FILES.ZIP 1 OK:",
+        "12/07 10:00:05 ZS BIG.ARJ 1 OK:", "12/07 10:00:06 " + kEnd + " End of call"},
        "0 0 1 0",
        "712 100006"},
       {"... and is over, not left for the next run, when the log ends after it",
@@ -429,16 +428,16 @@ TEST_F(ReadLogTest, SessionScan) {
        "1 0 1 0",
        "712 100006"},
       {"a tag in small letters is no transfer",
-       {"12/07 10:00:01 Requesting FILES.ZIP", "12/07 10:00:02 zs FILES.ZIP 1 OK:",
-        "12/07 10:00:03 ZS BIG.ARJ 1 OK:", "12/07 10:00:04 zs FILES.ZIP 1 OK:",
-        "12/07 10:00:05 " + kEnd + " End of call"},
+       {"12/07 10:00:01 Requesting FILES.ZIP",
+        "12/07 10:00:02 zs FILES.ZIP 1 OK:", "12/07 10:00:03 ZS BIG.ARJ 1 OK:",
+        "12/07 10:00:04 zs FILES.ZIP 1 OK:", "12/07 10:00:05 " + kEnd + " End of call"},
        "0 0 0 0",
        "712 100005"},
       {"a mark that does not begin the third word ends no session",
-       {"12/07 10:00:01 Requesting FILES.ZIP", "12/07 10:00:02 ZS FILES.ZIP 1 OK:",
-        "12/07 10:00:03 x" + kEnd + " End of call", "12/07 10:00:04 Requesting README.TXT",
-        "12/07 10:00:05 ZS FILES.ZIP 1 OK:", "12/07 10:00:06 ZS README.TXT 1 OK:",
-        "12/07 10:00:07 " + kEnd + " End of call"},
+       {"12/07 10:00:01 Requesting FILES.ZIP",
+        "12/07 10:00:02 ZS FILES.ZIP 1 OK:", "12/07 10:00:03 x" + kEnd + " End of call",
+        "12/07 10:00:04 Requesting README.TXT", "12/07 10:00:05 ZS FILES.ZIP 1 OK:",
+        "12/07 10:00:06 ZS README.TXT 1 OK:", "12/07 10:00:07 " + kEnd + " End of call"},
        "2 0 0 0",
        "712 100007"},
       {"OK: before the tag or in a remark makes a delivery",
@@ -459,8 +458,8 @@ TEST_F(ReadLogTest, SessionScan) {
        "1 0 0 0",
        "712 100003"},
       {"... the last one whose keys differ from the request line's",
-       {"12/07 10:00:01 Waiting", "12/07 10:00:03 Incoming call", "12/07 10:00:03 Requesting BIG.ARJ",
-        "12/07 10:00:03 ZS BIG.ARJ 1 OK:"},
+       {"12/07 10:00:01 Waiting", "12/07 10:00:03 Incoming call",
+        "12/07 10:00:03 Requesting BIG.ARJ", "12/07 10:00:03 ZS BIG.ARJ 1 OK:"},
        "0 0 0 0",
        "712 100001"},
       {"... and none before it: no event is stored",
@@ -468,8 +467,8 @@ TEST_F(ReadLogTest, SessionScan) {
        "0 0 0 0",
        "<missing>"},
       {"the lines of a whole session may carry leading blanks",
-       {"   12/07 10:00:01 Requesting NEWFILES.TXT", "\t12/07 10:00:02 ZS NEWFILES.TXT 1 OK:",
-        "  12/07 10:00:03 " + kEnd + " End of call"},
+       {"   12/07 10:00:01 Requesting NEWFILES.TXT",
+        "\t12/07 10:00:02 ZS NEWFILES.TXT 1 OK:", "  12/07 10:00:03 " + kEnd + " End of call"},
        "0 1 0 0",
        "712 100003"},
   };

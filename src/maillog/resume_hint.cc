@@ -57,8 +57,8 @@ std::optional<ResumeHint> ParseResumeHint(std::string_view text) {
   }
   text.remove_prefix(kMagic.size());
   ResumeHint h;
-  uint64_t* fields[] = {&h.device,     &h.inode,      &h.fingerprint_size, &h.fingerprint,
-                        &h.log_size,   &h.line_start, &h.line_after,       &h.line_number};
+  uint64_t* fields[] = {&h.device,   &h.inode,      &h.fingerprint_size, &h.fingerprint,
+                        &h.log_size, &h.line_start, &h.line_after,       &h.line_number};
   const char* p = text.data();
   const char* end = text.data() + text.size() - 1;
   auto next = [&](auto* value) {

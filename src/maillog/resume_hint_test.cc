@@ -35,8 +35,8 @@ using test::MakeNode;
 using test::RunIn;
 
 void ExpectSameResults(const std::string& a, const std::string& b) {
-  for (const char* name : {"LOGEVENT.DAT", "a1/FILES.BBS", "a2/FILES.BBS", "a1/FILES.BAK",
-                           "a2/FILES.BAK"}) {
+  for (const char* name :
+       {"LOGEVENT.DAT", "a1/FILES.BBS", "a2/FILES.BBS", "a1/FILES.BAK", "a2/FILES.BAK"}) {
     EXPECT_EQ(test::ReadFile(a + "/" + name), test::ReadFile(b + "/" + name)) << name;
   }
   EXPECT_EQ(test::ActivityTexts(a), test::ActivityTexts(b));
@@ -46,8 +46,9 @@ void ExpectSameResults(const std::string& a, const std::string& b) {
 void ChangeBoth(test::MailerLog& log, size_t grown_to) {
   switch (log.Random(12)) {
     case 0: {  // the event info file edited by hand, most likely to keys no line carries
-      const std::string& line = log.lines()[grown_to - 1 - log.Random(static_cast<uint32_t>(
-                                                                 std::min<size_t>(grown_to, 30)))];
+      const std::string& line =
+          log.lines()[grown_to - 1 -
+                      log.Random(static_cast<uint32_t>(std::min<size_t>(grown_to, 30)))];
       if (!HasEventKeys(line)) break;
       EventKeys keys = KeysOf(line);
       std::string text = std::to_string(keys.date) + " " + std::to_string(keys.time - 1);
@@ -77,8 +78,10 @@ TEST(ResumeHintTest, AGrowingLogGivesTheSameResultsWithAndWithoutTheHint) {
       {"over New Year", 365 * 86400 - 5400, {.max_gap = 600}, false},
       {"the clock set back now and then", 100 * 86400, {.clock_set_back = true}, false},
       {"longer than a year, its keys twice", 0, {.max_gap = 25 * 86400}, true},
-      {"requests in the second of the line before", 200 * 86400,
-       {.same_second_request = true}, false},
+      {"requests in the second of the line before",
+       200 * 86400,
+       {.same_second_request = true},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -140,8 +143,7 @@ TEST(ResumeHintTest, IsRefusedWhereverTheLogOrTheEventChanged) {
          fs::rename("T-MAIL.LOG", "T-MAIL.OLD");
          test::WriteFile("T-MAIL.LOG", text.substr(text.size() / 2));
        }},
-      {"log truncated",
-       [] { fs::resize_file("T-MAIL.LOG", fs::file_size("T-MAIL.LOG") / 2); }},
+      {"log truncated", [] { fs::resize_file("T-MAIL.LOG", fs::file_size("T-MAIL.LOG") / 2); }},
       {"log start edited",
        [] {
          std::string text = test::ReadFile("T-MAIL.LOG");

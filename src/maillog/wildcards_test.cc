@@ -17,7 +17,6 @@ namespace {
 
 using Requests = std::vector<std::string>;
 
-
 // The "Processing" lines of a console transcript, without the blanks that cover old text.
 std::vector<std::string> ProcessingLines(const std::string& transcript) {
   std::istringstream lines(transcript);

@@ -96,7 +96,7 @@ class Console {
   bool terminal_;
   bool read_;  // a terminal of any kind: pauses are made
   bool ending_ = false;
-  bool at_line_start_ = true;  // plain mode: nothing written yet on the current line
+  bool at_line_start_ = true;   // plain mode: nothing written yet on the current line
   bool skip_line_end_ = false;  // plain mode: a move to a new row has just started a new line
 
   bool progress_active_ = false;

@@ -104,9 +104,8 @@ TEST(ConsoleTest, PlainModeWritesNoLineEndThatOnlyLeavesARow) {
     console.LineEnd();
     console.LineEnd();
     console.Write("end");
-    EXPECT_EQ(platform.transcript, terminal
-                                       ? "Reading...\n  Unknown A\n\n  Unknown B\ndone.\n\nend"
-                                       : "Reading...\n  Unknown A\n  Unknown B\ndone.\n\nend");
+    EXPECT_EQ(platform.transcript, terminal ? "Reading...\n  Unknown A\n\n  Unknown B\ndone.\n\nend"
+                                            : "Reading...\n  Unknown A\n  Unknown B\ndone.\n\nend");
   }
 }
 

@@ -67,8 +67,7 @@ bool MatchesMask(std::string_view mask, std::string_view name) {
 PathResolver::PathResolver(CachingPlatform& platform, const std::map<char, std::string>& drives)
     : platform_(platform), drives_(drives) {}
 
-std::string PathResolver::Step(const std::string& base, std::string_view name,
-                               bool* found) const {
+std::string PathResolver::Step(const std::string& base, std::string_view name, bool* found) const {
   std::string exact = Join(base, name);
   if (name == "." || name == "..") return exact;
   const std::string dir = base.empty() ? "." : base;

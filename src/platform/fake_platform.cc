@@ -66,8 +66,7 @@ void FakePlatform::ConsoleMoveTo(int column, int row) {
   row_ = row;
 }
 
-std::unique_ptr<FileLock> FakePlatform::LockFile(const std::string& path, bool wait,
-                                                 bool* busy) {
+std::unique_ptr<FileLock> FakePlatform::LockFile(const std::string& path, bool wait, bool* busy) {
   locked_paths.push_back(path);
   std::unique_ptr<FileLock> real = FaultInjectingPlatform::LockFile(path, wait, busy);
   if (real == nullptr) return nullptr;

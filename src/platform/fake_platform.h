@@ -31,8 +31,8 @@ class FakePlatform : private RealFiles, public FaultInjectingPlatform {
   // The console.
   bool terminal = true;
   bool dumb_terminal = false;  // a terminal without cursor placement: plain output, pauses kept
-  std::string transcript;  // every byte written to the console, in order
-  std::string error_output;  // every byte written to the error output
+  std::string transcript;      // every byte written to the console, in order
+  std::string error_output;    // every byte written to the error output
   int bells = 0;
   // Row `row` (from 1) of the screen, without its trailing blanks.
   std::string Row(int row) const;

@@ -149,12 +149,11 @@ class Platform {
   // own words for why it cannot ("No such file or directory").
   virtual std::string ChangeDirectory(const std::string& path) = 0;
 
-  // Takes the lock of the existing file or directory `path`; with `wait`, waits until no other process holds
-  // it. The file is only opened for reading, so nothing is created. Nothing when the file
-  // cannot be opened or locked, when a keyboard break cuts the wait short, or, without `wait`,
+  // Takes the lock of the existing file or directory `path`; with `wait`, waits until no other
+  // process holds it. The file is only opened for reading, so nothing is created. Nothing when the
+  // file cannot be opened or locked, when a keyboard break cuts the wait short, or, without `wait`,
   // when another process holds the lock (then *busy is set).
-  virtual std::unique_ptr<FileLock> LockFile(const std::string& path, bool wait,
-                                             bool* busy) = 0;
+  virtual std::unique_ptr<FileLock> LockFile(const std::string& path, bool wait, bool* busy) = 0;
 };
 
 }  // namespace frq

@@ -78,8 +78,9 @@ class PosixInputFile : public InputFile {
     return 0;
   }
   int Seek(uint64_t offset) override {
-    return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? ErrorFromErrno(errno, FileOp::kRead)
-                                                                 : 0;
+    return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0
+               ? ErrorFromErrno(errno, FileOp::kRead)
+               : 0;
   }
 
  private:
@@ -175,7 +176,8 @@ int ErrorFromErrno(int err, FileOp kind) {
       return kErrorAcrossDrives;
     case EROFS:
       return kErrorWriteProtected;
-    default: break;
+    default:
+      break;
   }
   if (kind == FileOp::kRead) return kErrorDiskRead;
   if (kind == FileOp::kWrite) return kErrorDiskWrite;
@@ -381,8 +383,7 @@ std::string PosixPlatform::ChangeDirectory(const std::string& path) {
   return std::strerror(errno);
 }
 
-std::unique_ptr<FileLock> PosixPlatform::LockFile(const std::string& path, bool wait,
-                                                  bool* busy) {
+std::unique_ptr<FileLock> PosixPlatform::LockFile(const std::string& path, bool wait, bool* busy) {
   *busy = false;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;

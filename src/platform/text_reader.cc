@@ -87,8 +87,7 @@ bool TextReader::SkipBlanks() {
   }
 }
 
-bool TextReader::ScanLine(size_t max, std::string_view* line, std::string* whole,
-                          LineEnd* end) {
+bool TextReader::ScanLine(size_t max, std::string_view* line, std::string* whole, LineEnd* end) {
   if (pos_ == end_ && !Refill()) return false;
   std::string& collected = whole != nullptr ? *whole : spill_;
   collected.clear();

@@ -32,7 +32,10 @@ TEST(TextReaderTest, SplitsLinesAlikeForEveryBlockSize) {
 }
 
 TEST(TextReaderTest, CtrlZEndsTheFile) {
-  EXPECT_EQ(Lines("a\r\nb\x1A" "c\r\nd\r\n", 4, kLineMax), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(Lines("a\r\nb\x1A"
+                  "c\r\nd\r\n",
+                  4, kLineMax),
+            (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(TextReaderTest, LongLinesAreCutButTheirRestIsPassedOver) {
