@@ -59,9 +59,10 @@ class FaultInjectingPlatform : public ForwardingPlatform {
 
   // The console, the clocks, IsSuperUser, CurrentDirectory and ChangeDirectory (the command
   // line's -C is no file operation of a run) pass through uncounted. Each call below counts as
-  // the kind named, on its path. A file opened for reading counts its
-  // reads as kRead, its InfoNow as kStat and its Seek as kSeek, on the path it was opened by.
-  // kOpen.
+  // the kind named, on its path.
+
+  // kOpen; the file counts its reads as kRead, its InfoNow as kStat and its Seek as kSeek, on
+  // the path it was opened by.
   int OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) override;
   // kCreate; the file counts its writes as kWrite, its Sync as kSync and its Close as kClose.
   int Create(const std::string& path, uint32_t mode, std::unique_ptr<OutputFile>* file) override;
