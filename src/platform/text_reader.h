@@ -44,7 +44,7 @@ class TextReader {
   // SkipBlanks, then ReadLine: the next line that holds anything but blanks, from its first
   // character on. Inline for the common case of a short line inside the block.
   bool NextLine(std::string_view* line) {
-    if (pos_<end_&& static_cast<unsigned char>(buffer_[pos_])> 32) {
+    if (end_ > pos_ && static_cast<unsigned char>(buffer_[pos_]) > 32) {
       size_t limit = end_ - pos_ < kLineMax + 2 ? end_ : pos_ + kLineMax + 2;
       size_t lf = FindLf(pos_, limit);
       if (lf != kNoLf) {
