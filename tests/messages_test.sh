@@ -37,40 +37,39 @@ logged_before() {  # logged_before NODE TEXT NEXT: NEXT is the log line right af
 }
 dirs() { printf '%s\n' "$@" | crlf >"$node/DIRS.LST"; }
 
+# expect_path_error NODE BEFORE PROBLEM NUMBER PROC ERROR: the run ends with a run-time error,
+# and the line PROBLEM stands between the line BEFORE and the report of error NUMBER in PROC,
+# on the console and in the activity log.
+expect_path_error() {
+  run "$1"
+  expect_code "$1" 254
+  if [ -n "$2" ]; then follows "$1.out" "$2" "$3"; fi
+  follows "$1.out" "$3" "$bel Run-time error $4 in procedure \"$5\" : \"$6\""
+  logged_before "$1" "$3" "Error $4 in proc \"$5\" : \"$6\""
+}
+
 # A listed directory that does not exist: the line names it as written and its line in the
-# list; the report follows unchanged.
+# list, after the last good directory's line; the report follows unchanged.
 node=$tmp/missing
 make_node "$node"
 dirs '; the file areas' 'FILES\' 'files/nodelst'
-run "$node"
-expect_code "$node" 254
-problem='Directory not found: files/nodelst (line 3 of DIRS.LST)'
-report="$bel Run-time error 3 in procedure \"UpdateFilesBBS\" : \"Path not found\""
-follows "$node.out" 'Processing FILES\FILES.BBS' "$problem"
-follows "$node.out" "$problem" "$report"
-logged_before "$node" "$problem" 'Error 3 in proc "UpdateFilesBBS" : "Path not found"'
+expect_path_error "$node" 'Processing FILES\FILES.BBS' \
+  'Directory not found: files/nodelst (line 3 of DIRS.LST)' 3 UpdateFilesBBS 'Path not found'
 
 # A drive letter without a DRIVE line.
 node=$tmp/drive
 make_node "$node"
 dirs 'C:\FILES'
-run "$node"
-expect_code "$node" 254
-problem='Drive C: is not mapped: add a line "DRIVE C: <dir>" to FRQTALLY.CTL'
-follows "$node.out" "$problem" \
-  "$bel Run-time error 15 in procedure \"UpdateFilesBBS\" : \"Invalid drive number\""
-logged_before "$node" "$problem" 'Error 15 in proc "UpdateFilesBBS" : "Invalid drive number"'
+expect_path_error "$node" '' \
+  'Drive C: is not mapped: add a line "DRIVE C: <dir>" to FRQTALLY.CTL' \
+  15 UpdateFilesBBS 'Invalid drive number'
 
 # The event info file in a directory that does not exist.
 node=$tmp/eventinfo
 make_node "$node" 'EVENTINFOFILE nosuch/logevent.dat'
-run "$node"
-expect_code "$node" 254
-problem='Path not found: NOSUCH/LOGEVENT.DAT (EVENTINFOFILE in FRQTALLY.CTL)'
-proc='ReadLog - Last log event infofile processing'
-follows "$node.out" 'Storing last event data found in mailer`s log' "$problem"
-follows "$node.out" "$problem" "$bel Run-time error 3 in procedure \"$proc\" : \"Path not found\""
-logged_before "$node" "$problem" "Error 3 in proc \"$proc\" : \"Path not found\""
+expect_path_error "$node" 'Storing last event data found in mailer`s log' \
+  'Path not found: NOSUCH/LOGEVENT.DAT (EVENTINFOFILE in FRQTALLY.CTL)' \
+  3 'ReadLog - Last log event infofile processing' 'Path not found'
 
 # A comment after DLCOUNTERMASK and blanks after ZEROCLICHE: warned about, then used as they
 # stand, as the unknown key's message is.
