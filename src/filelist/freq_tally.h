@@ -21,37 +21,71 @@ class FreqTally {
   // The tally is written out when this many names are in use (slot 150 is never filled).
   static constexpr size_t kCapacity = 149;
 
-  // The first entry whose name equals `name` exactly, or nullptr.
+  // The first entry whose name equals `name` exactly, or nullptr. Every line of every list
+  // asks this at each pass, so the names are found through a hash index, not one by one.
   const TallyEntry* Find(std::string_view name) const {
-    for (const TallyEntry& entry : entries_) {
-      if (entry.name == name) return &entry;
-    }
-    return nullptr;
+    size_t slot = SlotOf(name);
+    return index_[slot] == 0 ? nullptr : &entries_[index_[slot] - 1];
   }
 
   // Counts one delivery of `name`. Returns true when the tally is now full.
   bool Count(std::string_view name) {
-    for (TallyEntry& entry : entries_) {
-      if (entry.name == name) {
-        ++entry.count;  // wraps modulo 65536, like the counters it feeds
-        return false;
-      }
+    size_t slot = SlotOf(name);
+    if (index_[slot] != 0) {
+      ++entries_[index_[slot] - 1].count;  // wraps modulo 65536, like the counters it feeds
+      return false;
     }
-    entries_.push_back(TallyEntry{std::string(name), 1});
+    Add(slot, name, 1);
     return entries_.size() >= kCapacity;
   }
 
   // Adds an entry as a tally written out before held it (its count may have wrapped to 0).
+  // A name it holds already keeps its first entry for Find and Count.
   void Put(std::string_view name, uint16_t count) {
-    entries_.push_back(TallyEntry{std::string(name), count});
+    size_t slot = SlotOf(name);
+    if (index_[slot] == 0) {
+      Add(slot, name, count);
+    } else {
+      entries_.push_back(TallyEntry{std::string(name), count});
+    }
   }
   const std::vector<TallyEntry>& entries() const { return entries_; }
   bool empty() const { return entries_.empty(); }
   size_t size() const { return entries_.size(); }
-  void Clear() { entries_.clear(); }
+  void Clear() {
+    entries_.clear();
+    index_.assign(kInitialSlots, 0);
+  }
 
  private:
+  // A power of two above twice the capacity, so that a full tally's probes stay short.
+  static constexpr size_t kInitialSlots = 512;
+
+  // The slot of the index that holds `name`, or the empty slot where it would go.
+  size_t SlotOf(std::string_view name) const {
+    uint64_t hash = 14695981039346656037u;  // FNV-1a
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    size_t mask = index_.size() - 1;
+    for (size_t slot = static_cast<size_t>(hash ^ (hash >> 32)) & mask;; slot = (slot + 1) & mask) {
+      if (index_[slot] == 0 || entries_[index_[slot] - 1].name == name) return slot;
+    }
+  }
+  void Add(size_t slot, std::string_view name, uint16_t count) {
+    entries_.push_back(TallyEntry{std::string(name), count});
+    index_[slot] = static_cast<uint32_t>(entries_.size());
+    if (entries_.size() * 2 > index_.size()) Reindex(index_.size() * 2);
+  }
+  // Builds the index anew with `slots` slots, each name at its first entry.
+  void Reindex(size_t slots) {
+    index_.assign(slots, 0);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      size_t slot = SlotOf(entries_[i].name);
+      if (index_[slot] == 0) index_[slot] = static_cast<uint32_t>(i + 1);
+    }
+  }
+
   std::vector<TallyEntry> entries_;
+  std::vector<uint32_t> index_ = std::vector<uint32_t>(kInitialSlots, 0);  // entry number + 1
 };
 
 }  // namespace frq

@@ -1,0 +1,53 @@
+// Tests of the freq tally: counting, finding each name, the full tally, and names a written-out
+// tally brings back, however many.
+#include "filelist/freq_tally.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace frq {
+namespace {
+
+TEST(FreqTallyTest, CountsEachNameAndIsFullAtItsCapacity) {
+  FreqTally tally;
+  EXPECT_EQ(tally.Find("A.ZIP"), nullptr);
+  for (size_t i = 1; i < FreqTally::kCapacity; ++i) {
+    EXPECT_FALSE(tally.Count("F" + std::to_string(i) + ".ZIP"));
+  }
+  EXPECT_FALSE(tally.Count("F1.ZIP"));  // a name it holds takes no new entry
+  EXPECT_TRUE(tally.Count("LAST.ZIP"));
+  EXPECT_EQ(tally.size(), FreqTally::kCapacity);
+  ASSERT_NE(tally.Find("F1.ZIP"), nullptr);
+  EXPECT_EQ(tally.Find("F1.ZIP")->count, 2);
+  EXPECT_EQ(tally.Find("F148.ZIP")->count, 1);
+  EXPECT_EQ(tally.Find("F1.ZI"), nullptr);
+  EXPECT_EQ(tally.Find("f1.zip"), nullptr);  // names are upper-cased before they come here
+  tally.Clear();
+  EXPECT_TRUE(tally.empty());
+  EXPECT_EQ(tally.Find("F1.ZIP"), nullptr);
+  EXPECT_FALSE(tally.Count("F1.ZIP"));
+  EXPECT_EQ(tally.Find("F1.ZIP")->count, 1);
+}
+
+TEST(FreqTallyTest, NamesPutBackAreFoundHoweverManyAndTheFirstOfTwinsCounts) {
+  FreqTally tally;
+  for (int i = 0; i < 5000; ++i) tally.Put("N" + std::to_string(i), static_cast<uint16_t>(i));
+  tally.Put("N7", 1);
+  EXPECT_EQ(tally.size(), 5001u);
+  for (int i = 0; i < 5000; i += 499) {
+    const TallyEntry* entry = tally.Find("N" + std::to_string(i));
+    ASSERT_NE(entry, nullptr) << i;
+    EXPECT_EQ(entry->count, i);
+  }
+  EXPECT_EQ(tally.Find("N7"), &tally.entries()[7]);
+  tally.Count("N7");
+  EXPECT_EQ(tally.entries()[7].count, 8);
+  EXPECT_EQ(tally.entries()[5000].count, 1);
+  tally.Put("W", 65535);
+  tally.Count("W");  // wraps like the counters it feeds
+  EXPECT_EQ(tally.Find("W")->count, 0);
+}
+
+}  // namespace
+}  // namespace frq
