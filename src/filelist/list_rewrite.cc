@@ -63,8 +63,8 @@ class TextInput : public InputFile {
 };
 
 // Hands every line of `reader` through `edit` to `write`, each with its line end: the first
-// line decides, a list with LF line ends keeps them, any other gets CR LF. Sets *changed when
-// the edit changed a line.
+// line decides, a list with LF line ends keeps them, any other gets CR LF. Sets *changed, when
+// given, if the edit changed a line.
 template <typename W>
 void EditLines(TextReader& reader, const LineEdit& edit, W write, bool* changed) {
   std::string line;
@@ -73,7 +73,7 @@ void EditLines(TextReader& reader, const LineEdit& edit, W write, bool* changed)
   while (reader.ReadWholeLine(&line, &end)) {
     if (line_end == nullptr) line_end = end == LineEnd::kLf ? "\n" : "\r\n";
     std::string edited = edit(line);
-    if (edited != line) *changed = true;
+    if (changed != nullptr && !*changed && edited != line) *changed = true;
     write(edited);
     write(line_end);
   }
@@ -169,7 +169,7 @@ RewriteResult RewriteList(RunContext& ctx, const std::string& from, const std::s
           kept->append(data);
         }
       },
-      &read->changed);
+      nullptr);
   // The hash covers the whole file, what follows a Ctrl-Z too.
   ReadRest(hashed, [](std::string_view) {});
   read->hash = hashed.hash();

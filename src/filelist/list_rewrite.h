@@ -25,9 +25,8 @@ enum class RewriteResult { kDone, kCannotOpen, kCannotCreate };
 struct ReadList {
   int open_error = 0;  // why it could not be opened
   FileInfo info;
-  uint64_t hash = 0;     // of its whole content (ContentHash)
-  bool changed = false;  // the edit changed a line
-  bool kept = false;     // the new list's whole text was kept in memory
+  uint64_t hash = 0;  // of its whole content (ContentHash)
+  bool kept = false;  // the new list's whole text was kept in memory
 };
 
 // The line to write in place of `line` when a list is rewritten.

@@ -47,7 +47,6 @@ struct PendingDirectory {
   bool kept = false;
   std::string text;
   bool written_out = true;  // the pending file holds what `text` holds
-  bool changed = false;     // a pass changed a line of the list
 };
 
 class Transaction {

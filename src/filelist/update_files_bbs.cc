@@ -71,7 +71,6 @@ bool EditKeptDirectory(RunContext& ctx, Transaction& transaction, PendingDirecto
     ReportListFailure(ctx, "Cannot create ", directory.commit.shown);
     return false;
   }
-  directory.changed = true;
   return true;
 }
 
@@ -99,7 +98,6 @@ bool RewriteDirectory(RunContext& ctx, const FreqTally& tally, Transaction& tran
     }
     // The run's own pending list is not a list that may be missing.
     if (result == RewriteResult::kCannotOpen) throw RunTimeError{read.open_error};
-    directory->changed |= read.changed;
   }
   directory->passes.push_back(transaction.pass());
   return true;
@@ -144,7 +142,6 @@ PendingDirectory* AddPendingList(RunContext& ctx, Transaction& transaction,
   }
   // Later passes work on the list in memory while it fits.
   transaction.Keep(*directory, read.kept, std::move(text));
-  directory->changed = read.changed;
   directory->list_info = read.info;
   directory->commit.base = IdentityOf(read.info);
   directory->commit.base_hash = read.hash;
