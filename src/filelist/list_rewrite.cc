@@ -179,7 +179,8 @@ RewriteResult RewriteList(RunContext& ctx, const std::string& from, const std::s
 
 std::string EditKeptList(const std::string& text, const LineEdit& edit, bool* changed) {
   TextInput in(text);
-  TextReader reader(in);
+  // A block no larger than the text: every pass of the run makes one reader per kept list.
+  TextReader reader(in, std::min(TextReader::kDefaultBlockSize, text.size() + 1));
   std::string edited;
   edited.reserve(text.size() + text.size() / 16);
   EditLines(
