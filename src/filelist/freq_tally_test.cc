@@ -9,11 +9,20 @@
 namespace frq {
 namespace {
 
+// The name of the n-th file: "F" and 7 give "F7", and with an extension "F7.ZIP". Appended
+// rather than written as "F" + std::to_string(n), which g++ 12's optimiser reports with a false
+// -Wrestrict warning in a Release build.
+std::string Numbered(const char* prefix, size_t n, const char* extension = "") {
+  std::string name(prefix);
+  name.append(std::to_string(n)).append(extension);
+  return name;
+}
+
 TEST(FreqTallyTest, CountsEachNameAndIsFullAtItsCapacity) {
   FreqTally tally;
   EXPECT_EQ(tally.Find("A.ZIP"), nullptr);
   for (size_t i = 1; i < FreqTally::kCapacity; ++i) {
-    EXPECT_FALSE(tally.Count("F" + std::to_string(i) + ".ZIP"));
+    EXPECT_FALSE(tally.Count(Numbered("F", i, ".ZIP")));
   }
   EXPECT_FALSE(tally.Count("F1.ZIP"));  // a name it holds takes no new entry
   EXPECT_TRUE(tally.Count("LAST.ZIP"));
@@ -32,11 +41,11 @@ TEST(FreqTallyTest, CountsEachNameAndIsFullAtItsCapacity) {
 
 TEST(FreqTallyTest, NamesPutBackAreFoundHoweverManyAndTheFirstOfTwinsCounts) {
   FreqTally tally;
-  for (int i = 0; i < 5000; ++i) tally.Put("N" + std::to_string(i), static_cast<uint16_t>(i));
+  for (size_t i = 0; i < 5000; ++i) tally.Put(Numbered("N", i), static_cast<uint16_t>(i));
   tally.Put("N7", 1);
   EXPECT_EQ(tally.size(), 5001u);
-  for (int i = 0; i < 5000; i += 499) {
-    const TallyEntry* entry = tally.Find("N" + std::to_string(i));
+  for (size_t i = 0; i < 5000; i += 499) {
+    const TallyEntry* entry = tally.Find(Numbered("N", i));
     ASSERT_NE(entry, nullptr) << i;
     EXPECT_EQ(entry->count, i);
   }
