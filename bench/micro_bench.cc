@@ -2,7 +2,6 @@
 // block-wise search for rare texts, the event keys) and rewriting FILES.BBS lines.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <string>
 
 #include "config/settings.h"
@@ -10,31 +9,11 @@
 #include "filelist/freq_tally.h"
 #include "maillog/block_search.h"
 #include "maillog/log_line.h"
+#include "platform/memory_input_file.h"
 #include "platform/text_reader.h"
 
 namespace frq {
 namespace {
-
-// A file in memory, read like a real one.
-class MemoryFile : public InputFile {
- public:
-  explicit MemoryFile(const std::string& content) : content_(content) {}
-  long Read(char* buffer, size_t size, int*) override {
-    size_t n = std::min(size, content_.size() - pos_);
-    std::memcpy(buffer, content_.data() + pos_, n);
-    pos_ += n;
-    return static_cast<long>(n);
-  }
-  FileInfo Info() const override { return FileInfo{}; }
-  int Seek(uint64_t offset) override {
-    pos_ = offset;
-    return 0;
-  }
-
- private:
-  const std::string& content_;
-  size_t pos_ = 0;
-};
 
 const std::string& SampleLog() {
   static const std::string log = [] {
@@ -62,7 +41,7 @@ const std::string& SampleLog() {
 void BM_SearchLines(benchmark::State& state) {
   const std::string& log = SampleLog();
   for (auto _ : state) {
-    MemoryFile file(log);
+    MemoryInputFile file(log, FileInfo{});
     TextReader reader(file);
     BlockSearch statistics(kModemStatistics);
     std::string_view line;

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <memory>
 
 #include "filelist/content_hash.h"
 #include "filelist/counter_field.h"
 #include "platform/atomic_file.h"
+#include "platform/memory_input_file.h"
 #include "platform/run_end.h"
 #include "platform/text_reader.h"
 
@@ -34,32 +34,6 @@ class HashingInput : public InputFile {
  private:
   InputFile& file_;
   ContentHash hash_;
-};
-
-// An input file over a text in memory.
-class TextInput : public InputFile {
- public:
-  explicit TextInput(const std::string& text) : text_(text) {}
-  long Read(char* buffer, size_t size, int*) override {
-    size_t n = std::min(size, text_.size() - pos_);
-    std::memcpy(buffer, text_.data() + pos_, n);
-    pos_ += n;
-    return static_cast<long>(n);
-  }
-  FileInfo Info() const override {
-    FileInfo info;
-    info.is_regular = true;
-    info.size = static_cast<int64_t>(text_.size());
-    return info;
-  }
-  int Seek(uint64_t offset) override {
-    pos_ = std::min(static_cast<size_t>(offset), text_.size());
-    return 0;
-  }
-
- private:
-  const std::string& text_;
-  size_t pos_ = 0;
 };
 
 // Hands every line of `reader` through `edit` to `write`, each with its line end: the first
@@ -178,7 +152,10 @@ RewriteResult RewriteList(RunContext& ctx, const std::string& from, const std::s
 }
 
 std::string EditKeptList(const std::string& text, const LineEdit& edit, bool* changed) {
-  TextInput in(text);
+  FileInfo info;
+  info.is_regular = true;
+  info.size = static_cast<int64_t>(text.size());
+  MemoryInputFile in(text, info);
   // A block no larger than the text: every pass of the run makes one reader per kept list.
   TextReader reader(in, std::min(TextReader::kDefaultBlockSize, text.size() + 1));
   std::string edited;

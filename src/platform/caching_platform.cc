@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/atomic_file.h"
+#include "platform/memory_input_file.h"
 #include "platform/run_end.h"
 
 namespace frq {
@@ -13,27 +14,14 @@ namespace {
 // Files up to this size are kept whole; a larger one is read from the disk as usual.
 constexpr int64_t kKeptFileMax = 4 << 20;
 
-// A kept file, handed out from memory.
-class KeptInputFile : public InputFile {
+// A kept file, handed out from memory; it holds its content for as long as it is open.
+class KeptInputFile : public MemoryInputFile {
  public:
   KeptInputFile(std::shared_ptr<const std::string> content, const FileInfo& info)
-      : content_(std::move(content)), info_(info) {}
-  long Read(char* buffer, size_t size, int*) override {
-    size_t n = std::min(size, content_->size() - pos_);
-    content_->copy(buffer, n, pos_);
-    pos_ += n;
-    return static_cast<long>(n);
-  }
-  FileInfo Info() const override { return info_; }
-  int Seek(uint64_t offset) override {
-    pos_ = static_cast<size_t>(std::min<uint64_t>(offset, content_->size()));
-    return 0;
-  }
+      : MemoryInputFile(*content, info), content_(std::move(content)) {}
 
  private:
   std::shared_ptr<const std::string> content_;
-  FileInfo info_;
-  size_t pos_ = 0;
 };
 
 // A file read from the disk as usual, its content recorded on the way, and kept once it has
