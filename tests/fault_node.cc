@@ -178,11 +178,10 @@ CleanRun RecordCleanRun() {
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
     for (int pass : passes) {
       const FreqTally& tally = record.passes.at(pass);
-      bool changed = false;
       clean.lists[a].push_back(EditKeptList(
           clean.lists[a].back(),
           [&](std::string_view line) { return UpdateEntryLine(line, tally, Settings()); },
-          &changed));
+          nullptr));
     }
   }
   clean.event_info_after = dir.Read("LOGEVENT.DAT");

@@ -42,8 +42,8 @@ RewriteResult RewriteList(RunContext& ctx, const std::string& from, const std::s
                           ReadList* read, std::string* kept = nullptr, size_t kept_max = 0);
 
 // The new list made from the text of a list kept in memory, each line through `edit`, line
-// for line as RewriteList makes it from that text in a file; *changed tells whether the edit
-// changed a line.
+// for line as RewriteList makes it from that text in a file; *changed, when given, tells
+// whether the edit changed a line.
 std::string EditKeptList(const std::string& text, const LineEdit& edit, bool* changed);
 
 // The edit of a rewrite through UpdateEntryLine with every tally of `passes` in turn (the same

@@ -155,30 +155,29 @@ void Transaction::Keep(PendingDirectory& directory, bool kept, std::string text)
   kept_bytes_ += directory.text.size();
 }
 
-bool Transaction::Spill(PendingDirectory& directory, const std::string& text) {
-  AtomicFile next;
-  next.set_durable(false);  // the commit syncs the pending list, once
-  if (next.Create(ctx_.platform, directory.commit.pending, directory.next, directory.list_info.mode,
-                  &directory.list_info) != 0) {
-    return false;
-  }
-  next.writer().Write(text);
-  next.Commit();
-  Keep(directory, false, {});
+int Transaction::WritePending(PendingDirectory& directory, const std::string& text) {
+  // The pending file is the run's own, not yet in place: it is written over directly.
+  std::unique_ptr<OutputFile> file;
+  int error = ctx_.platform.Create(directory.commit.pending, directory.list_info.mode, &file);
+  if (error != 0) return error;
+  // As for any new list: where the program may not set the owner, the file is its user's.
+  file->SetOwner(directory.list_info.owner, directory.list_info.group);
+  ThrowIfError(file->Write(text));
+  ThrowIfError(file->Close());
   directory.written_out = true;
+  return 0;
+}
+
+bool Transaction::Spill(PendingDirectory& directory, const std::string& text) {
+  if (WritePending(directory, text) != 0) return false;
+  Keep(directory, false, {});
   return true;
 }
 
 void Transaction::WriteOut(PendingDirectory& directory) {
-  if (!directory.kept || directory.written_out) return;
-  // The pending file is the run's own, not yet in place: it is written over directly.
-  std::unique_ptr<OutputFile> file;
-  ThrowIfError(ctx_.platform.Create(directory.commit.pending, directory.list_info.mode, &file));
-  // As for any new list: where the program may not set the owner, the file is its user's.
-  file->SetOwner(directory.list_info.owner, directory.list_info.group);
-  ThrowIfError(file->Write(directory.text));
-  ThrowIfError(file->Close());
-  directory.written_out = true;
+  if (directory.kept && !directory.written_out) {
+    ThrowIfError(WritePending(directory, directory.text));
+  }
 }
 
 void Transaction::Store(StoredFile file) { stored_.push_back(std::move(file)); }

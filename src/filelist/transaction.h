@@ -106,6 +106,9 @@ class Transaction {
  private:
   void OpenRunRecord();
   void Own(const std::string& path);
+  // Writes `text` over the directory's pending file (not synced), which then holds what the
+  // run holds of it; returns the error of the file's creation, and a later failure ends the run.
+  int WritePending(PendingDirectory& directory, const std::string& text);
   // Brings the directory's pending list up to FILES.BBS as it stands now and syncs it; false
   // when that cannot be done (reported).
   bool Settle(PendingDirectory& directory);
