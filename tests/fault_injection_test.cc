@@ -48,16 +48,6 @@ bool EndsWith(const std::string& text, const std::string& tail) {
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The directory of the node that `path` lies in (or is), or -1.
-int AreaOf(const std::string& path) {
-  std::string dir = fs::path(path).parent_path().filename().string();
-  if (dir.empty()) dir = path;
-  for (size_t a = 0; a < kAreaDirs.size(); ++a) {
-    if (dir == kAreaDirs[a]) return static_cast<int>(a);
-  }
-  return -1;
-}
-
 bool IsWriteKind(FakeOp op) {
   return op == FakeOp::kCreate || op == FakeOp::kWrite || op == FakeOp::kSync ||
          op == FakeOp::kClose || op == FakeOp::kRename || op == FakeOp::kLink;
@@ -126,7 +116,7 @@ class ExpectationTable {
         where.recovery_read = !passes_begun;
         bool run_record_made = EndsWith(name, ".run") && operation.op == FakeOp::kOpen;
         where.procedure = run_record_made ? kStoringPhase : "UpdateFilesBBS";
-      } else if (AreaOf(operation.path) >= 0) {
+      } else if (AreaOfPath(operation.path) >= 0) {
         where.procedure = "UpdateFilesBBS";
       } else if (name == "FRQTALLY.CTL") {
         where.procedure = "ReadCtl";
@@ -153,7 +143,7 @@ class ExpectationTable {
     const FileOperation& operation = clean_.trace.at(static_cast<size_t>(n) - 1);
     const Where& where = where_.at(static_cast<size_t>(n) - 1);
     std::string name = FileName(operation.path);
-    int area = AreaOf(operation.path);
+    int area = AreaOfPath(operation.path);
     Expectation e;
     e.record_in_place = n > record_op_;
     e.record_left = n > record_op_ && n <= record_removed_op_;

@@ -64,17 +64,6 @@ std::string MailerLog() {
   return log;
 }
 
-// The directory of the node that `path` is or lies in, or -1.
-int AreaOfPath(const std::string& path) {
-  fs::path p(path);
-  for (size_t a = 0; a < kAreaDirs.size(); ++a) {
-    if (p.filename() == kAreaDirs[a] || p.parent_path().filename() == kAreaDirs[a]) {
-      return static_cast<int>(a);
-    }
-  }
-  return -1;
-}
-
 }  // namespace
 
 std::string LaterSession() {
@@ -118,6 +107,16 @@ void WriteFaultNode(const std::string& root, const std::string& control_extra) {
               FaultNodeList(static_cast<int>(a) + 1, kEntries));
   }
   WriteFile((dir / kAreaDirs[1] / "FILES.BAK").string(), kOlderBackup);
+}
+
+int AreaOfPath(const std::string& path) {
+  fs::path p(path);
+  for (size_t a = 0; a < kAreaDirs.size(); ++a) {
+    if (p.filename() == kAreaDirs[a] || p.parent_path().filename() == kAreaDirs[a]) {
+      return static_cast<int>(a);
+    }
+  }
+  return -1;
 }
 
 const CleanRun& SharedCleanRun() {

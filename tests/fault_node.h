@@ -19,6 +19,9 @@ namespace frq::test {
 inline const std::vector<std::string> kAreaDirs = {"AREA1", "area2", "AREA3"};
 inline const std::vector<std::string> kAreaShown = {"AREA1\\", "area2\\", "AREA3\\"};
 
+// The directory of the node (index into kAreaDirs) that `path` is or lies in, or -1.
+int AreaOfPath(const std::string& path);
+
 // What the second directory holds as FILES.BAK before any run.
 inline constexpr char kOlderBackup[] = "an older backup\r\n";
 
