@@ -1,6 +1,7 @@
 // The counters are a function of the mailer log alone: a log counted whole, or counted in two
 // runs with the log cut at any line in between, with and without the resume hint, leaves the
-// same file lists; and a run over a log that has not grown changes nothing.
+// same file lists, also where counts outgrow the counter template under FORCEFORMAT; and a run
+// over a log that has not grown changes nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,15 +25,40 @@ bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// Makes the node in a directory.
+using NodeMaker = void (*)(const std::string& dir);
+
+// The node of MakeNode with a two-place counter template, FORCEFORMAT and a zero cliche of its
+// own, whose lists name each file on lines that start from 99 down to 80 and on lines past 16
+// bits: one of them reaches 100 with the file's last delivery, where a count that rolled over
+// to 0 would be written as the zero cliche by every later run that reformats it.
+void MakeWideNode(const std::string& dir) {
+  MakeNode(dir);
+  Append(dir + "/FRQTALLY.CTL",
+         test::CrLf({"DLCOUNTERMASK [0n]", "ZEROCLICHE [--]", "FORCEFORMAT YES"}));
+  const std::vector<std::vector<std::string>> areas = {{"UTIL1.ZIP", "UTIL2.ZIP", "GAME.ARJ"},
+                                                       {"NODELIST.Z12", "DOC.TXT"}};
+  for (size_t area = 0; area < areas.size(); ++area) {
+    std::vector<std::string> lines;
+    for (const std::string& name : areas[area]) {
+      for (int start = 99; start >= 80; --start) {
+        lines.push_back(name + " [" + std::to_string(start) + "] from " + std::to_string(start));
+      }
+      lines.insert(lines.end(), {name + " [65535] wide", name + " [-1] signed", name + " [] new"});
+    }
+    test::WriteFile(dir + "/a" + std::to_string(area + 1) + "/FILES.BBS", test::CrLf(lines));
+  }
+}
+
 // What one run over a log whole leaves: the lists, and whether the log ends inside a session.
 struct Whole {
   std::string lists;
   bool session_left = false;
 };
 
-Whole CountedWhole(const std::vector<std::string>& lines) {
+Whole CountedWhole(const std::vector<std::string>& lines, NodeMaker make_node = MakeNode) {
   fs::remove_all("whole");
-  MakeNode("whole");
+  make_node("whole");
   test::WriteFile("whole/T-MAIL.LOG", test::CrLf(lines));
   std::string screen;
   EXPECT_EQ(RunIn("whole", &screen), 0);
@@ -44,11 +70,11 @@ Whole CountedWhole(const std::vector<std::string>& lines) {
 // log, and a third run over the unchanged log must change nothing and, unless the log ends
 // inside a session, find no new events.
 void ExpectCutRunsCountAsWhole(const std::vector<std::string>& lines, size_t cut,
-                               const Whole& whole) {
+                               const Whole& whole, NodeMaker make_node = MakeNode) {
   SCOPED_TRACE("cut after line " + std::to_string(cut));
   fs::remove_all("cut");
   fs::remove_all("plain");
-  MakeNode("cut");
+  make_node("cut");
   std::vector<std::string> head(lines.begin(), lines.begin() + static_cast<long>(cut));
   std::vector<std::string> rest(lines.begin() + static_cast<long>(cut), lines.end());
   test::WriteFile("cut/T-MAIL.LOG", head.empty() ? "" : test::CrLf(head));
@@ -71,20 +97,25 @@ TEST(LogCutTest, GeneratedLogsCountAlikeWholeOrCutAtAnyLine) {
     const char* why;
     int64_t start;  // seconds after 01/01 00:00:00
     test::LogShape shape;
+    NodeMaker make_node = MakeNode;
   };
   const Case cases[] = {
       {"a day in July", 193 * 86400 + 36000, {}},
       {"over New Year", 364 * 86400 + 23 * 3600 + 1800, {}},
       {"sessions days apart over New Year", 357 * 86400, {.max_gap = 2 * 86400}},
+      {"counts past the template's places under FORCEFORMAT",
+       193 * 86400 + 36000,
+       {},
+       MakeWideNode},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     test::TempDir dir;
     test::MailerLog log(static_cast<uint32_t>(c.start), c.start);
     for (int i = 0; i < 14; ++i) log.Session(c.shape);
-    Whole whole = CountedWhole(log.lines());
+    Whole whole = CountedWhole(log.lines(), c.make_node);
     for (size_t cut = 0; cut <= log.lines().size(); ++cut) {
-      ExpectCutRunsCountAsWhole(log.lines(), cut, whole);
+      ExpectCutRunsCountAsWhole(log.lines(), cut, whole, c.make_node);
       if (HasFailure()) return;
     }
   }

@@ -33,7 +33,8 @@ MAGICNAMESLIST MAGIC.LST
 
 ; DLCOUNTERMASK text - how a counter field is written, brackets included: the
 ; first small 'n' takes the count's last digit, the places before it the other
-; digits ([00n] writes 7 as [007]). Default: [00n]
+; digits ([00n] writes 7 as [007]); a longer count widens the field ([00n]
+; writes 1000 as [1000]). Default: [00n]
 DLCOUNTERMASK [00n]
 
 ; ZEROCLICHE text - the field FORCEFORMAT writes for a count of zero.

@@ -44,8 +44,8 @@ std::optional<uint64_t> ReadMagnitude(std::string_view digits) {
   return magnitude;
 }
 
-// The value of a number in a field text, modulo 65536; nothing when the text is no number.
-std::optional<uint16_t> ReadNumber(std::string_view text) {
+// The count a number in a field text gives; nothing when the text is no number.
+std::optional<uint32_t> ReadNumber(std::string_view text) {
   const size_t start = text.find_first_not_of(kBlank);
   if (start == std::string_view::npos) return std::nullopt;
   std::string_view number = text.substr(start);
@@ -54,37 +54,65 @@ std::optional<uint16_t> ReadNumber(std::string_view text) {
   const std::optional<uint64_t> magnitude = ReadMagnitude(number);
   constexpr uint64_t kMaxPositive = std::numeric_limits<int32_t>::max();
   if (!magnitude || *magnitude > kMaxPositive + (negative ? 1 : 0)) return std::nullopt;
-  const int64_t value =
-      negative ? -static_cast<int64_t>(*magnitude) : static_cast<int64_t>(*magnitude);
-  // The conversion keeps the low 16 bits, which is the value modulo 65536 (-1 becomes 65535).
-  return static_cast<uint16_t>(value);
+  if (!negative) return static_cast<uint32_t>(*magnitude);
+  // A count is never negative. A program that keeps 16-bit counters and shows them with a sign
+  // writes 65535 as -1, so the low 16 bits give back the count it means, as earlier runs read it.
+  return static_cast<uint16_t>(-static_cast<int64_t>(*magnitude));
 }
 
-// The count shown by text of the template's shape at the start of `text`: the template's own
-// characters outside its digit places, and at the digit places its fill characters, then
-// digits up to and including the "n" place. The digits are the count, modulo 65536, as a
-// counter wheel of many places shows it. A template without digit places is matched as it
-// stands and shows 0.
-std::optional<uint16_t> ReadShapedCount(std::string_view text, std::string_view mask) {
+// Adds the decimal digit `c` to the end of *count; false when that passes kMaxCount.
+bool AppendDigit(char c, uint32_t* count) {
+  const auto digit = static_cast<uint32_t>(c - '0');
+  if (*count > (kMaxCount - digit) / 10) return false;
+  *count = *count * 10 + digit;
+  return true;
+}
+
+// The count of text of the template's shape, and how many characters of the line it covers.
+struct ShapedCount {
+  uint32_t count = 0;
+  size_t size = 0;
+};
+
+// Where the digits of a count in the template's shape end in `text`: they begin at `first`
+// and fill the places through the "n" at `n_pos`, and `tail`, the template's own text behind
+// the "n", follows them. Digits that begin at the first place may go on, as a count that
+// outgrew its places is written; the longest run that `tail` follows is theirs, since digits
+// that begin `tail` are its own. Nothing when `text` holds no such digits.
+std::optional<size_t> ShapedDigitsEnd(std::string_view text, std::string_view tail, size_t first,
+                                      size_t n_pos) {
+  size_t end = first;
+  while (end < text.size() && IsDigit(text[end])) ++end;
+  if (end <= n_pos) return std::nullopt;
+  if (first > 1) end = n_pos + 1;  // a count shown behind fill has not outgrown its places
+  while (!text.substr(end).starts_with(tail)) {
+    if (--end == n_pos) return std::nullopt;
+  }
+  return end;
+}
+
+// The count shown by text of the template's shape at the start of `text`: the template's first
+// character, at the digit places its fill characters and then the digits, and the template's
+// own characters behind the "n". A template without digit places is matched as it stands and
+// shows 0.
+std::optional<ShapedCount> ReadShapedCount(std::string_view text, std::string_view mask) {
   if (mask.empty() || text.size() < mask.size()) return std::nullopt;
   const size_t n_pos = mask.find('n');
-  const size_t last_place = n_pos == std::string_view::npos ? 0 : n_pos;
-  uint16_t count = 0;
-  bool in_digits = false;
-  for (size_t i = 0; i < mask.size(); ++i) {
-    const char c = text[i];
-    if (i == 0 || i > last_place) {
-      if (c != mask[i]) return std::nullopt;
-    } else if (!in_digits && c == mask[i] && i < last_place) {
-      continue;  // a fill character in front of the digits
-    } else if (IsDigit(c)) {
-      in_digits = true;
-      count = static_cast<uint16_t>(count * 10 + (c - '0'));
-    } else {
-      return std::nullopt;
-    }
+  if (n_pos == std::string_view::npos || n_pos == 0) {
+    if (!text.starts_with(mask)) return std::nullopt;
+    return ShapedCount{0, mask.size()};
   }
-  return count;
+  if (text[0] != mask[0]) return std::nullopt;
+  size_t first = 1;
+  while (first < n_pos && text[first] == mask[first]) ++first;  // fill in front of the count
+  const std::string_view tail = mask.substr(n_pos + 1);
+  const std::optional<size_t> end = ShapedDigitsEnd(text, tail, first, n_pos);
+  if (!end) return std::nullopt;
+  uint32_t count = 0;
+  for (size_t i = first; i < *end; ++i) {
+    if (!AppendDigit(text[i], &count)) return std::nullopt;
+  }
+  return ShapedCount{count, *end + tail.size()};
 }
 
 // The counter field that opens at the left bracket at `open`, if the text there holds a count.
@@ -95,8 +123,8 @@ std::optional<CounterField> FieldAt(std::string_view line, size_t open, size_t c
   // What the program itself writes is known by its shape, whatever it holds between its
   // brackets: a label, blanks behind the digits, or text behind the right bracket.
   std::optional<CounterField> shaped;
-  if (std::optional<uint16_t> count = ReadShapedCount(rest, settings.dl_counter_mask)) {
-    shaped = CounterField{open, open + settings.dl_counter_mask.size(), *count};
+  if (std::optional<ShapedCount> read = ReadShapedCount(rest, settings.dl_counter_mask)) {
+    shaped = CounterField{open, open + read->size, read->count};
   }
   const std::string& cliche = settings.zero_cliche;
   const bool is_cliche = !cliche.empty() && rest.starts_with(cliche);
@@ -107,8 +135,8 @@ std::optional<CounterField> FieldAt(std::string_view line, size_t open, size_t c
   const size_t end = close == std::string_view::npos ? line.size() : close;
   const std::string_view text = line.substr(open + 1, end - open - 1);
   // An empty field is a count of 0, waiting for its first delivery.
-  const std::optional<uint16_t> count =
-      text.empty() ? std::optional<uint16_t>(0) : ReadNumber(text);
+  const std::optional<uint32_t> count =
+      text.empty() ? std::optional<uint32_t>(0) : ReadNumber(text);
   if (!count) return std::nullopt;
   return CounterField{open, std::min(end + 1, line.size()), *count};
 }
@@ -134,10 +162,10 @@ std::optional<CounterField> FieldAfterName(std::string_view line, size_t name_en
 
 // The field written for a delivered file holds the raised count; ForceFormat writes the zero
 // cliche for a field that held nothing countable, so that empty fields look alike in the list.
-std::string NewField(uint16_t old_count, const TallyEntry* match, const Settings& settings) {
+std::string NewField(uint32_t old_count, const TallyEntry* match, const Settings& settings) {
   if (match != nullptr) {
-    // The sum wraps modulo 65536, like every count.
-    const auto raised = static_cast<uint16_t>(old_count + match->count);
+    // Both are at most kMaxCount, so their sum fits; it stops at kMaxCount, never rolling over.
+    const uint32_t raised = std::min(old_count + match->count, kMaxCount);
     return FormatCounter(raised, settings.dl_counter_mask);
   }
   if (old_count == 0) return settings.zero_cliche;
@@ -146,19 +174,21 @@ std::string NewField(uint16_t old_count, const TallyEntry* match, const Settings
 
 }  // namespace
 
-std::string FormatCounter(uint16_t count, std::string_view dl_counter_mask) {
+std::string FormatCounter(uint32_t count, std::string_view dl_counter_mask) {
   std::string field(dl_counter_mask);
   const size_t n_pos = field.find('n');
-  // The mask's first character is never a digit place, so an "n" there leaves no room.
+  // The mask's first character opens the field, by which a later run finds it again: it is
+  // never a digit place, so an "n" there leaves no room.
   if (n_pos == std::string::npos || n_pos == 0) return field;
   const std::string digits = std::to_string(count);
-  // A count with more digits than places rolls over like a counter wheel: its last ones stay.
-  const size_t used = std::min(digits.size(), n_pos);
-  field.replace(n_pos + 1 - used, used, digits, digits.size() - used, used);
+  // A count with more digits than places takes them all and as many characters more: a count
+  // cut to its last digits would show another count than the one it is.
+  const size_t places = std::min(digits.size(), n_pos);
+  field.replace(n_pos + 1 - places, places, digits);
   return field;
 }
 
-uint16_t ReadOldCount(std::string_view field_text) { return ReadNumber(field_text).value_or(0); }
+uint32_t ReadOldCount(std::string_view field_text) { return ReadNumber(field_text).value_or(0); }
 
 bool IsFileEntry(std::string_view line) {
   if (line.empty()) return false;

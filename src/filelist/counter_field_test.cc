@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,7 +18,7 @@ namespace {
 
 struct FormatCase {
   std::string mask;
-  uint16_t count;
+  uint32_t count;
   std::string field;
 };
 
@@ -27,18 +28,29 @@ TEST(FormatCounterTest, WritesTheCountIntoTheTemplate) {
       {"[00n]", 7, "[007]"},
       {"[00n]", 42, "[042]"},
       {"[00n]", 999, "[999]"},
-      {"[00n]", 1000, "[000]"},
-      {"[00n]", 1234, "[234]"},
       {"[  n]", 7, "[  7]"},
       {"[  n]", 42, "[ 42]"},
       {"[n]", 7, "[7]"},
-      {"[n]", 12, "[2]"},
-      // The highest count fills a wide template without losing a digit.
       {"[0000000n]", 65535, "[00065535]"},
+      // A count with more digits than places takes them all and grows the field; the first
+      // character stays first and the rest of the mask moves right.
+      {"[00n]", 1000, "[1000]"},
+      {"[00n]", 1234, "[1234]"},
+      {"[00n]", kMaxCount, "[2147483647]"},
+      {"[n]", 12, "[12]"},
+      {"[  n]", 1000, "[1000]"},
+      {"[00n] ;c", 1000, "[1000] ;c"},
+      {"[00n ", 1000, "[1000 "},
+      {"[00n", 1000, "[1000"},
+      // The characters between the first one and the "n" are all places, a label's too.
+      {"[Dl:00n]", 1000, "[Dl1000]"},
+      {"[Dl:00n]", 1234567, "[1234567]"},
       // Only the first lower-case "n" is a digit place; a later one is plain text.
       {"[0n] n", 5, "[05] n"},
       {"[00N]", 5, "[00N]"},
+      {"[00N]", 1000, "[00N]"},
       {"n00]", 5, "n00]"},
+      {"n]", 1000, "n]"},
       {"[000]", 5, "[000]"},
       {"", 5, ""},
       // The mask need not be closed: the digits still end on the "n".
@@ -52,10 +64,10 @@ TEST(FormatCounterTest, WritesTheCountIntoTheTemplate) {
 
 struct OldCountCase {
   std::string text;
-  uint16_t count;
+  uint32_t count;
 };
 
-TEST(ReadOldCountTest, ReadsSignedDecimalAndHexModulo65536) {
+TEST(ReadOldCountTest, ReadsSignedDecimalAndHex) {
   const std::vector<OldCountCase> cases = {
       {"", 0},
       {"7", 7},
@@ -63,12 +75,15 @@ TEST(ReadOldCountTest, ReadsSignedDecimalAndHexModulo65536) {
       {" 12", 12},
       {"   12", 12},
       {"+12", 12},
+      {"65535", 65535},
+      {"65536", 65536},
+      {"70000", 70000},
+      // A negative number is a 16-bit counter shown with a sign: modulo 65536.
       {"-1", 65535},
       {"-65535", 1},
-      {"65535", 65535},
-      {"65536", 0},
-      {"65537", 1},
-      {"70000", 4464},
+      {"-65536", 0},
+      {"-70000", 61072},
+      {"-0", 0},
       {"0000000000000000000000012", 12},
       {"$1F", 31},
       {"$1f", 31},
@@ -85,11 +100,12 @@ TEST(ReadOldCountTest, ReadsSignedDecimalAndHexModulo65536) {
 
 TEST(ReadOldCountTest, KeepsToTheSigned32BitRange) {
   const std::vector<OldCountCase> cases = {
-      {"2147483647", 65535},
-      {"$7FFFFFFF", 65535},
+      {"2147483647", 2147483647},
+      {"$7FFFFFFF", 2147483647},
+      {"$10000", 65536},
       {"-2147483647", 1},
       {"-2147483648", 0},
-      // Just outside the range: modulo 65536 these would give 1 and 65535 if they were read.
+      // Just outside the range: no number, not the highest count or a count modulo anything.
       {"2147483648", 0},
       {"2147483649", 0},
       {"-2147483649", 0},
@@ -153,8 +169,8 @@ TEST(UpdateEntryLineTest, RewritesLinesWithTheDefaultSettings) {
        "NODELIST.Z12 [001] Weekly nodelist"},
       {"a bracketed word holds no count: the line has no field", false,
        "NODELIST.Z12 Weekly [beta] list", "NODELIST.Z12 Weekly [beta] list"},
-      {"1001 has four digits, the template three places", false, "UTIL.ZIP [999] Disk utilities",
-       "UTIL.ZIP [001] Disk utilities"},
+      {"1001 has four digits, the template three places: the field grows", false,
+       "UTIL.ZIP [999] Disk utilities", "UTIL.ZIP [1001] Disk utilities"},
       {"no right bracket, and the rest of the line is no count: no field", false,
        "UTIL.ZIP [12 Disk utilities", "UTIL.ZIP [12 Disk utilities"},
       {"the name is UTIL.ZIP[004], which is not in the tally", false,
@@ -194,7 +210,8 @@ TEST(UpdateEntryLineTest, FindsTheNameAndTheFieldWhereTheyStand) {
       {"a field opened at the very end of the line", false, "UTIL.ZIP [", "UTIL.ZIP [002]"},
       {"a signed hex count is read and raised", false, "UTIL.ZIP [$1F] Disk",
        "UTIL.ZIP [033] Disk"},
-      {"the raised count wraps modulo 65536", false, "UTIL.ZIP [-1] Disk", "UTIL.ZIP [001] Disk"},
+      {"-1 reads as 65535, and the sum goes on past it", false, "UTIL.ZIP [-1] Disk",
+       "UTIL.ZIP [65537] Disk"},
       {"ForceFormat also rewrites a delivered file's field with its raised count", true,
        "UTIL.ZIP [4] Disk", "UTIL.ZIP [006] Disk"},
   };
@@ -207,8 +224,10 @@ TEST(UpdateEntryLineTest, WritesTheZeroClicheOnlyForAFieldLeftAtZero) {
   const std::vector<LineCase> cases = {
       {"not delivered, empty field", true, "GAME.ARJ [] A game", "GAME.ARJ [---] A game"},
       {"not delivered, field reads 0", true, "GAME.ARJ [000] A game", "GAME.ARJ [---] A game"},
-      {"not delivered, count wrapped to 0", true, "GAME.ARJ [65536] A game",
+      {"not delivered, a negative field that reads 0", true, "GAME.ARJ [-65536] A game",
        "GAME.ARJ [---] A game"},
+      {"not delivered, a count past 16 bits is no 0", true, "GAME.ARJ [65536] A game",
+       "GAME.ARJ [65536] A game"},
       {"delivered from an empty field: the count, not the cliche", true,
        "UTIL.ZIP [] Disk utilities", "UTIL.ZIP [002] Disk utilities"},
       {"delivered from an empty field", false, "UTIL.ZIP [] Disk utilities",
@@ -289,25 +308,90 @@ TEST(UpdateEntryLineTest, CarriesLongLinesWhole) {
 }
 
 // What the template writes is read back as the count it shows, whatever the template holds
-// besides its digit places: a field written on one pass goes on counting on the next.
+// besides its digit places and however far the count outgrew them: a field written on one pass
+// goes on counting on the next, up to the highest count.
 TEST(UpdateEntryLineTest, ReadsBackEveryFieldTheTemplateWrites) {
-  const std::vector<std::string> masks = {"[00n]", "[Dl:00n]",   "[  n]", "[n  ]",      "[00n] ;c",
-                                          "[n]",   "[0000000n]", "[00n ", "[DL: 0n x]", "[00n]]"};
-  const std::vector<uint16_t> counts = {0, 7, 42, 999, 1000, 1234, 65535};
+  const std::vector<std::string> masks = {"[00n]",      "[Dl:00n]", "[  n]",      "[n  ]",
+                                          "[00n] ;c",   "[n]",      "[0000000n]", "[00n ",
+                                          "[DL: 0n x]", "[00n]]",   "[00n",       "[0n0]"};
+  const std::vector<uint32_t> counts = {0,     7,     42,      999,           1000,     1234,
+                                        65535, 65536, 9999999, kMaxCount - 1, kMaxCount};
   FreqTally tally;
   tally.Count("X.ZIP");
   for (const std::string& mask : masks) {
     Settings settings;
     settings.dl_counter_mask = mask;
-    // The wheel shows the last digits of a count that is longer than its places.
-    uint32_t wheel = 1;
-    for (size_t place = 0; place < mask.find('n'); ++place) wheel *= 10;
-    for (uint16_t count : counts) {
+    for (uint32_t count : counts) {
       SCOPED_TRACE("mask \"" + mask + "\", count " + std::to_string(count));
-      const auto next = static_cast<uint16_t>(count % wheel + 1);
+      const uint32_t next = std::min(count + 1, kMaxCount);
       EXPECT_EQ(UpdateEntryLine("X.ZIP " + FormatCounter(count, mask) + " Disk", tally, settings),
                 "X.ZIP " + FormatCounter(next, mask) + " Disk");
     }
+  }
+}
+
+struct RollOverCase {
+  std::string why;
+  std::string mask;
+  char right_bracket;
+  bool force_format;
+  std::string read;
+  std::string written;
+};
+
+// Issue 22: [999] and one more download was [000], and FORCEFORMAT cut [65535] to [535]. A
+// count shown is the count: a field that needs more digits grows, and a sum stops at the
+// highest count.
+TEST(UpdateEntryLineTest, CountersNeverRollOver) {
+  FreqTally tally = ExampleTally();
+  tally.Put("BIG.ZIP", kMaxCount - 1);
+  const std::vector<RollOverCase> cases = {
+      {"999 and one more", "[00n]", ']', false, "NODELIST.Z12 [999] Weekly",
+       "NODELIST.Z12 [1000] Weekly"},
+      {"a grown field counts on", "[00n]", ']', false, "NODELIST.Z12 [1000] Weekly",
+       "NODELIST.Z12 [1001] Weekly"},
+      {"ForceFormat keeps a field wider than the template", "[00n]", ']', true,
+       "GAME.ARJ [65535] A game", "GAME.ARJ [65535] A game"},
+      {"ForceFormat drops only leading zeros", "[00n]", ']', true, "GAME.ARJ [0065535] A game",
+       "GAME.ARJ [65535] A game"},
+      {"ForceFormat writes -1 as the count it means", "[00n]", ']', true, "GAME.ARJ [-1] A game",
+       "GAME.ARJ [65535] A game"},
+      {"blank places", "[  n]", ']', false, "NODELIST.Z12 [999] Weekly",
+       "NODELIST.Z12 [1000] Weekly"},
+      {"a one-place template", "[n]", ']', false, "NODELIST.Z12 [9] Weekly",
+       "NODELIST.Z12 [10] Weekly"},
+      {"a label's places are taken first", "[Dl:00n]", ']', false, "NODELIST.Z12 [Dl:999] Weekly",
+       "NODELIST.Z12 [Dl1000] Weekly"},
+      {"then the field grows", "[Dl:00n]", ']', false, "NODELIST.Z12 [999999] Weekly",
+       "NODELIST.Z12 [1000000] Weekly"},
+      {"and counts on", "[Dl:00n]", ']', false, "NODELIST.Z12 [1000000] Weekly",
+       "NODELIST.Z12 [1000001] Weekly"},
+      {"the remark behind a grown field is written once", "[00n] ;c", ']', false,
+       "NODELIST.Z12 [1000] ;c Weekly", "NODELIST.Z12 [1001] ;c Weekly"},
+      {"an open template", "[00n", ']', false, "NODELIST.Z12 [999 Weekly",
+       "NODELIST.Z12 [1000 Weekly"},
+      {"a grown open field counts on", "[00n", ']', false, "NODELIST.Z12 [1000 Weekly",
+       "NODELIST.Z12 [1001 Weekly"},
+      {"a blank right bracket", "[00n ", ' ', false, "NODELIST.Z12 [999 Weekly",
+       "NODELIST.Z12 [1000 Weekly"},
+      {"a blank right bracket behind blank places", "[  n ", ' ', false,
+       "NODELIST.Z12 [1000 Weekly", "NODELIST.Z12 [1001 Weekly"},
+      {"a template without places shows no count", "[--N]", ']', false, "NODELIST.Z12 [999] Weekly",
+       "NODELIST.Z12 [--N] Weekly"},
+      {"the sum stops at the highest count", "[00n]", ']', false, "BIG.ZIP [5] Big",
+       "BIG.ZIP [2147483647] Big"},
+      {"and stays there", "[00n]", ']', false, "BIG.ZIP [2147483647] Big",
+       "BIG.ZIP [2147483647] Big"},
+      {"a count above the highest is no count", "[00n]", ']', false, "BIG.ZIP [2147483648] Big",
+       "BIG.ZIP [2147483648] Big"},
+  };
+  for (const RollOverCase& c : cases) {
+    SCOPED_TRACE(c.why + " (mask \"" + c.mask + "\")");
+    Settings settings;
+    settings.dl_counter_mask = c.mask;
+    settings.right_bracket = c.right_bracket;
+    settings.force_format = c.force_format;
+    EXPECT_EQ(UpdateEntryLine(c.read, tally, settings), c.written);
   }
 }
 
@@ -344,10 +428,8 @@ TEST(UpdateEntryLineTest, ReadsFieldsOfTheTemplatesShape) {
        "UTIL.ZIP [006] ;c Disk", "UTIL.ZIP [008] ;c Disk"},
       {"the text is added to a field without it", "[00n] ;c", "[000]", false, "UTIL.ZIP [006] Disk",
        "UTIL.ZIP [008] ;c Disk"},
-      {"a rolled-over wheel counts on from what it shows", "[00n]", "[000]", false,
-       "UTIL.ZIP [999] Disk", "UTIL.ZIP [001] Disk"},
-      {"a rolled-over one-place wheel", "[n]", "[000]", false, "UTIL.ZIP [9] Disk",
-       "UTIL.ZIP [1] Disk"},
+      {"more digits than places behind the fill are not the template's shape", "[Dl:00n]", "[000]",
+       false, "UTIL.ZIP [Dl:0012] Disk", "UTIL.ZIP [Dl:0012] Disk"},
       {"a field too short for the template is read as a number", "[00n]", "[000]", false,
        "UTIL.ZIP [7] Disk", "UTIL.ZIP [009] Disk"},
       {"a field too long for the template is read as a number", "[00n]", "[000]", false,
@@ -429,6 +511,7 @@ TEST(FindCounterFieldTest, GivesWhereTheFieldStandsAndItsCount) {
       {"UTIL.ZIP\t[] Disk", CounterField{9, 11, 0}},
       {"UTIL.ZIP [beta] Disk [12", CounterField{21, 24, 12}},
       {"UTIL.ZIP [Dl:005] ;c Disk", CounterField{9, 20, 5}},
+      {"UTIL.ZIP [1234567] ;c Disk", CounterField{9, 21, 1234567}},
       {"[A].ZIP Disk", std::nullopt},
       {"UTIL.ZIP [beta] Disk", std::nullopt},
       {"UTIL.ZIP Disk", std::nullopt},

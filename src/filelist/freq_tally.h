@@ -4,6 +4,7 @@
 #ifndef FRQTALLY_FILELIST_FREQ_TALLY_H_
 #define FRQTALLY_FILELIST_FREQ_TALLY_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,9 +12,13 @@
 
 namespace frq {
 
+// The highest count a tally entry or a counter field holds: sums stop there, never rolling
+// over to a smaller count.
+inline constexpr uint32_t kMaxCount = 2147483647;
+
 struct TallyEntry {
   std::string name;  // upper case, whole
-  uint16_t count = 0;
+  uint32_t count = 0;
 };
 
 class FreqTally {
@@ -32,16 +37,18 @@ class FreqTally {
   bool Count(std::string_view name) {
     size_t slot = SlotOf(name);
     if (index_[slot] != 0) {
-      ++entries_[index_[slot] - 1].count;  // wraps modulo 65536, like the counters it feeds
+      uint32_t& count = entries_[index_[slot] - 1].count;
+      if (count < kMaxCount) ++count;  // stops at the highest count, like the counters it feeds
       return false;
     }
     Add(slot, name, 1);
     return entries_.size() >= kCapacity;
   }
 
-  // Adds an entry as a tally written out before held it (its count may have wrapped to 0).
-  // A name it holds already keeps its first entry for Find and Count.
-  void Put(std::string_view name, uint16_t count) {
+  // Adds an entry as a tally written out before held it; a count above kMaxCount is taken as
+  // kMaxCount. A name it holds already keeps its first entry for Find and Count.
+  void Put(std::string_view name, uint32_t count) {
+    count = std::min(count, kMaxCount);
     size_t slot = SlotOf(name);
     if (index_[slot] == 0) {
       Add(slot, name, count);
@@ -70,7 +77,7 @@ class FreqTally {
       if (index_[slot] == 0 || entries_[index_[slot] - 1].name == name) return slot;
     }
   }
-  void Add(size_t slot, std::string_view name, uint16_t count) {
+  void Add(size_t slot, std::string_view name, uint32_t count) {
     entries_.push_back(TallyEntry{std::string(name), count});
     index_[slot] = static_cast<uint32_t>(entries_.size());
     if (entries_.size() * 2 > index_.size()) Reindex(index_.size() * 2);

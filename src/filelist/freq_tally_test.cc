@@ -53,9 +53,20 @@ TEST(FreqTallyTest, NamesPutBackAreFoundHoweverManyAndTheFirstOfTwinsCounts) {
   tally.Count("N7");
   EXPECT_EQ(tally.entries()[7].count, 8);
   EXPECT_EQ(tally.entries()[5000].count, 1);
+}
+
+// A count goes on past 16 bits and stops at the highest count; it never rolls over.
+TEST(FreqTallyTest, CountsStopAtTheHighestCount) {
+  FreqTally tally;
   tally.Put("W", 65535);
-  tally.Count("W");  // wraps like the counters it feeds
-  EXPECT_EQ(tally.Find("W")->count, 0);
+  tally.Count("W");
+  EXPECT_EQ(tally.Find("W")->count, 65536u);
+  tally.Put("MAX", kMaxCount - 1);
+  tally.Count("MAX");
+  tally.Count("MAX");
+  EXPECT_EQ(tally.Find("MAX")->count, kMaxCount);
+  tally.Put("OVER", 4294967295u);
+  EXPECT_EQ(tally.Find("OVER")->count, kMaxCount);
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ RunRecord ParseRunRecord(std::string_view text, const std::set<int>& wanted) {
                wanted.contains(number)) {
       FreqTally& tally = record.passes[number];
       for (size_t i = 2; i < f->size(); i += 2) {
-        uint16_t count = 0;
+        uint32_t count = 0;
         if (ToNumber((*f)[i + 1], &count)) tally.Put((*f)[i], count);
       }
     }

@@ -64,7 +64,7 @@ TEST(RunRecordTest, ReadsOwnedFilesAndTheWantedPassesUpToTheLastWholeLine) {
   first.Count("A.ZIP");
   first.Count("A.ZIP");
   first.Count("B\tC.ZIP");
-  second.Put("WRAPPED.ZIP", 0);  // a count that wrapped around stays an entry
+  second.Put("BIG.ZIP", 70000);  // a count past 16 bits comes back whole
   const std::string text = FormatOwnedFile("files/FRQTY$!$.0A1B2C3D.BBS") + FormatPass(1, first) +
                            FormatOwnedFile("odd\nname") + FormatPass(2, second) +
                            FormatOwnedFile("cut off");
@@ -76,7 +76,7 @@ TEST(RunRecordTest, ReadsOwnedFilesAndTheWantedPassesUpToTheLastWholeLine) {
   EXPECT_EQ(record.passes[1].entries()[0].count, 2);
   EXPECT_EQ(record.passes[1].entries()[1].name, "B\tC.ZIP");
   ASSERT_EQ(record.passes[2].size(), 1u);
-  EXPECT_EQ(record.passes[2].entries()[0].count, 0);
+  EXPECT_EQ(record.passes[2].entries()[0].count, 70000u);
   // Only the passes asked for are kept.
   EXPECT_EQ(ParseRunRecord(text, {2}).passes.count(1), 0u);
 }
