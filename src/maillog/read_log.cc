@@ -22,6 +22,7 @@
 #include "maillog/resume_hint.h"
 #include "maillog/search_lines.h"
 #include "maillog/wildcards.h"
+#include "platform/ascii.h"
 #include "platform/run_end.h"
 #include "platform/text_reader.h"
 
@@ -237,9 +238,7 @@ bool LogReader::MatchDeliveries() {
     if (transfer.kind == TransferLine::kSessionEnd) break;
     if (transfer.kind == TransferLine::kTransfer && transfer.delivered) {
       delivered_.assign(transfer.name);
-      for (char& c : delivered_) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      }
+      UpperCaseInPlace(delivered_);
       auto request = std::find(requests_.begin(), requests_.end(), delivered_);
       if (request != requests_.end()) {
         uint32_t index = static_cast<uint32_t>(request - requests_.begin());
