@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "context/path_problem.h"
+#include "context/run_step.h"
 #include "filelist/field_changes.h"
 #include "filelist/list_rewrite.h"
 #include "filelist/stored_file.h"
@@ -56,8 +57,8 @@ void FinishCommit(RunContext& ctx, const NodeFiles& node, const CommitRecord& re
   std::vector<std::string> dirs;
   for (const ListCommit& list : record.lists) dirs.push_back(DirectoryOf(list.pending));
   std::vector<std::unique_ptr<FileLock>> locks = LockDirectories(ctx.platform, dirs);
+  RunStep step(ctx, "UpdateFilesBBS");
   for (const ListCommit& list : record.lists) {
-    ctx.SetProcName("UpdateFilesBBS");
     FileInfo directory;
     if (ctx.platform.Stat(DirectoryOf(list.pending), &directory) != 0) {
       ReportNotUpdated(ctx, list.shown, "Its directory is gone since an interrupted run");
@@ -102,11 +103,9 @@ void Transaction::OpenRunRecord() {
   if (run_record_ != nullptr) return;
   // It stands beside the event info file: a path there that does not work is named, and the
   // failure is the event info file's step's.
-  std::string step = ctx_.proc_name;
-  ctx_.SetProcName(records_step_);
+  RunStep step(ctx_, records_step_);
   FailOnPath(ctx_, ctx_.platform.OpenAppend(node_.run_record, &run_record_),
              ctx_.settings.event_info_file, PathKind::kFile, kEventInfoSetting);
-  ctx_.SetProcName(step);
 }
 
 void Transaction::Own(const std::string& path) {
@@ -255,14 +254,17 @@ void Transaction::Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared) {
       prepared->push_back(nullptr);
       continue;
     }
-    std::string target = RequiredTarget(ctx_, stored_[i]);
+    std::string target;
+    {
+      RunStep step(ctx_, stored_[i].proc_name);
+      target = RequiredTarget(ctx_, stored_[i]);
+    }
+    // The run record's own step: the commit's.
     std::string temp = StoreTemp(node_, target, i);
-    ctx_.SetProcName(commit_step_);  // the run record's own step
     Own(temp);
-    ctx_.SetProcName(stored_[i].proc_name);
+    RunStep step(ctx_, stored_[i].proc_name);
     prepared->push_back(PrepareStored(ctx_, target, temp, stored_[i]));
   }
-  ctx_.SetProcName(commit_step_);
   for (size_t i = 0; i < stored_.size(); ++i) {
     if (stored_[i].kind == StoredFile::kOptional) Own(StoreTemp(node_, stored_[i].path, i));
   }
@@ -276,13 +278,12 @@ void Transaction::Commit() {
     Discard();
     return;
   }
-  ctx_.SetProcName(commit_step_);
+  RunStep step(ctx_, commit_step_);
   std::vector<std::string> dirs;
   for (const PendingDirectory& directory : directories_) dirs.push_back(directory.directory);
   std::vector<std::unique_ptr<FileLock>> locks = LockDirectories(ctx_.platform, dirs);
   CommitRecord record;
   for (PendingDirectory& directory : directories_) {
-    ctx_.SetProcName(commit_step_);
     if (Settle(directory)) {
       record.lists.push_back(directory.commit);
     } else {
@@ -294,7 +295,6 @@ void Transaction::Commit() {
   record.files = stored_;
   // Without a list to put in place, the event info file is replaced safely on its own.
   if (!record.lists.empty()) {
-    ctx_.SetProcName(commit_step_);
     std::string temp = node_.OwnName(DirectoryOf(node_.commit_record), "CMT");
     Own(temp);
     AtomicFile file;
@@ -303,7 +303,6 @@ void Transaction::Commit() {
     file.Commit([this] { return record_written_ = true; });
   }
   for (size_t i = 0; i < record.lists.size(); ++i) {
-    ctx_.SetProcName(commit_step_);
     if (ApplyList(ctx_, record.lists[i]) == ApplyResult::kChanged) {
       ReportNotUpdated(ctx_, record.lists[i].shown, "Another program changed it during the update");
       FileInfo directory;
@@ -344,7 +343,6 @@ void FinishInterruptedRun(RunContext& ctx) {
     ctx.platform.Remove(node.commit_record);
   }
   RemoveRecordedOwned(ctx.platform, node);
-  ctx.SetProcName("Main");
 }
 
 }  // namespace frq

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "context/path_problem.h"
+#include "context/run_step.h"
 #include "filelist/dir_list.h"
 #include "filelist/list_rewrite.h"
 #include "platform/atomic_file.h"
@@ -181,7 +182,7 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, Transaction& transaction)
   DumpTally(ctx, tally);
   // What the log holds so far is on the disk before any list is touched.
   ctx.log.Flush();
-  ctx.SetProcName("UpdateFilesBBS");
+  RunStep step(ctx, "UpdateFilesBBS", "ReadLog");
   ForEachListedDirectory(
       ctx,
       [&](const std::string& shown, const std::string& linux_dir, const FileInfo& info) {
@@ -192,7 +193,6 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, Transaction& transaction)
       [&] { transaction.BeginPass(tally); });
   ctx.freqed_total += static_cast<uint32_t>(tally.size());
   tally.Clear();
-  ctx.SetProcName("ReadLog");
 }
 
 }  // namespace frq

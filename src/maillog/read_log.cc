@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "context/path_problem.h"
+#include "context/run_step.h"
 #include "filelist/freq_tally.h"
 #include "filelist/transaction.h"
 #include "filelist/update_files_bbs.h"
@@ -364,7 +365,7 @@ void LogReader::Close() {
 }  // namespace
 
 void ReadLog(RunContext& ctx) {
-  ctx.SetProcName("ReadLog");
+  RunStep step(ctx, "ReadLog", "Main");
   std::unique_ptr<InputFile> log;
   ResolvedPath path = ctx.paths.Resolve(ctx.settings.log_file);
   if (path.error != 0 || ctx.platform.OpenRead(path.path, &log) != 0) {
@@ -376,7 +377,6 @@ void ReadLog(RunContext& ctx) {
     LogReader reader(ctx, *log);
     reader.Run();
   }
-  ctx.SetProcName("Main");
 }
 
 }  // namespace frq

@@ -10,7 +10,9 @@
 namespace frq {
 
 // `c` upper-cased: a to z become A to Z; every other byte is returned as it is.
-inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Upper-cases `text` in place, keeping its buffer.
 inline void UpperCaseInPlace(std::string& text) {

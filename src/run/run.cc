@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "context/run_step.h"
 #include "filelist/add_counters.h"
 #include "filelist/transaction.h"
 #include "maillog/read_log.h"
@@ -140,17 +141,16 @@ int Run(Platform& platform, CommandLine line) {
 }  // namespace
 
 void SelfLogOpen(RunContext& ctx) {
-  ctx.SetProcName("SelfLogOpen");
+  RunStep step(ctx, "SelfLogOpen", "Main");
   if (!ctx.log.Open(ctx.paths.ResolveIn("", kActivityLogName))) {
     ctx.console.Write("\aCannot create the new FRQTALLY`s log file. Will work w/o logging...");
     ctx.console.LineEnd();
     ctx.console.Pause(2000);
   }
-  ctx.SetProcName("Main");
 }
 
 void Banner(RunContext& ctx) {
-  ctx.SetProcName("Banner");
+  RunStep step(ctx, "Banner", "Main");
   for (const std::string& line : BannerLines()) {
     if (!line.empty()) ctx.console.Write(line);
     ctx.console.LineEnd();
@@ -158,7 +158,6 @@ void Banner(RunContext& ctx) {
   ctx.log.Line(std::string("\xFE FRQTALLY ") + kVersion + " by Vantrel (" + kReleaseDate +
                "). Firing up.");
   if (!ctx.args.empty() && (ctx.args[0] == "/?" || ctx.args[0] == "?")) ShowHelp(ctx);
-  ctx.SetProcName("Main");
 }
 
 int Main(Platform& platform, std::vector<std::string> args) {
