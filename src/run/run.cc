@@ -119,13 +119,12 @@ void RunSequence(RunContext& ctx, bool add_counters) {
   EndRun(0);
 }
 
-// A run in a context, through the exit report.
-int Run(Platform& platform, CommandLine line) {
-  RunContext ctx(platform, std::move(line.arguments));
-  ctx.dry_run = line.dry_run;
+}  // namespace
+
+int RunIn(RunContext& ctx, bool add_counters) {
   RunEnding ending;
   try {
-    RunSequence(ctx, line.add_counters);
+    RunSequence(ctx, add_counters);
   } catch (const EndRunSignal& end) {
     ending = RunEnding{RunEnding::kExitCode, end.code};
   } catch (const RunTimeError& error) {
@@ -137,8 +136,6 @@ int Run(Platform& platform, CommandLine line) {
   }
   return ExitHandler(ctx, ending);
 }
-
-}  // namespace
 
 void SelfLogOpen(RunContext& ctx) {
   RunStep step(ctx, "SelfLogOpen", "Main");
@@ -177,7 +174,9 @@ int Main(Platform& platform, std::vector<std::string> args) {
       return kExitNoDirectory;
     }
   }
-  return Run(platform, std::move(line));
+  RunContext ctx(platform, std::move(line.arguments));
+  ctx.dry_run = line.dry_run;
+  return RunIn(ctx, line.add_counters);
 }
 
 }  // namespace frq
