@@ -96,7 +96,7 @@ void LockRun(RunContext& ctx) {
 }
 
 // The fixed sequence of a run; with `add_counters`, the list edit takes the place of the mailer
-// log's reading.
+// log's reading. Returning is the normal end, with exit code 0; every other end throws.
 void RunSequence(RunContext& ctx, bool add_counters) {
   ctx.freqed_total = 0;
   ctx.console.Clear();
@@ -116,13 +116,12 @@ void RunSequence(RunContext& ctx, bool add_counters) {
   if (ctx.log.logging() && ctx.settings.extra_info_to_log) SettingsReport(ctx);
   // Written out here, where a failure can still end the run as a run-time error.
   ctx.log.Flush();
-  EndRun(0);
 }
 
 }  // namespace
 
 int RunIn(RunContext& ctx, bool add_counters) {
-  RunEnding ending;
+  RunEnding ending;  // the normal end: exit code 0
   try {
     RunSequence(ctx, add_counters);
   } catch (const EndRunSignal& end) {
