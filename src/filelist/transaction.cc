@@ -137,7 +137,7 @@ PendingDirectory& Transaction::Add(PendingDirectory directory) {
 }
 
 void Transaction::DropLast() {
-  Keep(directories_.back(), false, {});
+  Hold(directories_.back(), PendingState::kInFile, {});
   directories_.pop_back();
 }
 
@@ -146,11 +146,19 @@ size_t Transaction::KeepRoom(const PendingDirectory& directory) const {
   return others >= kept_in_all_ ? 0 : std::min(kept_per_list_, kept_in_all_ - others);
 }
 
-void Transaction::Keep(PendingDirectory& directory, bool kept, std::string text) {
+void Transaction::KeepSaved(PendingDirectory& directory, std::string text) {
+  Hold(directory, PendingState::kKeptSaved, std::move(text));
+}
+
+void Transaction::KeepAhead(PendingDirectory& directory, std::string text) {
+  Hold(directory, PendingState::kKeptAhead, std::move(text));
+}
+
+void Transaction::Hold(PendingDirectory& directory, PendingState state, std::string text) {
   kept_bytes_ -= directory.text.size();
-  directory.kept = kept;
-  directory.text = kept ? std::move(text) : std::string();
-  if (!kept) directory.text.shrink_to_fit();
+  directory.state = state;
+  directory.text = state == PendingState::kInFile ? std::string() : std::move(text);
+  if (state == PendingState::kInFile) directory.text.shrink_to_fit();
   kept_bytes_ += directory.text.size();
 }
 
@@ -163,20 +171,19 @@ int Transaction::WritePending(PendingDirectory& directory, const std::string& te
   file->SetOwner(directory.list_info.owner, directory.list_info.group);
   ThrowIfError(file->Write(text));
   ThrowIfError(file->Close());
-  directory.written_out = true;
   return 0;
 }
 
 bool Transaction::Spill(PendingDirectory& directory, const std::string& text) {
   if (WritePending(directory, text) != 0) return false;
-  Keep(directory, false, {});
+  Hold(directory, PendingState::kInFile, {});
   return true;
 }
 
 void Transaction::WriteOut(PendingDirectory& directory) {
-  if (directory.kept && !directory.written_out) {
-    ThrowIfError(WritePending(directory, directory.text));
-  }
+  if (directory.state != PendingState::kKeptAhead) return;
+  ThrowIfError(WritePending(directory, directory.text));
+  directory.state = PendingState::kKeptSaved;
 }
 
 void Transaction::Store(StoredFile file) { stored_.push_back(std::move(file)); }
@@ -191,53 +198,66 @@ std::vector<FreqTally> Transaction::PassesOf(const PendingDirectory& directory) 
   return tallies;
 }
 
-bool Transaction::Settle(PendingDirectory& directory) {
-  ListCommit& commit = directory.commit;
+Transaction::Settled Transaction::Settle(PendingDirectory& directory) {
   WriteOut(directory);
-  bool settled = false;
-  for (int attempt = 0; attempt <= kSettleTries && !settled; ++attempt) {
-    FileInfo now;
-    int error = ctx_.platform.Stat(commit.list, &now);
-    if (error != kErrorFileNotFound) ThrowIfError(error);
-    // A list that is gone is put back, with what the run made of it.
-    if (error != 0 || IdentityOf(now) == commit.base) {
-      settled = true;
-    } else if (attempt == kSettleTries) {
-      break;
-    } else if (OnlyGrew(ctx_.platform, commit.list, commit.base, commit.base_hash)) {
-      std::unique_ptr<InputFile> list;
-      ThrowIfError(ctx_.platform.OpenRead(commit.list, &list));
-      int64_t size =
-          commit.base.size +
-          CarryOver(ctx_, *list, static_cast<uint64_t>(commit.base.size), commit.pending, false);
-      ThrowIfError(list->InfoNow(&now));
-      commit.base = IdentityOf(now);
-      commit.base.size = size;
-      // What the pending list now holds of the other program's: the list up to there.
-      commit.base_hash = HashOfStart(ctx_.platform, commit.list, size).value_or(0);
-    } else {
-      // Changed otherwise: this run's passes, one after the other, on the list as it stands, or
-      // the edit the directory was given for that.
-      std::vector<FreqTally> tallies;
-      if (!directory.edit_again) tallies = PassesOf(directory);
-      std::vector<const FreqTally*> passes;
-      for (const FreqTally& tally : tallies) passes.push_back(&tally);
-      LineEdit edit = directory.edit_again ? directory.edit_again() : PassesEdit(ctx_, passes);
-      ReadList read;
-      RewriteResult result =
-          RewriteList(ctx_, commit.list, directory.next, commit.pending, edit, nullptr, &read);
-      if (result != RewriteResult::kDone) {
-        ReportListFailure(ctx_, result, commit.shown);
-        return false;
-      }
-      commit.base = IdentityOf(read.info);
-      commit.base_hash = read.hash;
+  for (int caught_up = 0;; ++caught_up) {
+    if (ListInStep(directory.commit)) {
+      SyncPending(directory.commit);
+      return Settled::kInStep;
+    }
+    if (caught_up == kSettleTries) return Settled::kKeptChanging;
+    const ListCommit& commit = directory.commit;
+    if (OnlyGrew(ctx_.platform, commit.list, commit.base, commit.base_hash)) {
+      TakeAddedLines(directory.commit);
+    } else if (!RedoPasses(directory)) {
+      return Settled::kCannotRedo;
     }
   }
-  if (!settled) {
-    ReportNotUpdated(ctx_, commit.shown, "Another program kept changing it");
+}
+
+bool Transaction::ListInStep(const ListCommit& commit) {
+  FileInfo now;
+  int error = ctx_.platform.Stat(commit.list, &now);
+  if (error == kErrorFileNotFound) return true;
+  ThrowIfError(error);
+  return IdentityOf(now) == commit.base;
+}
+
+void Transaction::TakeAddedLines(ListCommit& commit) {
+  std::unique_ptr<InputFile> list;
+  ThrowIfError(ctx_.platform.OpenRead(commit.list, &list));
+  int64_t size = commit.base.size + CarryOver(ctx_, *list, static_cast<uint64_t>(commit.base.size),
+                                              commit.pending, false);
+  FileInfo now;
+  ThrowIfError(list->InfoNow(&now));
+  commit.base = IdentityOf(now);
+  commit.base.size = size;
+  // What the pending list now holds of the other program's: the list up to there.
+  commit.base_hash = HashOfStart(ctx_.platform, commit.list, size).value_or(0);
+}
+
+bool Transaction::RedoPasses(PendingDirectory& directory) {
+  ListCommit& commit = directory.commit;
+  // This run's passes, one after the other, on the list as it stands, or the edit the
+  // directory was given for that.
+  std::vector<FreqTally> tallies;
+  if (!directory.edit_again) tallies = PassesOf(directory);
+  std::vector<const FreqTally*> passes;
+  for (const FreqTally& tally : tallies) passes.push_back(&tally);
+  LineEdit edit = directory.edit_again ? directory.edit_again() : PassesEdit(ctx_, passes);
+  ReadList read;
+  RewriteResult result =
+      RewriteList(ctx_, commit.list, directory.next, commit.pending, edit, nullptr, &read);
+  if (result != RewriteResult::kDone) {
+    ReportListFailure(ctx_, result, commit.shown);
     return false;
   }
+  commit.base = IdentityOf(read.info);
+  commit.base_hash = read.hash;
+  return true;
+}
+
+void Transaction::SyncPending(ListCommit& commit) {
   std::unique_ptr<OutputFile> pending;
   ThrowIfError(ctx_.platform.OpenAppend(commit.pending, &pending));
   ThrowIfError(pending->Sync());
@@ -245,7 +265,6 @@ bool Transaction::Settle(PendingDirectory& directory) {
   FileInfo made;
   ThrowIfError(ctx_.platform.Stat(commit.pending, &made));
   commit.made = IdentityOf(made);
-  return true;
 }
 
 void Transaction::Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared) {
@@ -272,8 +291,12 @@ void Transaction::Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared) {
 
 void Transaction::Commit() {
   if (ctx_.dry_run) {
-    for (PendingDirectory& directory : directories_) WriteOut(directory);
-    ReportDryRun(ctx_, *this);
+    std::vector<ListCommit> lists;
+    for (PendingDirectory& directory : directories_) {
+      WriteOut(directory);
+      lists.push_back(directory.commit);
+    }
+    ReportDryRun(ctx_, lists, stored_);
     committed_ = true;
     Discard();
     return;
@@ -284,11 +307,15 @@ void Transaction::Commit() {
   std::vector<std::unique_ptr<FileLock>> locks = LockDirectories(ctx_.platform, dirs);
   CommitRecord record;
   for (PendingDirectory& directory : directories_) {
-    if (Settle(directory)) {
+    Settled settled = Settle(directory);
+    if (settled == Settled::kInStep) {
       record.lists.push_back(directory.commit);
-    } else {
-      ctx_.lists_not_updated.insert({directory.dir_device, directory.dir_inode});
+      continue;
     }
+    if (settled == Settled::kKeptChanging) {
+      ReportNotUpdated(ctx_, directory.commit.shown, "Another program kept changing it");
+    }
+    ctx_.lists_not_updated.insert({directory.dir_device, directory.dir_inode});
   }
   std::vector<std::unique_ptr<AtomicFile>> prepared;
   Prepare(&prepared);

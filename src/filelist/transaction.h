@@ -31,6 +31,13 @@
 
 namespace frq {
 
+// Where the pending list of a directory stands between the passes.
+enum class PendingState {
+  kInFile,     // in the pending file alone
+  kKeptSaved,  // kept in memory, and the pending file holds the same
+  kKeptAhead,  // kept in memory, ahead of the pending file (an earlier pass's list)
+};
+
 // One directory with a pending list in this run.
 struct PendingDirectory {
   ListCommit commit;
@@ -42,11 +49,11 @@ struct PendingDirectory {
   // For a list another program rewrote during the run: the edit to make again on it as it
   // stands then. Without one, the run's passes are made again.
   std::function<LineEdit()> edit_again;
-  // The pending list's text, while the run keeps it in memory (kept); a pass after the first
-  // works on it, and the pending file gets it when it is written out (WriteOut).
-  bool kept = false;
+  // The pending list's text while the run keeps it in memory: a pass after the first works on
+  // it, and the pending file gets it when it is written out (WriteOut).
+  PendingState state = PendingState::kInFile;
   std::string text;
-  bool written_out = true;  // the pending file holds what `text` holds
+  bool kept() const { return state != PendingState::kInFile; }
 };
 
 class Transaction {
@@ -79,11 +86,13 @@ class Transaction {
     kept_per_list_ = per_list;
     kept_in_all_ = in_all;
   }
-  // Notes that `directory` keeps `text` as its pending list from now on, in memory when
-  // `kept`; a text that is not kept in memory is in the pending file.
-  void Keep(PendingDirectory& directory, bool kept, std::string text);
+  // Keeps `text`, which the directory's pending file holds, in memory for the passes to come.
+  void KeepSaved(PendingDirectory& directory, std::string text);
+  // Keeps `text` in memory as the directory's pending list from now on, ahead of its pending
+  // file, which WriteOut brings up to it.
+  void KeepAhead(PendingDirectory& directory, std::string text);
   // Writes `text` as the directory's pending list to its pending file (not synced) and keeps
-  // it in memory no longer; false when the new file cannot be created.
+  // it in memory no longer; false, with nothing changed, when the new file cannot be created.
   bool Spill(PendingDirectory& directory, const std::string& text);
   // Writes a pending list kept in memory to its pending file, if it does not hold it yet;
   // nothing is synced. A failure ends the run.
@@ -104,14 +113,33 @@ class Transaction {
   void Discard();
 
  private:
+  // What Settle made of a directory's pending list.
+  enum class Settled {
+    kInStep,        // made from FILES.BBS as it stands (or was, if it is gone), and synced
+    kKeptChanging,  // another program changed the list again each time it was caught up with
+    kCannotRedo,    // the passes could not be made again on the changed list (reported)
+  };
+
+  // Holds `text` in memory for the directory, in `state`; the memory of kInFile is given back.
+  void Hold(PendingDirectory& directory, PendingState state, std::string text);
   void OpenRunRecord();
   void Own(const std::string& path);
   // Writes `text` over the directory's pending file (not synced), which then holds what the
   // run holds of it; returns the error of the file's creation, and a later failure ends the run.
   int WritePending(PendingDirectory& directory, const std::string& text);
-  // Brings the directory's pending list up to FILES.BBS as it stands now and syncs it; false
-  // when that cannot be done (reported).
-  bool Settle(PendingDirectory& directory);
+  // Brings the directory's pending list up to FILES.BBS as it stands now and syncs it: catches
+  // up with a list another program changed meanwhile, up to kSettleTries times.
+  Settled Settle(PendingDirectory& directory);
+  // Whether FILES.BBS is the list the pending one was last made from, or gone (then it is put
+  // back with what the run made of it).
+  bool ListInStep(const ListCommit& commit);
+  // Catches up with a list another program only added lines to: the pending list gets them.
+  void TakeAddedLines(ListCommit& commit);
+  // Catches up with a list another program changed otherwise: the run's passes, or the
+  // directory's edit_again, made again on it. False when that cannot be done (reported).
+  bool RedoPasses(PendingDirectory& directory);
+  // Syncs the pending list and notes the file it is.
+  void SyncPending(ListCommit& commit);
   // Tallies of the passes the directory holds, read back from the run record.
   std::vector<FreqTally> PassesOf(const PendingDirectory& directory);
   void Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared);

@@ -52,7 +52,7 @@ TEST_F(TransactionUnitTest, WhatACommitWouldChangeIsKnownBeforeIt) {
   EXPECT_TRUE(files.commit.keep_backup);
   EXPECT_EQ(files.passes, (std::vector<int>{1, 2}));
   // The new list is complete in memory, and the old one is as it was.
-  EXPECT_TRUE(files.kept);
+  EXPECT_EQ(files.state, PendingState::kKeptAhead);
   EXPECT_EQ(files.text, CrLf({"A.ZIP [005] Archive A", "B.ZIP [001] Archive B"}));
   EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), kList);
   ASSERT_EQ(transaction.stored_files().size(), 1u);
@@ -85,9 +85,9 @@ TEST_F(TransactionUnitTest, ListsKeptInMemoryOrWrittenOutCommitAlike) {
     }
     // With room for one list only, the first is kept and the second written out.
     const PendingDirectory& more = transaction.directories().back();
-    EXPECT_EQ(transaction.directories().front().kept, limits.per_list > 0);
-    EXPECT_EQ(more.kept, limits.per_list > 64);
-    if (!more.kept) {
+    EXPECT_EQ(transaction.directories().front().kept(), limits.per_list > 0);
+    EXPECT_EQ(more.kept(), limits.per_list > 64);
+    if (!more.kept()) {
       EXPECT_EQ(dir.Read(more.commit.pending), expected);
     }
     transaction.Store({StoredFile::kRequired, "p", "LOGEVENT.DAT", "712 142310"});

@@ -66,8 +66,7 @@ bool EditKeptDirectory(RunContext& ctx, Transaction& transaction, PendingDirecto
   std::string text = EditKeptList(directory.text, edit, &changed);
   if (!changed) return true;  // nothing to write
   if (text.size() <= transaction.KeepRoom(directory)) {
-    transaction.Keep(directory, true, std::move(text));
-    directory.written_out = false;
+    transaction.KeepAhead(directory, std::move(text));
   } else if (!transaction.Spill(directory, text)) {
     ReportListFailure(ctx, "Cannot create ", directory.commit.shown);
     return false;
@@ -86,7 +85,7 @@ bool RewriteDirectory(RunContext& ctx, const FreqTally& tally, Transaction& tran
   if (directory == nullptr) {
     directory = AddPendingList(ctx, transaction, shown, linux_dir, dir_info, edit);
     if (directory == nullptr) return false;
-  } else if (directory->kept) {
+  } else if (directory->kept()) {
     if (!EditKeptDirectory(ctx, transaction, *directory, edit)) return false;
   } else {
     ReadList read;
@@ -142,7 +141,7 @@ PendingDirectory* AddPendingList(RunContext& ctx, Transaction& transaction,
     return nullptr;
   }
   // Later passes work on the list in memory while it fits.
-  transaction.Keep(*directory, read.kept, std::move(text));
+  if (read.kept) transaction.KeepSaved(*directory, std::move(text));
   directory->list_info = read.info;
   directory->commit.base = IdentityOf(read.info);
   directory->commit.base_hash = read.hash;
