@@ -274,6 +274,12 @@ void FaultInjectionTest::RunWithFault(const ExpectationTable& table, int n, int 
   if (!expected.logging) {
     EXPECT_EQ(log, "<missing>");
   }
+  if (expected.skipped_area >= 0) {
+    EXPECT_NE(
+        fake.transcript.find("\a1 lists could not be updated: their counts of this run are lost"),
+        std::string::npos)
+        << fake.transcript;
+  }
 
   // All of the run or nothing of it, once the commit record is in place: whole lists of
   // before or after the run.

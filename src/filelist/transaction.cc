@@ -120,6 +120,10 @@ void Transaction::BeginPass(const FreqTally& tally) {
   ThrowIfError(run_record_->Write(FormatPass(pass_, tally)));
 }
 
+void Transaction::NotePassFailed(ListedDirectory directory) {
+  passes_failed_.push_back(ListNotUpdated{std::move(directory), ListNotUpdated::kPassFailed});
+}
+
 PendingDirectory* Transaction::Find(uint64_t device, uint64_t inode) {
   for (PendingDirectory& directory : directories_) {
     if (directory.dir_device == device && directory.dir_inode == inode) return &directory;
@@ -289,7 +293,9 @@ void Transaction::Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared) {
   }
 }
 
-void Transaction::Commit() {
+CommitResult Transaction::Commit() {
+  CommitResult result;
+  result.not_updated = passes_failed_;
   if (ctx_.dry_run) {
     std::vector<ListCommit> lists;
     for (PendingDirectory& directory : directories_) {
@@ -299,23 +305,29 @@ void Transaction::Commit() {
     ReportDryRun(ctx_, lists, stored_);
     committed_ = true;
     Discard();
-    return;
+    return result;
   }
   RunStep step(ctx_, commit_step_);
   std::vector<std::string> dirs;
   for (const PendingDirectory& directory : directories_) dirs.push_back(directory.directory);
   std::vector<std::unique_ptr<FileLock>> locks = LockDirectories(ctx_.platform, dirs);
   CommitRecord record;
+  std::vector<ListedDirectory> in_record;  // the directory of each list of the record
   for (PendingDirectory& directory : directories_) {
-    Settled settled = Settle(directory);
-    if (settled == Settled::kInStep) {
-      record.lists.push_back(directory.commit);
-      continue;
+    const ListedDirectory listed{directory.commit.shown, directory.dir_device, directory.dir_inode};
+    switch (Settle(directory)) {
+      case Settled::kInStep:
+        record.lists.push_back(directory.commit);
+        in_record.push_back(listed);
+        break;
+      case Settled::kKeptChanging:
+        ReportNotUpdated(ctx_, directory.commit.shown, "Another program kept changing it");
+        result.not_updated.push_back({listed, ListNotUpdated::kKeptChanging});
+        break;
+      case Settled::kCannotRedo:
+        result.not_updated.push_back({listed, ListNotUpdated::kCannotRedo});
+        break;
     }
-    if (settled == Settled::kKeptChanging) {
-      ReportNotUpdated(ctx_, directory.commit.shown, "Another program kept changing it");
-    }
-    ctx_.lists_not_updated.insert({directory.dir_device, directory.dir_inode});
   }
   std::vector<std::unique_ptr<AtomicFile>> prepared;
   Prepare(&prepared);
@@ -330,13 +342,12 @@ void Transaction::Commit() {
     file.Commit([this] { return record_written_ = true; });
   }
   for (size_t i = 0; i < record.lists.size(); ++i) {
-    if (ApplyList(ctx_, record.lists[i]) == ApplyResult::kChanged) {
-      ReportNotUpdated(ctx_, record.lists[i].shown, "Another program changed it during the update");
-      FileInfo directory;
-      if (ctx_.platform.Stat(DirectoryOf(record.lists[i].pending), &directory) == 0) {
-        ctx_.lists_not_updated.insert({directory.device, directory.inode});
-      }
+    if (ApplyList(ctx_, record.lists[i]) == ApplyResult::kDone) {
+      result.updated.push_back(in_record[i]);
+      continue;
     }
+    ReportNotUpdated(ctx_, record.lists[i].shown, "Another program changed it during the update");
+    result.not_updated.push_back({in_record[i], ListNotUpdated::kChangedDuringUpdate});
   }
   for (size_t i = 0; i < stored_.size(); ++i) {
     StoreFile(ctx_, node_, stored_[i], i, prepared[i].get());
@@ -345,6 +356,7 @@ void Transaction::Commit() {
   record_written_ = false;
   committed_ = true;
   Discard();  // what is left: the run record, the pending files of directories dropped
+  return result;
 }
 
 void Transaction::Discard() {

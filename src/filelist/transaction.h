@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "context/run_context.h"
+#include "filelist/commit_result.h"
 #include "filelist/freq_tally.h"
 #include "filelist/list_rewrite.h"
 #include "filelist/node_files.h"
@@ -70,6 +71,9 @@ class Transaction {
   // Starts the next pass (numbered from 1) with `tally`, which the run record keeps.
   void BeginPass(const FreqTally& tally);
   int pass() const { return pass_; }
+  // Notes that this pass could not update the list of `directory` (reported): its counts of the
+  // pass are lost there, as the commit's result tells.
+  void NotePassFailed(ListedDirectory directory);
 
   // The directory's pending list, or nullptr when this run has none there yet.
   PendingDirectory* Find(uint64_t device, uint64_t inode);
@@ -105,10 +109,11 @@ class Transaction {
   const std::deque<PendingDirectory>& directories() const { return directories_; }
   const std::vector<StoredFile>& stored_files() const { return stored_; }
 
-  // Makes the run's changes, as described above. A failure ends the run: before the commit
-  // record is in place with nothing applied, after it with the rest left to the next run. In a
-  // dry run it shows what it would change instead (ReportDryRun) and applies nothing.
-  void Commit();
+  // Makes the run's changes, as described above, and tells what became of each list. A failure
+  // ends the run: before the commit record is in place with nothing applied, after it with the
+  // rest left to the next run. In a dry run it shows what it would change instead
+  // (ReportDryRun), applies nothing, and tells only the lists the passes failed on.
+  CommitResult Commit();
   // Removes everything the run made and applies nothing. Never throws.
   void Discard();
 
@@ -155,6 +160,7 @@ class Transaction {
   size_t kept_per_list_ = size_t{8} << 20;
   size_t kept_in_all_ = size_t{64} << 20;
   std::vector<StoredFile> stored_;
+  std::vector<ListNotUpdated> passes_failed_;
   std::vector<std::string> owned_;
   std::unique_ptr<OutputFile> run_record_;
   bool record_written_ = false;  // the commit record is in place

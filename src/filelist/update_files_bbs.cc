@@ -186,7 +186,7 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, Transaction& transaction)
       ctx,
       [&](const std::string& shown, const std::string& linux_dir, const FileInfo& info) {
         if (!RewriteDirectory(ctx, tally, transaction, shown, linux_dir, info)) {
-          ctx.lists_not_updated.insert({info.device, info.inode});
+          transaction.NotePassFailed({shown, info.device, info.inode});
         }
       },
       [&] { transaction.BeginPass(tally); });

@@ -98,7 +98,7 @@ class LogReader {
   void WriteForNextRun(const NextRunEvent& next);
   void StoreLastEvent();
   void ReportNoNewEvents();
-  void ReportListsNotUpdated();
+  void ReportListsNotUpdated(const CommitResult& commit);
   void Close();
 
   RunContext& ctx_;
@@ -324,9 +324,9 @@ void LogReader::ReportNoNewEvents() {
   ctx_.log.Line(text);
 }
 
-void LogReader::ReportListsNotUpdated() {
-  if (ctx_.lists_not_updated.empty()) return;
-  std::string text = std::to_string(ctx_.lists_not_updated.size()) +
+void LogReader::ReportListsNotUpdated(const CommitResult& commit) {
+  if (commit.not_updated.empty()) return;
+  std::string text = std::to_string(commit.NotUpdatedCount()) +
                      " lists could not be updated: their counts of this run are lost";
   ctx_.console.Write("\a" + text);
   ctx_.console.LineEnd();
@@ -338,12 +338,12 @@ void LogReader::Close() {
     // The summary follows the last update's own rows when there is one more to make.
     ctx_.console.GotoRow(StatusRow::kProgress);
     if (!tally_.empty()) UpdateFilesBBS(ctx_, tally_, transaction_);
-    transaction_.Commit();
+    const CommitResult commit = transaction_.Commit();
     ctx_.SetProcName("ReadLog");
     std::string summary = "Summary: " + std::to_string(ctx_.freqed_total) + " freqed files";
     ctx_.console.WriteStatus(summary + ".", kSummaryCover);
     ctx_.log.Line(summary);
-    ReportListsNotUpdated();
+    ReportListsNotUpdated(commit);
   } else {
     transaction_.Commit();
     ctx_.SetProcName("ReadLog");
