@@ -18,11 +18,13 @@ const std::string kList = CrLf({"A.ZIP [004] Archive A", "B.ZIP [000] Archive B"
 
 class TransactionUnitTest : public ::testing::Test {
  protected:
-  TransactionUnitTest() {
-    run_.ctx.settings.freq_dirslist = "FREQDIRS.LST";
-    dir_.Write("FREQDIRS.LST", CrLf({"FILES", "MORE"}));
-    dir_.Write("FILES/FILES.BBS", kList);
-    dir_.Write("MORE/FILES.BBS", kList);
+  TransactionUnitTest() { WriteAreas(dir_, run_); }
+  // Two listed directories in `dir`, FILES and MORE, each with kList, for `run`.
+  static void WriteAreas(const test::TempDir& dir, test::FakeRun& run) {
+    run.ctx.settings.freq_dirslist = "FREQDIRS.LST";
+    dir.Write("FREQDIRS.LST", CrLf({"FILES", "MORE"}));
+    dir.Write("FILES/FILES.BBS", kList);
+    dir.Write("MORE/FILES.BBS", kList);
   }
   void Pass(Transaction& transaction, const char* name) { Pass(run_, transaction, name); }
   static void Pass(test::FakeRun& run, Transaction& transaction, const char* name) {
@@ -74,18 +76,11 @@ TEST_F(TransactionUnitTest, ListsKeptInMemoryOrWrittenOutCommitAlike) {
   for (Limits limits : {Limits{8 << 20, 64 << 20}, Limits{0, 0}, Limits{64, 64}}) {
     SCOPED_TRACE(std::to_string(limits.per_list) + " " + std::to_string(limits.in_all));
     test::TempDir dir;
-    dir.Write("FREQDIRS.LST", CrLf({"FILES", "MORE"}));
-    dir.Write("FILES/FILES.BBS", kList);
-    dir.Write("MORE/FILES.BBS", kList);
     test::FakeRun run;
-    run.ctx.settings.freq_dirslist = "FREQDIRS.LST";
+    WriteAreas(dir, run);
     Transaction transaction(run.ctx);
     transaction.set_memory_limits(limits.per_list, limits.in_all);
-    for (const char* name : {"A.ZIP", "B.ZIP", "A.ZIP"}) {
-      FreqTally tally;
-      tally.Count(name);
-      UpdateFilesBBS(run.ctx, tally, transaction);
-    }
+    for (const char* name : {"A.ZIP", "B.ZIP", "A.ZIP"}) Pass(run, transaction, name);
     // With room for one list only, the first is kept and the second written out.
     const PendingDirectory& more = transaction.directories().back();
     EXPECT_EQ(transaction.directories().front().kept(), limits.per_list > 0);
@@ -111,11 +106,8 @@ TEST_F(TransactionUnitTest, AListThatOutgrowsItsRoomIsSpilledToItsPendingFile) {
   for (bool spill_fails : {false, true}) {
     SCOPED_TRACE(spill_fails ? "the pending file cannot be made" : "spilled");
     test::TempDir dir;
-    dir.Write("FREQDIRS.LST", CrLf({"FILES", "MORE"}));
-    dir.Write("FILES/FILES.BBS", kList);
-    dir.Write("MORE/FILES.BBS", kList);
     test::FakeRun run;
-    run.ctx.settings.freq_dirslist = "FREQDIRS.LST";
+    WriteAreas(dir, run);
     Transaction transaction(run.ctx);
     Pass(run, transaction, "A.ZIP");
     const PendingDirectory& files = transaction.directories().front();
