@@ -282,9 +282,8 @@ void Transaction::Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared) {
       RunStep step(ctx_, stored_[i].proc_name);
       target = RequiredTarget(ctx_, stored_[i]);
     }
-    // The run record's own step: the commit's.
     std::string temp = StoreTemp(node_, target, i);
-    Own(temp);
+    Own(temp);  // in the run record's own step, the commit's
     RunStep step(ctx_, stored_[i].proc_name);
     prepared->push_back(PrepareStored(ctx_, target, temp, stored_[i]));
   }
