@@ -2,7 +2,7 @@
 // line, say): at the commit, a list that only grew gets the added lines, one otherwise changed
 // gets the run's passes again on what it holds now, so that no line of the other program and
 // no count is lost; a list that keeps changing is left, after a few tries, as the other program
-// made it.
+// made it, and so is one changed after the commit's last check.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -159,6 +159,49 @@ TEST_F(ConcurrentWriterTest, ListThatKeepsChangingIsLeftAsTheOtherProgramMadeIt)
   // The other directories are rewritten as always.
   EXPECT_EQ(dir.Read("area2/FILES.BBS"), clean.lists[1].back());
   EXPECT_EQ(dir.Read("AREA3/FILES.BBS"), clean.lists[2].back());
+}
+
+// The other program rewrites a list after the commit has checked it and its record is in place,
+// before the new list is renamed over it: that list is left as the other program made it, and
+// reported; the other lists and the event info file are stored, and the summary says that one
+// list lost the run's counts.
+TEST_F(ConcurrentWriterTest, ListChangedAfterTheCheckIsLeftAndReported) {
+  const CleanRun& clean = clean_;
+  TempDir dir;
+  WriteFaultNode(dir.path());
+  const std::string edited = "Files of area 2, sorted anew";
+  FakePlatform fake;
+  bool replaced = false;
+  fake.on_operation = [&](FakeOp op, const std::string& path) {
+    if (replaced || op != FakeOp::kRename || !path.ends_with(".commit")) return;
+    std::string list = dir.path() + "/area2/FILES.BBS";
+    WriteFile(list + ".new", edited + ReadFile(list).substr(15));
+    fs::rename(list + ".new", list);
+    replaced = true;
+  };
+  ASSERT_EQ(Main(fake, {}), 0) << fake.transcript;
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(dir.Read("area2/FILES.BBS"), edited + clean.lists[1].front().substr(15));
+  EXPECT_EQ(dir.Read("area2/FILES.BAK"), kOlderBackup);
+  EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean.lists[0].back());
+  EXPECT_EQ(dir.Read("AREA3/FILES.BBS"), clean.lists[2].back());
+  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), clean.event_info_after);
+  EXPECT_EQ(OwnFilesIn(dir.path() + "/area2"), std::vector<std::string>{});
+  EXPECT_FALSE(dir.Exists("LOGEVENT.DAT.commit"));
+  const std::string lost = "1 lists could not be updated: their counts of this run are lost";
+  EXPECT_NE(fake.transcript.find("\aCannot update area2\\FILES.BBS ! Another program changed it "
+                                 "during the update.\n"),
+            std::string::npos)
+      << fake.transcript;
+  EXPECT_NE(fake.transcript.find(" freqed files." + std::string(38, ' ') + "\n\a" + lost + "\n"),
+            std::string::npos)
+      << fake.transcript;
+  const std::string log = dir.Read("FRQTALLY.LOG");
+  EXPECT_NE(log.find("Cannot update area2\\FILES.BBS: another program changed it during the "
+                     "update\r\n"),
+            std::string::npos);
+  EXPECT_NE(log.find(" freqed files\r\n"), std::string::npos);
+  EXPECT_NE(log.find(lost + "\r\n"), std::string::npos);
 }
 
 // The real program and a second process that appends to a large list while it is rewritten.

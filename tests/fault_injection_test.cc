@@ -69,66 +69,34 @@ std::vector<std::string> LogLines(const std::string& log) {
   return lines;
 }
 
-// Works out, from the clean run's operations, how a run ends when operation `n` (from 1)
-// fails with `err`.
+// Works out, from the clean run's operations and the step each ran in, how a run ends when
+// operation `n` (from 1) fails with `err`.
 class ExpectationTable {
  public:
   explicit ExpectationTable(const CleanRun& clean) : clean_(clean) {
-    std::string phase = "ReadLog";
-    std::string renamed_by;  // the step of the latest rename, which a directory sync follows
     bool passes_begun = false;
     size_t log_writes = 0;
     for (const FileOperation& operation : clean.trace) {
       Where where;
       std::string name = FileName(operation.path);
-      if (clean.storing_op > 0 && where_.size() == clean.storing_op) phase = kStoringPhase;
       where.before_record = record_op_ == 0;
       if (name == "FRQTALLY.LOG" && operation.op == FakeOp::kWrite) {
-        // The log holds its lines back; a write carries those since the one before, and fails
-        // in the step that writes them out.
-        const std::vector<std::string> lines = LinesOfLogWrite(log_writes++);
-        auto holds = [&](const char* text) {
-          for (const std::string& line : lines) {
-            if (line.find(text) != std::string::npos) return true;
-          }
-          return false;
-        };
-        const std::string& line = lines.back();
-        if (line.find("Firing up") != std::string::npos) {
-          where.procedure = "Banner";
-        } else if (holds("Updating FILES.BBS")) {
-          where.procedure = phase;  // written out before UpdateFilesBBS names itself
-        } else if (line.find("Normal shutdown") != std::string::npos ||
-                   line.find("Exiting with errorlevel") != std::string::npos || line.size() == 0) {
-          where.in_exit_report = true;
-        } else if (line.find("Summary") != std::string::npos) {
-          where.procedure = "Main";  // written out when the run's steps are done
-        } else {
-          where.procedure = "ReadLog";
-        }
-        if (holds("Summary")) phase = "ReadLog";
+        // The log holds its lines back; the write that carries its closing lines is the exit
+        // report's.
+        const std::string line = LinesOfLogWrite(log_writes++).back();
+        where.in_exit_report = line.find("Normal shutdown") != std::string::npos ||
+                               line.find("Exiting with errorlevel") != std::string::npos ||
+                               line.empty();
       } else if (name == "DIRS.LST") {
         passes_begun = true;
-        where.procedure = "UpdateFilesBBS";
       } else if (EndsWith(name, ".commit") || EndsWith(name, ".run") || EndsWith(name, ".CMT")) {
-        // The records; before the first pass only read, to find what an earlier run left. The
-        // run record stands beside the event info file: a failure to make it is that file's.
+        // The records; before the first pass only read, to find what an earlier run left.
         where.recovery_read = !passes_begun;
-        bool run_record_made = EndsWith(name, ".run") && operation.op == FakeOp::kOpen;
-        where.procedure = run_record_made ? kStoringPhase : "UpdateFilesBBS";
-      } else if (AreaOfPath(operation.path) >= 0) {
-        where.procedure = "UpdateFilesBBS";
-      } else if (name == "FRQTALLY.CTL") {
-        where.procedure = "ReadCtl";
-      } else if (operation.op == FakeOp::kSync && name == ".") {
-        where.procedure = renamed_by;
       } else {
-        where.procedure = phase;
         // The hint is made while the last event is stored, from the log's first kilobyte.
         where.hint = name.find("hint") != std::string::npos || EndsWith(name, ".S1") ||
-                     (name == "T-MAIL.LOG" && phase == kStoringPhase);
+                     (name == "T-MAIL.LOG" && operation.step == kStoringPhase);
       }
-      if (operation.op == FakeOp::kRename) renamed_by = where.procedure;
       if (operation.op == FakeOp::kRename && EndsWith(name, ".commit")) {
         record_op_ = static_cast<int>(where_.size()) + 1;
       }
@@ -208,9 +176,10 @@ class ExpectationTable {
     if (operation.op == FakeOp::kLink && err == EACCES) return handled("Summary");
     // A failure only drops the resume hint.
     if (where.hint) return handled("Summary");
+    // Any other failure ends the run in the step that was current when the operation ran.
     e.errorlevel = 254;
     e.error_number = ErrorNumberFor(err, operation.op);
-    e.procedure = where.procedure;
+    e.procedure = operation.step;
     return e;
   }
 
@@ -225,7 +194,6 @@ class ExpectationTable {
 
  private:
   struct Where {
-    std::string procedure;  // CurrentProcName while the operation runs
     bool in_exit_report = false;
     bool before_record = true;  // before the commit record is renamed into place
     bool recovery_read = false;
@@ -306,6 +274,12 @@ void FaultInjectionTest::RunWithFault(const ExpectationTable& table, int n, int 
   if (!expected.logging) {
     EXPECT_EQ(log, "<missing>");
   }
+  if (expected.skipped_area >= 0) {
+    EXPECT_NE(
+        fake.transcript.find("\a1 lists could not be updated: their counts of this run are lost"),
+        std::string::npos)
+        << fake.transcript;
+  }
 
   // All of the run or nothing of it, once the commit record is in place: whole lists of
   // before or after the run.
@@ -371,6 +345,40 @@ TEST_F(FaultInjectionTest, CleanRunMakesSeveralPassesOverEveryDirectory) {
     }
   }
   EXPECT_NE(clean_.event_info_after, clean_.event_info_before);
+}
+
+// The fault table takes each failure's step from the clean run's record: the steps the record
+// shows are the ones the error report names, in the run's order.
+TEST_F(FaultInjectionTest, CleanRunRecordsTheStepOfEveryOperation) {
+  std::vector<std::string> steps;
+  for (const FileOperation& operation : clean_.trace) {
+    if (steps.empty() || steps.back() != operation.step) steps.push_back(operation.step);
+  }
+  const std::string kUpdate = "UpdateFilesBBS";
+  const std::vector<std::string> expected = {
+      "",  // the run lock, before the first step
+      "SelfLogOpen",
+      "Banner",
+      "ReadCtl",
+      "Main",  // the records an interrupted run may have left
+      "ReadLog",
+      kUpdate,        // the first pass, in the middle of the scan
+      kStoringPhase,  // the run record, which stands beside the event info file
+      kUpdate,
+      "ReadLog",
+      kUpdate,
+      "ReadLog",
+      kStoringPhase,  // the resume hint's fingerprint of the mailer log
+      kUpdate,        // the last pass, the commit's locks and checks
+      kStoringPhase,  // where the event info file goes
+      kUpdate,        // its new file noted in the run record
+      kStoringPhase,  // the new file written
+      kUpdate,        // the commit record and the lists put in place
+      kStoringPhase,  // the event info file and the hint stored
+      kUpdate,        // the records removed
+      "Main",         // the activity log written out at the end
+  };
+  EXPECT_EQ(steps, expected);
 }
 
 TEST_F(FaultInjectionTest, EveryOperationFailingWithEioOrAccessDenied) {

@@ -134,42 +134,36 @@ CleanRun RecordCleanRun() {
     clean.lists[a].push_back(dir.Read(kAreaDirs[a] + "/FILES.BBS"));
   }
   clean.event_info_before = dir.Read("LOGEVENT.DAT");
-  FakePlatform fake;
-  // The activity log holds its lines back, so the screen tells when the last event is stored.
-  size_t shown = 0;
-  fake.on_console_write = [&] {
-    const std::string storing = "Storing last event";
-    if (clean.storing_op == 0 &&
-        fake.transcript.find(storing, shown < storing.size() ? 0 : shown - storing.size()) !=
-            std::string::npos) {
-      clean.storing_op = clean.trace.size();
-    }
-    shown = fake.transcript.size();
-  };
-  // A pass opens the directory list and ends with the read that finds its end, after the
-  // directories; the run record holds the tally of every pass until the run removes it.
-  bool in_pass = false, visited = false;
   std::string run_record;
-  fake.on_operation = [&](FakeOp op, const std::string& path) {
-    clean.trace.push_back(FileOperation{op, path});
-    if (op == FakeOp::kWrite && fs::path(path).filename() == "FRQTALLY.LOG") {
-      clean.log_sizes.push_back(static_cast<size_t>(fs::file_size(path)));
-    }
-    std::string name = fs::path(path).filename().string();
-    if (name == "DIRS.LST" && op == FakeOp::kOpen) {
-      in_pass = true;
-      visited = false;
-    } else if (name == "DIRS.LST" && op == FakeOp::kRead && in_pass && visited) {
-      in_pass = false;
-      for (std::vector<int>& ends : clean.pass_ops) {
-        ends.push_back(static_cast<int>(clean.trace.size()));
+  {
+    FakePlatform fake;
+    // The run's context, made as Main makes it, so that each operation is recorded with its step.
+    RunContext ctx(fake, {});
+    // A pass opens the directory list and ends with the read that finds its end, after the
+    // directories; the run record holds the tally of every pass until the run removes it.
+    bool in_pass = false, visited = false;
+    fake.on_operation = [&](FakeOp op, const std::string& path) {
+      clean.trace.push_back(FileOperation{op, path, ctx.proc_name});
+      if (op == FakeOp::kWrite && fs::path(path).filename() == "FRQTALLY.LOG") {
+        clean.log_sizes.push_back(static_cast<size_t>(fs::file_size(path)));
       }
-    } else if (in_pass && AreaOfPath(path) >= 0) {
-      visited = true;
-    }
-    if (op == FakeOp::kDelete && name.ends_with(".run")) run_record = ReadFile(path);
-  };
-  clean.errorlevel = Main(fake, {});
+      std::string name = fs::path(path).filename().string();
+      if (name == "DIRS.LST" && op == FakeOp::kOpen) {
+        in_pass = true;
+        visited = false;
+      } else if (name == "DIRS.LST" && op == FakeOp::kRead && in_pass && visited) {
+        in_pass = false;
+        for (std::vector<int>& ends : clean.pass_ops) {
+          ends.push_back(static_cast<int>(clean.trace.size()));
+        }
+      } else if (in_pass && AreaOfPath(path) >= 0) {
+        visited = true;
+      }
+      if (op == FakeOp::kDelete && name.ends_with(".run")) run_record = ReadFile(path);
+    };
+    clean.errorlevel = RunIn(ctx, false);
+    fake.on_operation = nullptr;  // the context goes, and with it the run lock
+  }
   // The list of every pass: the one before, through that pass's tally, as the run makes it.
   std::set<int> passes;
   for (int pass = 1; pass <= clean.passes(); ++pass) passes.insert(pass);

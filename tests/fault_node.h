@@ -1,8 +1,9 @@
 // The node of the fault, kill and full-disk tests: three file-request directories and a mailer
 // log with more than 300 distinct delivered names, so that a run fills FreqTally twice in the
 // middle of the scan and makes three or more passes over every FILES.BBS. Also the record of a
-// clean run on the test double (every file operation in order, and each FILES.BBS after every
-// pass), and the counter arithmetic that tells what a list must hold when a pass skipped it.
+// clean run on the test double (every file operation in order with the step it ran in, and each
+// FILES.BBS after every pass), and the counter arithmetic that tells what a list must hold when a
+// pass skipped it.
 #ifndef FRQTALLY_TESTS_FAULT_NODE_H_
 #define FRQTALLY_TESTS_FAULT_NODE_H_
 
@@ -41,6 +42,7 @@ std::string FaultNodeList(int area, int entries);
 struct FileOperation {
   FakeOp op;
   std::string path;
+  std::string step;  // CurrentProcName while it ran: the step a failure of it is reported in
 };
 
 // A run on the test double of a freshly written node, without faults.
@@ -59,8 +61,6 @@ struct CleanRun {
   std::string activity_log;
   // For each write of the activity log, in order: the size of the log before it.
   std::vector<size_t> log_sizes;
-  // The number of operations before the screen says that the last event is being stored.
-  size_t storing_op = 0;
   int passes() const { return static_cast<int>(pass_ops.front().size()); }
 };
 

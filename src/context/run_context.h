@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,9 +54,6 @@ struct RunContext {
   uint32_t freqed_total = 0;  // FreqedTotal
   // A dry run: the whole run, but its commit is discarded, and it keeps no activity log.
   bool dry_run = false;
-  // The listed directories (device and inode) whose FILES.BBS a pass could not open, create or
-  // replace: the counts of this run for them are lost, which the summary says.
-  std::set<std::pair<uint64_t, uint64_t>> lists_not_updated;
   // The lock on the control file that keeps a second run on the node waiting; held until the
   // run context goes, after the exit report.
   std::unique_ptr<FileLock> run_lock;

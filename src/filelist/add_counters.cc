@@ -98,11 +98,6 @@ std::shared_ptr<ListFields> TakeInList(RunContext& ctx, Transaction& transaction
   return fields;
 }
 
-// A list the commit made no change to, as the commit reported.
-bool NotUpdated(const RunContext& ctx, const FileInfo& dir_info) {
-  return ctx.lists_not_updated.contains({dir_info.device, dir_info.inode});
-}
-
 }  // namespace
 
 size_t ScreenColumn(std::string_view line, size_t position) {
@@ -167,11 +162,11 @@ void AddCounters(RunContext& ctx) {
         std::shared_ptr<ListFields> fields = TakeInList(ctx, transaction, shown, linux_dir, info);
         if (fields != nullptr) taken.push_back({shown, info, fields});
       });
-  transaction.Commit();
+  const CommitResult result = transaction.Commit();
   ctx.SetProcName("AddCounters");
   size_t total = 0;
   for (const Taken& list : taken) {
-    if (NotUpdated(ctx, list.dir_info)) continue;
+    if (result.NotUpdated(list.dir_info.device, list.dir_info.inode)) continue;
     ReportList(ctx, list.shown, list.fields->added);
     total += list.fields->added;
   }

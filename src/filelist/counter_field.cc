@@ -10,22 +10,14 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/ascii.h"
+
 namespace frq {
 namespace {
 
 constexpr char kBlank = ' ';
 // A sysop aligns the descriptions with blanks or tabs; either ends the file name.
 constexpr char kTab = '\t';
-
-// Tally names are upper case; only a to z are raised, so that the bytes of a DOS code page
-// compare as they stand whatever the locale.
-std::string UpperCased(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -212,7 +204,7 @@ std::string UpdateEntryLine(std::string_view line, const FreqTally& tally,
                             const Settings& settings) {
   if (!IsFileEntry(line)) return std::string(line);
   const size_t name_end = EntryNameEnd(line);
-  const TallyEntry* match = tally.Find(UpperCased(line.substr(0, name_end)));
+  const TallyEntry* match = tally.Find(UpperCase(line.substr(0, name_end)));
   if (match == nullptr && !settings.force_format) return std::string(line);
   // Counts live only in fields a line already has; none is ever added.
   const std::optional<CounterField> field = FieldAfterName(line, name_end, settings);

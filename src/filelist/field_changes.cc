@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "filelist/counter_field.h"
-#include "filelist/transaction.h"
 #include "platform/text_reader.h"
 
 namespace frq {
@@ -58,19 +57,20 @@ std::vector<FieldChange> ListFieldChanges(Platform& platform, const std::string&
   return changes;
 }
 
-void ReportDryRun(RunContext& ctx, const Transaction& transaction) {
+void ReportDryRun(RunContext& ctx, const std::vector<ListCommit>& lists,
+                  const std::vector<StoredFile>& files) {
   ctx.console.LineEnd();
   ctx.console.Write("Dry run: nothing has been changed. A run would write:");
   ctx.console.LineEnd();
-  for (const PendingDirectory& directory : transaction.directories()) {
-    const std::string list = directory.commit.shown + "FILES.BBS";
-    for (const FieldChange& change : ListFieldChanges(ctx.platform, directory.commit.list,
-                                                      directory.commit.pending, ctx.settings)) {
+  for (const ListCommit& commit : lists) {
+    const std::string list = commit.shown + "FILES.BBS";
+    for (const FieldChange& change :
+         ListFieldChanges(ctx.platform, commit.list, commit.pending, ctx.settings)) {
       ctx.console.WriteText(FieldChangeText(list, change));
       ctx.console.LineEnd();
     }
   }
-  for (const StoredFile& file : transaction.stored_files()) {
+  for (const StoredFile& file : files) {
     if (file.kind != StoredFile::kRequired) continue;
     std::string content = file.content;
     while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) {

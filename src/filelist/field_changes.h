@@ -11,6 +11,7 @@
 
 #include "config/settings.h"
 #include "context/run_context.h"
+#include "filelist/run_record.h"
 #include "platform/platform.h"
 
 namespace frq {
@@ -39,11 +40,10 @@ std::string FieldChangeText(const std::string& list, const FieldChange& change);
 std::vector<FieldChange> ListFieldChanges(Platform& platform, const std::string& old_path,
                                           const std::string& new_path, const Settings& settings);
 
-class Transaction;
-
-// The console lines of a dry run, in place of the commit of `transaction`: every line whose
+// The console lines of a dry run, in place of a commit of `lists` and `files`: every line whose
 // counter field the commit would change, and every file it must store, with its content.
-void ReportDryRun(RunContext& ctx, const Transaction& transaction);
+void ReportDryRun(RunContext& ctx, const std::vector<ListCommit>& lists,
+                  const std::vector<StoredFile>& files);
 
 }  // namespace frq
 

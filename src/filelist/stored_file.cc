@@ -2,6 +2,7 @@
 // rename.
 #include "filelist/stored_file.h"
 
+#include "context/run_step.h"
 #include "platform/run_end.h"
 
 namespace frq {
@@ -13,7 +14,6 @@ std::string StoreTemp(const NodeFiles& node, const std::string& target, size_t i
 }
 
 std::string RequiredTarget(RunContext& ctx, const StoredFile& file) {
-  ctx.SetProcName(file.proc_name);
   std::optional<std::string> target = ReplaceableTarget(ctx.platform, file.path);
   if (!target) throw RunTimeError{kErrorAccessDenied};
   return *target;
@@ -33,7 +33,7 @@ std::unique_ptr<AtomicFile> PrepareStored(RunContext& ctx, const std::string& ta
 
 void StoreFile(RunContext& ctx, const NodeFiles& node, const StoredFile& file, size_t index,
                AtomicFile* prepared) {
-  ctx.SetProcName(file.proc_name);
+  RunStep step(ctx, file.proc_name);
   switch (file.kind) {
     case StoredFile::kOptional:
       // Such a file only saves time: one that cannot be written is removed, and nothing waits

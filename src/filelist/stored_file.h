@@ -17,7 +17,7 @@ namespace frq {
 std::string StoreTemp(const NodeFiles& node, const std::string& target, size_t index);
 
 // Where a required stored file goes, links followed; refuses anything but a regular file with
-// run-time error 5. Sets CurrentProcName to the file's step.
+// run-time error 5.
 std::string RequiredTarget(RunContext& ctx, const StoredFile& file);
 
 // Writes and syncs a required stored file to `temp`, beside its `target`, with the old file's
@@ -25,8 +25,8 @@ std::string RequiredTarget(RunContext& ctx, const StoredFile& file);
 std::unique_ptr<AtomicFile> PrepareStored(RunContext& ctx, const std::string& target,
                                           const std::string& temp, const StoredFile& file);
 
-// Stores one file of a commit; `prepared` holds it already written, or is nullptr. A failure
-// ends the run for a required file, and only removes an optional one.
+// Stores one file of a commit, in the file's own step; `prepared` holds it already written, or
+// is nullptr. A failure ends the run for a required file, and only removes an optional one.
 void StoreFile(RunContext& ctx, const NodeFiles& node, const StoredFile& file, size_t index,
                AtomicFile* prepared);
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "context/path_problem.h"
+#include "context/run_step.h"
 #include "filelist/field_changes.h"
 #include "filelist/list_rewrite.h"
 #include "filelist/stored_file.h"
@@ -56,8 +57,8 @@ void FinishCommit(RunContext& ctx, const NodeFiles& node, const CommitRecord& re
   std::vector<std::string> dirs;
   for (const ListCommit& list : record.lists) dirs.push_back(DirectoryOf(list.pending));
   std::vector<std::unique_ptr<FileLock>> locks = LockDirectories(ctx.platform, dirs);
+  RunStep step(ctx, "UpdateFilesBBS");
   for (const ListCommit& list : record.lists) {
-    ctx.SetProcName("UpdateFilesBBS");
     FileInfo directory;
     if (ctx.platform.Stat(DirectoryOf(list.pending), &directory) != 0) {
       ReportNotUpdated(ctx, list.shown, "Its directory is gone since an interrupted run");
@@ -102,11 +103,9 @@ void Transaction::OpenRunRecord() {
   if (run_record_ != nullptr) return;
   // It stands beside the event info file: a path there that does not work is named, and the
   // failure is the event info file's step's.
-  std::string step = ctx_.proc_name;
-  ctx_.SetProcName(records_step_);
+  RunStep step(ctx_, records_step_);
   FailOnPath(ctx_, ctx_.platform.OpenAppend(node_.run_record, &run_record_),
              ctx_.settings.event_info_file, PathKind::kFile, kEventInfoSetting);
-  ctx_.SetProcName(step);
 }
 
 void Transaction::Own(const std::string& path) {
@@ -119,6 +118,10 @@ void Transaction::BeginPass(const FreqTally& tally) {
   ++pass_;
   OpenRunRecord();
   ThrowIfError(run_record_->Write(FormatPass(pass_, tally)));
+}
+
+void Transaction::NotePassFailed(ListedDirectory directory) {
+  passes_failed_.push_back(ListNotUpdated{std::move(directory), ListNotUpdated::kPassFailed});
 }
 
 PendingDirectory* Transaction::Find(uint64_t device, uint64_t inode) {
@@ -138,7 +141,7 @@ PendingDirectory& Transaction::Add(PendingDirectory directory) {
 }
 
 void Transaction::DropLast() {
-  Keep(directories_.back(), false, {});
+  Hold(directories_.back(), PendingState::kInFile, {});
   directories_.pop_back();
 }
 
@@ -147,11 +150,19 @@ size_t Transaction::KeepRoom(const PendingDirectory& directory) const {
   return others >= kept_in_all_ ? 0 : std::min(kept_per_list_, kept_in_all_ - others);
 }
 
-void Transaction::Keep(PendingDirectory& directory, bool kept, std::string text) {
+void Transaction::KeepSaved(PendingDirectory& directory, std::string text) {
+  Hold(directory, PendingState::kKeptSaved, std::move(text));
+}
+
+void Transaction::KeepAhead(PendingDirectory& directory, std::string text) {
+  Hold(directory, PendingState::kKeptAhead, std::move(text));
+}
+
+void Transaction::Hold(PendingDirectory& directory, PendingState state, std::string text) {
   kept_bytes_ -= directory.text.size();
-  directory.kept = kept;
-  directory.text = kept ? std::move(text) : std::string();
-  if (!kept) directory.text.shrink_to_fit();
+  directory.state = state;
+  directory.text = state == PendingState::kInFile ? std::string() : std::move(text);
+  if (state == PendingState::kInFile) directory.text.shrink_to_fit();
   kept_bytes_ += directory.text.size();
 }
 
@@ -164,20 +175,19 @@ int Transaction::WritePending(PendingDirectory& directory, const std::string& te
   file->SetOwner(directory.list_info.owner, directory.list_info.group);
   ThrowIfError(file->Write(text));
   ThrowIfError(file->Close());
-  directory.written_out = true;
   return 0;
 }
 
 bool Transaction::Spill(PendingDirectory& directory, const std::string& text) {
   if (WritePending(directory, text) != 0) return false;
-  Keep(directory, false, {});
+  Hold(directory, PendingState::kInFile, {});
   return true;
 }
 
 void Transaction::WriteOut(PendingDirectory& directory) {
-  if (directory.kept && !directory.written_out) {
-    ThrowIfError(WritePending(directory, directory.text));
-  }
+  if (directory.state != PendingState::kKeptAhead) return;
+  ThrowIfError(WritePending(directory, directory.text));
+  directory.state = PendingState::kKeptSaved;
 }
 
 void Transaction::Store(StoredFile file) { stored_.push_back(std::move(file)); }
@@ -192,53 +202,66 @@ std::vector<FreqTally> Transaction::PassesOf(const PendingDirectory& directory) 
   return tallies;
 }
 
-bool Transaction::Settle(PendingDirectory& directory) {
-  ListCommit& commit = directory.commit;
+Transaction::Settled Transaction::Settle(PendingDirectory& directory) {
   WriteOut(directory);
-  bool settled = false;
-  for (int attempt = 0; attempt <= kSettleTries && !settled; ++attempt) {
-    FileInfo now;
-    int error = ctx_.platform.Stat(commit.list, &now);
-    if (error != kErrorFileNotFound) ThrowIfError(error);
-    // A list that is gone is put back, with what the run made of it.
-    if (error != 0 || IdentityOf(now) == commit.base) {
-      settled = true;
-    } else if (attempt == kSettleTries) {
-      break;
-    } else if (OnlyGrew(ctx_.platform, commit.list, commit.base, commit.base_hash)) {
-      std::unique_ptr<InputFile> list;
-      ThrowIfError(ctx_.platform.OpenRead(commit.list, &list));
-      int64_t size =
-          commit.base.size +
-          CarryOver(ctx_, *list, static_cast<uint64_t>(commit.base.size), commit.pending, false);
-      ThrowIfError(list->InfoNow(&now));
-      commit.base = IdentityOf(now);
-      commit.base.size = size;
-      // What the pending list now holds of the other program's: the list up to there.
-      commit.base_hash = HashOfStart(ctx_.platform, commit.list, size).value_or(0);
-    } else {
-      // Changed otherwise: this run's passes, one after the other, on the list as it stands, or
-      // the edit the directory was given for that.
-      std::vector<FreqTally> tallies;
-      if (!directory.edit_again) tallies = PassesOf(directory);
-      std::vector<const FreqTally*> passes;
-      for (const FreqTally& tally : tallies) passes.push_back(&tally);
-      LineEdit edit = directory.edit_again ? directory.edit_again() : PassesEdit(ctx_, passes);
-      ReadList read;
-      RewriteResult result =
-          RewriteList(ctx_, commit.list, directory.next, commit.pending, edit, nullptr, &read);
-      if (result != RewriteResult::kDone) {
-        ReportListFailure(ctx_, result, commit.shown);
-        return false;
-      }
-      commit.base = IdentityOf(read.info);
-      commit.base_hash = read.hash;
+  for (int caught_up = 0;; ++caught_up) {
+    if (ListInStep(directory.commit)) {
+      SyncPending(directory.commit);
+      return Settled::kInStep;
+    }
+    if (caught_up == kSettleTries) return Settled::kKeptChanging;
+    const ListCommit& commit = directory.commit;
+    if (OnlyGrew(ctx_.platform, commit.list, commit.base, commit.base_hash)) {
+      TakeAddedLines(directory.commit);
+    } else if (!RedoPasses(directory)) {
+      return Settled::kCannotRedo;
     }
   }
-  if (!settled) {
-    ReportNotUpdated(ctx_, commit.shown, "Another program kept changing it");
+}
+
+bool Transaction::ListInStep(const ListCommit& commit) {
+  FileInfo now;
+  int error = ctx_.platform.Stat(commit.list, &now);
+  if (error == kErrorFileNotFound) return true;
+  ThrowIfError(error);
+  return IdentityOf(now) == commit.base;
+}
+
+void Transaction::TakeAddedLines(ListCommit& commit) {
+  std::unique_ptr<InputFile> list;
+  ThrowIfError(ctx_.platform.OpenRead(commit.list, &list));
+  int64_t size = commit.base.size + CarryOver(ctx_, *list, static_cast<uint64_t>(commit.base.size),
+                                              commit.pending, false);
+  FileInfo now;
+  ThrowIfError(list->InfoNow(&now));
+  commit.base = IdentityOf(now);
+  commit.base.size = size;
+  // What the pending list now holds of the other program's: the list up to there.
+  commit.base_hash = HashOfStart(ctx_.platform, commit.list, size).value_or(0);
+}
+
+bool Transaction::RedoPasses(PendingDirectory& directory) {
+  ListCommit& commit = directory.commit;
+  // This run's passes, one after the other, on the list as it stands, or the edit the
+  // directory was given for that.
+  std::vector<FreqTally> tallies;
+  if (!directory.edit_again) tallies = PassesOf(directory);
+  std::vector<const FreqTally*> passes;
+  for (const FreqTally& tally : tallies) passes.push_back(&tally);
+  LineEdit edit = directory.edit_again ? directory.edit_again() : PassesEdit(ctx_, passes);
+  ReadList read;
+  RewriteResult result =
+      RewriteList(ctx_, commit.list, directory.next, commit.pending, edit, nullptr, &read);
+  if (result != RewriteResult::kDone) {
+    ReportListFailure(ctx_, result, commit.shown);
     return false;
   }
+  commit.base = IdentityOf(read.info);
+  commit.base_hash = read.hash;
+  return true;
+}
+
+void Transaction::SyncPending(ListCommit& commit) {
   std::unique_ptr<OutputFile> pending;
   ThrowIfError(ctx_.platform.OpenAppend(commit.pending, &pending));
   ThrowIfError(pending->Sync());
@@ -246,7 +269,6 @@ bool Transaction::Settle(PendingDirectory& directory) {
   FileInfo made;
   ThrowIfError(ctx_.platform.Stat(commit.pending, &made));
   commit.made = IdentityOf(made);
-  return true;
 }
 
 void Transaction::Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared) {
@@ -255,38 +277,55 @@ void Transaction::Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared) {
       prepared->push_back(nullptr);
       continue;
     }
-    std::string target = RequiredTarget(ctx_, stored_[i]);
+    std::string target;
+    {
+      RunStep step(ctx_, stored_[i].proc_name);
+      target = RequiredTarget(ctx_, stored_[i]);
+    }
     std::string temp = StoreTemp(node_, target, i);
-    ctx_.SetProcName(commit_step_);  // the run record's own step
-    Own(temp);
-    ctx_.SetProcName(stored_[i].proc_name);
+    Own(temp);  // in the run record's own step, the commit's
+    RunStep step(ctx_, stored_[i].proc_name);
     prepared->push_back(PrepareStored(ctx_, target, temp, stored_[i]));
   }
-  ctx_.SetProcName(commit_step_);
   for (size_t i = 0; i < stored_.size(); ++i) {
     if (stored_[i].kind == StoredFile::kOptional) Own(StoreTemp(node_, stored_[i].path, i));
   }
 }
 
-void Transaction::Commit() {
+CommitResult Transaction::Commit() {
+  CommitResult result;
+  result.not_updated = passes_failed_;
   if (ctx_.dry_run) {
-    for (PendingDirectory& directory : directories_) WriteOut(directory);
-    ReportDryRun(ctx_, *this);
+    std::vector<ListCommit> lists;
+    for (PendingDirectory& directory : directories_) {
+      WriteOut(directory);
+      lists.push_back(directory.commit);
+    }
+    ReportDryRun(ctx_, lists, stored_);
     committed_ = true;
     Discard();
-    return;
+    return result;
   }
-  ctx_.SetProcName(commit_step_);
+  RunStep step(ctx_, commit_step_);
   std::vector<std::string> dirs;
   for (const PendingDirectory& directory : directories_) dirs.push_back(directory.directory);
   std::vector<std::unique_ptr<FileLock>> locks = LockDirectories(ctx_.platform, dirs);
   CommitRecord record;
+  std::vector<ListedDirectory> in_record;  // the directory of each list of the record
   for (PendingDirectory& directory : directories_) {
-    ctx_.SetProcName(commit_step_);
-    if (Settle(directory)) {
-      record.lists.push_back(directory.commit);
-    } else {
-      ctx_.lists_not_updated.insert({directory.dir_device, directory.dir_inode});
+    const ListedDirectory listed{directory.commit.shown, directory.dir_device, directory.dir_inode};
+    switch (Settle(directory)) {
+      case Settled::kInStep:
+        record.lists.push_back(directory.commit);
+        in_record.push_back(listed);
+        break;
+      case Settled::kKeptChanging:
+        ReportNotUpdated(ctx_, directory.commit.shown, "Another program kept changing it");
+        result.not_updated.push_back({listed, ListNotUpdated::kKeptChanging});
+        break;
+      case Settled::kCannotRedo:
+        result.not_updated.push_back({listed, ListNotUpdated::kCannotRedo});
+        break;
     }
   }
   std::vector<std::unique_ptr<AtomicFile>> prepared;
@@ -294,7 +333,6 @@ void Transaction::Commit() {
   record.files = stored_;
   // Without a list to put in place, the event info file is replaced safely on its own.
   if (!record.lists.empty()) {
-    ctx_.SetProcName(commit_step_);
     std::string temp = node_.OwnName(DirectoryOf(node_.commit_record), "CMT");
     Own(temp);
     AtomicFile file;
@@ -303,14 +341,12 @@ void Transaction::Commit() {
     file.Commit([this] { return record_written_ = true; });
   }
   for (size_t i = 0; i < record.lists.size(); ++i) {
-    ctx_.SetProcName(commit_step_);
-    if (ApplyList(ctx_, record.lists[i]) == ApplyResult::kChanged) {
-      ReportNotUpdated(ctx_, record.lists[i].shown, "Another program changed it during the update");
-      FileInfo directory;
-      if (ctx_.platform.Stat(DirectoryOf(record.lists[i].pending), &directory) == 0) {
-        ctx_.lists_not_updated.insert({directory.device, directory.inode});
-      }
+    if (ApplyList(ctx_, record.lists[i]) == ApplyResult::kDone) {
+      result.updated.push_back(in_record[i]);
+      continue;
     }
+    ReportNotUpdated(ctx_, record.lists[i].shown, "Another program changed it during the update");
+    result.not_updated.push_back({in_record[i], ListNotUpdated::kChangedDuringUpdate});
   }
   for (size_t i = 0; i < stored_.size(); ++i) {
     StoreFile(ctx_, node_, stored_[i], i, prepared[i].get());
@@ -319,6 +355,7 @@ void Transaction::Commit() {
   record_written_ = false;
   committed_ = true;
   Discard();  // what is left: the run record, the pending files of directories dropped
+  return result;
 }
 
 void Transaction::Discard() {
@@ -344,7 +381,6 @@ void FinishInterruptedRun(RunContext& ctx) {
     ctx.platform.Remove(node.commit_record);
   }
   RemoveRecordedOwned(ctx.platform, node);
-  ctx.SetProcName("Main");
 }
 
 }  // namespace frq

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "context/run_context.h"
+#include "filelist/commit_result.h"
 #include "filelist/freq_tally.h"
 #include "filelist/list_rewrite.h"
 #include "filelist/node_files.h"
@@ -30,6 +31,13 @@
 #include "platform/atomic_file.h"
 
 namespace frq {
+
+// Where the pending list of a directory stands between the passes.
+enum class PendingState {
+  kInFile,     // in the pending file alone
+  kKeptSaved,  // kept in memory, and the pending file holds the same
+  kKeptAhead,  // kept in memory, ahead of the pending file (an earlier pass's list)
+};
 
 // One directory with a pending list in this run.
 struct PendingDirectory {
@@ -42,11 +50,11 @@ struct PendingDirectory {
   // For a list another program rewrote during the run: the edit to make again on it as it
   // stands then. Without one, the run's passes are made again.
   std::function<LineEdit()> edit_again;
-  // The pending list's text, while the run keeps it in memory (kept); a pass after the first
-  // works on it, and the pending file gets it when it is written out (WriteOut).
-  bool kept = false;
+  // The pending list's text while the run keeps it in memory: a pass after the first works on
+  // it, and the pending file gets it when it is written out (WriteOut).
+  PendingState state = PendingState::kInFile;
   std::string text;
-  bool written_out = true;  // the pending file holds what `text` holds
+  bool kept() const { return state != PendingState::kInFile; }
 };
 
 class Transaction {
@@ -63,6 +71,9 @@ class Transaction {
   // Starts the next pass (numbered from 1) with `tally`, which the run record keeps.
   void BeginPass(const FreqTally& tally);
   int pass() const { return pass_; }
+  // Notes that this pass could not update the list of `directory` (reported): its counts of the
+  // pass are lost there, as the commit's result tells.
+  void NotePassFailed(ListedDirectory directory);
 
   // The directory's pending list, or nullptr when this run has none there yet.
   PendingDirectory* Find(uint64_t device, uint64_t inode);
@@ -79,11 +90,13 @@ class Transaction {
     kept_per_list_ = per_list;
     kept_in_all_ = in_all;
   }
-  // Notes that `directory` keeps `text` as its pending list from now on, in memory when
-  // `kept`; a text that is not kept in memory is in the pending file.
-  void Keep(PendingDirectory& directory, bool kept, std::string text);
+  // Keeps `text`, which the directory's pending file holds, in memory for the passes to come.
+  void KeepSaved(PendingDirectory& directory, std::string text);
+  // Keeps `text` in memory as the directory's pending list from now on, ahead of its pending
+  // file, which WriteOut brings up to it.
+  void KeepAhead(PendingDirectory& directory, std::string text);
   // Writes `text` as the directory's pending list to its pending file (not synced) and keeps
-  // it in memory no longer; false when the new file cannot be created.
+  // it in memory no longer; false, with nothing changed, when the new file cannot be created.
   bool Spill(PendingDirectory& directory, const std::string& text);
   // Writes a pending list kept in memory to its pending file, if it does not hold it yet;
   // nothing is synced. A failure ends the run.
@@ -96,22 +109,42 @@ class Transaction {
   const std::deque<PendingDirectory>& directories() const { return directories_; }
   const std::vector<StoredFile>& stored_files() const { return stored_; }
 
-  // Makes the run's changes, as described above. A failure ends the run: before the commit
-  // record is in place with nothing applied, after it with the rest left to the next run. In a
-  // dry run it shows what it would change instead (ReportDryRun) and applies nothing.
-  void Commit();
+  // Makes the run's changes, as described above, and tells what became of each list. A failure
+  // ends the run: before the commit record is in place with nothing applied, after it with the
+  // rest left to the next run. In a dry run it shows what it would change instead
+  // (ReportDryRun), applies nothing, and tells only the lists the passes failed on.
+  CommitResult Commit();
   // Removes everything the run made and applies nothing. Never throws.
   void Discard();
 
  private:
+  // What Settle made of a directory's pending list.
+  enum class Settled {
+    kInStep,        // made from FILES.BBS as it stands (or was, if it is gone), and synced
+    kKeptChanging,  // another program changed the list again each time it was caught up with
+    kCannotRedo,    // the passes could not be made again on the changed list (reported)
+  };
+
+  // Holds `text` in memory for the directory, in `state`; the memory of kInFile is given back.
+  void Hold(PendingDirectory& directory, PendingState state, std::string text);
   void OpenRunRecord();
   void Own(const std::string& path);
   // Writes `text` over the directory's pending file (not synced), which then holds what the
   // run holds of it; returns the error of the file's creation, and a later failure ends the run.
   int WritePending(PendingDirectory& directory, const std::string& text);
-  // Brings the directory's pending list up to FILES.BBS as it stands now and syncs it; false
-  // when that cannot be done (reported).
-  bool Settle(PendingDirectory& directory);
+  // Brings the directory's pending list up to FILES.BBS as it stands now and syncs it: catches
+  // up with a list another program changed meanwhile, up to kSettleTries times.
+  Settled Settle(PendingDirectory& directory);
+  // Whether FILES.BBS is the list the pending one was last made from, or gone (then it is put
+  // back with what the run made of it).
+  bool ListInStep(const ListCommit& commit);
+  // Catches up with a list another program only added lines to: the pending list gets them.
+  void TakeAddedLines(ListCommit& commit);
+  // Catches up with a list another program changed otherwise: the run's passes, or the
+  // directory's edit_again, made again on it. False when that cannot be done (reported).
+  bool RedoPasses(PendingDirectory& directory);
+  // Syncs the pending list and notes the file it is.
+  void SyncPending(ListCommit& commit);
   // Tallies of the passes the directory holds, read back from the run record.
   std::vector<FreqTally> PassesOf(const PendingDirectory& directory);
   void Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared);
@@ -127,6 +160,7 @@ class Transaction {
   size_t kept_per_list_ = size_t{8} << 20;
   size_t kept_in_all_ = size_t{64} << 20;
   std::vector<StoredFile> stored_;
+  std::vector<ListNotUpdated> passes_failed_;
   std::vector<std::string> owned_;
   std::unique_ptr<OutputFile> run_record_;
   bool record_written_ = false;  // the commit record is in place

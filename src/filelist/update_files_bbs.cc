@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "context/path_problem.h"
+#include "context/run_step.h"
 #include "filelist/dir_list.h"
 #include "filelist/list_rewrite.h"
 #include "platform/atomic_file.h"
@@ -65,8 +66,7 @@ bool EditKeptDirectory(RunContext& ctx, Transaction& transaction, PendingDirecto
   std::string text = EditKeptList(directory.text, edit, &changed);
   if (!changed) return true;  // nothing to write
   if (text.size() <= transaction.KeepRoom(directory)) {
-    transaction.Keep(directory, true, std::move(text));
-    directory.written_out = false;
+    transaction.KeepAhead(directory, std::move(text));
   } else if (!transaction.Spill(directory, text)) {
     ReportListFailure(ctx, "Cannot create ", directory.commit.shown);
     return false;
@@ -85,7 +85,7 @@ bool RewriteDirectory(RunContext& ctx, const FreqTally& tally, Transaction& tran
   if (directory == nullptr) {
     directory = AddPendingList(ctx, transaction, shown, linux_dir, dir_info, edit);
     if (directory == nullptr) return false;
-  } else if (directory->kept) {
+  } else if (directory->kept()) {
     if (!EditKeptDirectory(ctx, transaction, *directory, edit)) return false;
   } else {
     ReadList read;
@@ -141,7 +141,7 @@ PendingDirectory* AddPendingList(RunContext& ctx, Transaction& transaction,
     return nullptr;
   }
   // Later passes work on the list in memory while it fits.
-  transaction.Keep(*directory, read.kept, std::move(text));
+  if (read.kept) transaction.KeepSaved(*directory, std::move(text));
   directory->list_info = read.info;
   directory->commit.base = IdentityOf(read.info);
   directory->commit.base_hash = read.hash;
@@ -181,18 +181,17 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, Transaction& transaction)
   DumpTally(ctx, tally);
   // What the log holds so far is on the disk before any list is touched.
   ctx.log.Flush();
-  ctx.SetProcName("UpdateFilesBBS");
+  RunStep step(ctx, "UpdateFilesBBS", "ReadLog");
   ForEachListedDirectory(
       ctx,
       [&](const std::string& shown, const std::string& linux_dir, const FileInfo& info) {
         if (!RewriteDirectory(ctx, tally, transaction, shown, linux_dir, info)) {
-          ctx.lists_not_updated.insert({info.device, info.inode});
+          transaction.NotePassFailed({shown, info.device, info.inode});
         }
       },
       [&] { transaction.BeginPass(tally); });
   ctx.freqed_total += static_cast<uint32_t>(tally.size());
   tally.Clear();
-  ctx.SetProcName("ReadLog");
 }
 
 }  // namespace frq

@@ -7,24 +7,22 @@
 // - When it holds none (a new log after rotation, an event info file edited by hand), the first
 //   event line that is later than the stored event on the circle of the year is fresh.
 // "Event lines" are those the search compares (SearchLines), in log order.
+//
+// Also the fresh-event search, the first phase of the mailer log's reading, which reads the log
+// under that rule (from behind the stored event when the resume hint says where it stands) and
+// hands on where the fresh event stands, and the report the run makes when there is none.
 #ifndef FRQTALLY_MAILLOG_FRESH_EVENT_H_
 #define FRQTALLY_MAILLOG_FRESH_EVENT_H_
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
+#include "context/run_context.h"
 #include "maillog/log_line.h"
+#include "maillog/search_lines.h"
 
 namespace frq {
-
-// An event line and where it stands in the log.
-struct LinePlace {
-  EventKeys keys;
-  uint64_t start = 0;   // where the reading of the line began (blanks before it included)
-  uint64_t after = 0;   // just after its line end
-  uint64_t number = 0;  // the number the search gives it
-  bool operator==(const LinePlace&) const = default;
-};
 
 // Whether `line` lies within the half year after `stored` on the circle of the year (a year of
 // 366 days, 29/02 included): a date more than half a year before the stored one by its keys
@@ -93,6 +91,22 @@ class FreshEventRule {
   std::optional<LinePlace> after_stored_;  // the first line after last_stored_ with other keys
   std::optional<LinePlace> first_later_;
 };
+
+// What the fresh-event search found in the log.
+struct FreshSearch {
+  std::optional<LinePlace> fresh;        // the fresh event, or nothing
+  std::optional<LinePlace> last_stored;  // the last line with the stored keys, or nothing
+  uint64_t lines = 0;                    // the number of the last line the search came to
+};
+
+// Searches `log`, open at its start, to its end for the fresh event after the `stored` keys,
+// showing its progress; with a usable resume hint at `hint_path`, from behind the stored event
+// it points at. A failed read of the log ends the run; a hint that cannot be used is passed over.
+FreshSearch SearchFreshEvent(RunContext& ctx, LogCursor& log, const EventKeys& stored,
+                             const std::string& hint_path);
+
+// Tells the console and the activity log that the search found no new event in the log.
+void ReportNoNewEvents(RunContext& ctx);
 
 }  // namespace frq
 

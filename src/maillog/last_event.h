@@ -11,7 +11,7 @@
 
 #include <optional>
 
-#include "maillog/fresh_event.h"
+#include "maillog/log_line.h"
 
 namespace frq {
 

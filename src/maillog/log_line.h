@@ -19,6 +19,15 @@ struct EventKeys {
   bool operator==(const EventKeys&) const = default;
 };
 
+// An event line and where it stands in the log.
+struct LinePlace {
+  EventKeys keys;
+  uint64_t start = 0;   // where the reading of the line began (blanks before it included)
+  uint64_t after = 0;   // just after its line end
+  uint64_t number = 0;  // the number the search gives it
+  bool operator==(const LinePlace&) const = default;
+};
+
 // Columns 1 and 2 are digits and column 3 is "/".
 inline bool IsEventLine(std::string_view line) {
   return line.size() >= 3 && static_cast<unsigned char>(line[0] - '0') < 10 &&

@@ -1,4 +1,5 @@
-// SearchLines: the search's line rule over lines read with their leading blanks skipped.
+// SearchLines: the search's line rule over lines read with their leading blanks skipped, and
+// the log cursor's way back to a line.
 #include "maillog/search_lines.h"
 
 namespace frq {
@@ -15,6 +16,15 @@ bool SearchLines::TakeInBlock(const TextReader& reader, std::string_view line) {
   count_ += blank_lines + 1;
   if (!reader.skipped_indent() && line.substr(0, 2) == "OK") state_ = kNormal;
   return false;
+}
+
+bool LogCursor::GoBackTo(const LinePlace& line) {
+  reader_.SeekTo(line.start);
+  start_ = line.start;
+  if (!reader_.NextLine(&line_)) return false;  // the log was cut short meanwhile
+  event_line_ = HasEventKeys(line_);
+  search_lines_.ResumeAt(line.number);
+  return true;
 }
 
 }  // namespace frq

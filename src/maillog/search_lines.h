@@ -1,7 +1,7 @@
 // SearchLines: how the fresh-event search reads the mailer log, in one place for the search
 // itself and for the session scan, which follows the search's view alongside (for the event it
 // stores and for the resume hint): which lines the search compares as events, and the line
-// count it shows.
+// count it shows. LogCursor reads the log line by line under that rule, for both.
 //
 // Every line counts once, except inside a modem statistics block. A block opens at a line whose
 // text begins with "Modem statistics:" (see OpensStatistics); the line right after it is passed
@@ -16,6 +16,7 @@
 
 #include "maillog/block_search.h"
 #include "maillog/log_line.h"
+#include "platform/platform.h"
 #include "platform/text_reader.h"
 
 namespace frq {
@@ -49,6 +50,54 @@ class SearchLines {
   enum State { kNormal, kAfterStatistics, kInStatistics } state_ = kNormal;
   uint64_t count_ = 0;
   BlockSearch modem_statistics_{kModemStatistics};
+};
+
+// The open mailer log, read forward a line at a time with its leading blanks passed over, each
+// line taken through the search's line rule. A failed read ends the run.
+class LogCursor {
+ public:
+  explicit LogCursor(InputFile& log) : log_(log), reader_(log) {}
+
+  // The next line into line(); false at the end of the log.
+  bool Next() {
+    start_ = reader_.offset();
+    if (!reader_.NextLine(&line_)) return false;
+    event_line_ = search_lines_.Take(reader_, line_);
+    return true;
+  }
+  // The line read last, valid until the next read, and whether the search compares it as an
+  // event.
+  std::string_view line() const { return line_; }
+  bool event_line() const { return event_line_; }
+  // Where the line read last stands, with its keys; for an event line only.
+  LinePlace Place() const {
+    return LinePlace{KeysOf(line_), start_, reader_.offset(), search_lines_.count()};
+  }
+  // The number the search gives the line read last.
+  uint64_t number() const { return search_lines_.count(); }
+
+  // Back to the start of the log.
+  void Restart() { reader_.SeekTo(0); }
+  // Goes on behind the event line `line`, as if the search had just read it.
+  void ResumeBehind(const LinePlace& line) {
+    reader_.SeekTo(line.after);
+    search_lines_.ResumeAt(line.number);
+  }
+  // Reads the event line at `line` again, which becomes the line read last; false when the
+  // log no longer holds a line there.
+  bool GoBackTo(const LinePlace& line);
+
+  InputFile& file() { return log_; }
+  const TextReader& reader() const { return reader_; }
+  uint64_t offset() const { return reader_.offset(); }  // how far the log has been read
+
+ private:
+  InputFile& log_;
+  TextReader reader_;
+  std::string_view line_;
+  uint64_t start_ = 0;  // where the reading of line_ began
+  bool event_line_ = false;
+  SearchLines search_lines_;
 };
 
 }  // namespace frq

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "context/run_step.h"
 #include "filelist/dir_list.h"
 #include "platform/dos_path.h"
 #include "platform/text_reader.h"
@@ -81,9 +82,8 @@ void ExpandWildcards(RunContext& ctx, std::vector<std::string>& requests) {
     ShowNotice(ctx, mask);
     // A mask from the remote side that names a path is not searched at all.
     if (!IsBareName(mask)) continue;
-    ctx.SetProcName(kWildcardsProcName);
+    RunStep step(ctx, kWildcardsProcName);
     ExpandRequest(ctx, mask, i, requests);
-    ctx.SetProcName("ReadLog");
   }
 }
 

@@ -3,14 +3,13 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
 #include "platform/dos_path.h"
 
 namespace frq {
 namespace {
 
-unsigned char Folded(char c) {
-  return static_cast<unsigned char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
-}
+unsigned char Folded(char c) { return static_cast<unsigned char>(AsciiUpper(c)); }
 
 int Rank(const std::string& name) { return name == "." ? 0 : name == ".." ? 1 : 2; }
 

@@ -6,8 +6,6 @@
 namespace frq {
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool HasDrive(std::string_view path) {
   return path.size() >= 2 && path[1] == ':' &&
          ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
@@ -26,7 +24,7 @@ bool MatchFrom(std::string_view mask, std::string_view name) {
     if (m < mask.size() && mask[m] == '*') {
       star = m++;
       resume = n;
-    } else if (m < mask.size() && (mask[m] == '?' || Upper(mask[m]) == Upper(name[n]))) {
+    } else if (m < mask.size() && (mask[m] == '?' || AsciiUpper(mask[m]) == AsciiUpper(name[n]))) {
       ++m, ++n;
     } else if (star != std::string_view::npos) {
       m = star + 1;
@@ -41,16 +39,10 @@ bool MatchFrom(std::string_view mask, std::string_view name) {
 
 }  // namespace
 
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = Upper(c);
-  return upper;
-}
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   }
   return true;
 }
@@ -111,7 +103,7 @@ ResolvedPath PathResolver::Resolve(std::string_view dos_path, size_t drives_pass
   std::string base;
   std::string_view rest = dos_path;
   if (HasDrive(dos_path)) {
-    auto drive = drives_.find(Upper(dos_path[0]));
+    auto drive = drives_.find(AsciiUpper(dos_path[0]));
     // A chain of drives longer than the map leads back to itself and names no directory.
     if (drive == drives_.end() || drives_passed >= drives_.size()) {
       return ResolvedPath{"", kErrorInvalidDrive};
@@ -138,8 +130,8 @@ ResolvedPath PathResolver::Resolve(std::string_view dos_path, size_t drives_pass
 
 std::optional<char> PathResolver::UnmappedDrive(std::string_view dos_path) const {
   for (size_t passed = 0; HasDrive(dos_path) && passed <= drives_.size(); ++passed) {
-    auto drive = drives_.find(Upper(dos_path[0]));
-    if (drive == drives_.end()) return Upper(dos_path[0]);
+    auto drive = drives_.find(AsciiUpper(dos_path[0]));
+    if (drive == drives_.end()) return AsciiUpper(dos_path[0]);
     dos_path = drive->second;
   }
   return std::nullopt;

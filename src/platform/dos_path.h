@@ -18,13 +18,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/caching_platform.h"
 #include "platform/platform.h"
 
 namespace frq {
 
-// ASCII upper case: a to z become A to Z, every other byte stays.
-std::string UpperCase(std::string_view text);
+// Whether `a` and `b` are equal in ASCII upper case (ascii.h).
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 bool IsPathSeparator(char c);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "context/run_step.h"
 #include "filelist/add_counters.h"
 #include "filelist/transaction.h"
 #include "maillog/read_log.h"
@@ -95,7 +96,7 @@ void LockRun(RunContext& ctx) {
 }
 
 // The fixed sequence of a run; with `add_counters`, the list edit takes the place of the mailer
-// log's reading.
+// log's reading. Returning is the normal end, with exit code 0; every other end throws.
 void RunSequence(RunContext& ctx, bool add_counters) {
   ctx.freqed_total = 0;
   ctx.console.Clear();
@@ -115,16 +116,14 @@ void RunSequence(RunContext& ctx, bool add_counters) {
   if (ctx.log.logging() && ctx.settings.extra_info_to_log) SettingsReport(ctx);
   // Written out here, where a failure can still end the run as a run-time error.
   ctx.log.Flush();
-  EndRun(0);
 }
 
-// A run in a context, through the exit report.
-int Run(Platform& platform, CommandLine line) {
-  RunContext ctx(platform, std::move(line.arguments));
-  ctx.dry_run = line.dry_run;
-  RunEnding ending;
+}  // namespace
+
+int RunIn(RunContext& ctx, bool add_counters) {
+  RunEnding ending;  // the normal end: exit code 0
   try {
-    RunSequence(ctx, line.add_counters);
+    RunSequence(ctx, add_counters);
   } catch (const EndRunSignal& end) {
     ending = RunEnding{RunEnding::kExitCode, end.code};
   } catch (const RunTimeError& error) {
@@ -137,20 +136,17 @@ int Run(Platform& platform, CommandLine line) {
   return ExitHandler(ctx, ending);
 }
 
-}  // namespace
-
 void SelfLogOpen(RunContext& ctx) {
-  ctx.SetProcName("SelfLogOpen");
+  RunStep step(ctx, "SelfLogOpen", "Main");
   if (!ctx.log.Open(ctx.paths.ResolveIn("", kActivityLogName))) {
     ctx.console.Write("\aCannot create the new FRQTALLY`s log file. Will work w/o logging...");
     ctx.console.LineEnd();
     ctx.console.Pause(2000);
   }
-  ctx.SetProcName("Main");
 }
 
 void Banner(RunContext& ctx) {
-  ctx.SetProcName("Banner");
+  RunStep step(ctx, "Banner", "Main");
   for (const std::string& line : BannerLines()) {
     if (!line.empty()) ctx.console.Write(line);
     ctx.console.LineEnd();
@@ -158,7 +154,6 @@ void Banner(RunContext& ctx) {
   ctx.log.Line(std::string("\xFE FRQTALLY ") + kVersion + " by Vantrel (" + kReleaseDate +
                "). Firing up.");
   if (!ctx.args.empty() && (ctx.args[0] == "/?" || ctx.args[0] == "?")) ShowHelp(ctx);
-  ctx.SetProcName("Main");
 }
 
 int Main(Platform& platform, std::vector<std::string> args) {
@@ -178,7 +173,9 @@ int Main(Platform& platform, std::vector<std::string> args) {
       return kExitNoDirectory;
     }
   }
-  return Run(platform, std::move(line));
+  RunContext ctx(platform, std::move(line.arguments));
+  ctx.dry_run = line.dry_run;
+  return RunIn(ctx, line.add_counters);
 }
 
 }  // namespace frq

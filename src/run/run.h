@@ -25,6 +25,11 @@ struct RunEnding {
 // and returns the errorlevel, which is the process's exit code. Never throws.
 int Main(Platform& platform, std::vector<std::string> args);
 
+// Runs the run's fixed sequence in `ctx`, which is made for the command line's arguments (with
+// dry_run as the command line asks), through the exit report, and returns the errorlevel; with
+// `add_counters`, the list edit takes the place of the mailer log's reading. Never throws.
+int RunIn(RunContext& ctx, bool add_counters);
+
 // Opens FRQTALLY.LOG for appending (or creates it); when that fails, warns on the console,
 // pauses 2000 ms and runs without an activity log.
 void SelfLogOpen(RunContext& ctx);

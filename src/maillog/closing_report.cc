@@ -1,0 +1,48 @@
+// The summary, the lists not updated, the session left, and the closing line.
+#include "maillog/closing_report.h"
+
+#include <string>
+
+namespace frq {
+namespace {
+
+// The blanks behind the texts of the status rows, which wipe out the longer texts written on
+// the same row before them.
+constexpr int kSummaryCover = 38;
+constexpr int kNoNewFilesCover = 35;
+
+void ReportListsNotUpdated(RunContext& ctx, const CommitResult& commit) {
+  if (commit.not_updated.empty()) return;
+  std::string text = std::to_string(commit.NotUpdatedCount()) +
+                     " lists could not be updated: their counts of this run are lost";
+  ctx.console.Write("\a" + text);
+  ctx.console.LineEnd();
+  ctx.log.Line(text);
+}
+
+}  // namespace
+
+void ReportClosing(RunContext& ctx, const CommitResult& commit, bool session_left) {
+  if (ctx.freqed_total > 0) {
+    // Where the last pass's rows left the cursor, or on the progress row.
+    std::string summary = "Summary: " + std::to_string(ctx.freqed_total) + " freqed files";
+    ctx.console.WriteStatus(summary + ".", kSummaryCover);
+    ctx.log.Line(summary);
+    ReportListsNotUpdated(ctx, commit);
+  } else {
+    const std::string text = "No new files have been freqed.";
+    ctx.console.ShowStatus(StatusRow::kDirectory, text, kNoNewFilesCover);
+    ctx.log.Line(text);
+  }
+  if (session_left) {
+    const std::string text =
+        "Session still in progress at the end of the log: left for the next run";
+    ctx.console.WriteStatus(text, 0);
+    ctx.log.Line(text);
+  }
+  ctx.console.LineEnd();
+  ctx.console.Write("Done processing log. Have a good freqers !");
+  ctx.console.LineEnd();
+}
+
+}  // namespace frq

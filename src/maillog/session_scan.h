@@ -1,0 +1,82 @@
+// The session scan: the phase of the mailer log's reading from the fresh event to the end of the
+// log. In each session it collects the requests (RequestList), has their magic names and
+// wildcards resolved, and matches the transfer part against them; every whole session with a
+// transfer part is handed on with its deliveries, which fill the freq tally. At the
+// end of the log it hands on the event for the next run to store (LastEvent). A session that the
+// log ends in is still going on: nothing of it is handed on, and it is left to the next run.
+#ifndef FRQTALLY_MAILLOG_SESSION_SCAN_H_
+#define FRQTALLY_MAILLOG_SESSION_SCAN_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "context/run_context.h"
+#include "maillog/block_search.h"
+#include "maillog/last_event.h"
+#include "maillog/search_lines.h"
+
+namespace frq {
+
+// The deliveries of one whole session, in order: runs of one requested name each, a few bytes
+// however many deliveries wait for the session's end line.
+struct SessionDeliveries {
+  struct Run {
+    uint32_t request;  // the entry of `requests` delivered
+    uint32_t count;
+  };
+  std::vector<std::string> requests;  // RequestList, resolved
+  std::vector<Run> runs;
+};
+
+// How the scan ended.
+struct ScanEnd {
+  std::optional<LinePlace> last_event;  // the event to store, or nothing to store
+  bool session_left = false;            // the log ended inside a session
+};
+
+class SessionScan {
+ public:
+  // Starts the scan of `log`: logs and shows it, and begins with the fresh line that `log`
+  // holds when `fresh_number` gives its number, else with the line after where it stands.
+  SessionScan(RunContext& ctx, LogCursor& log, std::optional<uint64_t> fresh_number);
+
+  // Reads on to the end of the next whole session with a transfer part, whose requests and
+  // deliveries (perhaps none) come into *session; false at the end of the log. A failed read ends
+  // the run, and so may the resolving of the requests.
+  bool NextSession(SessionDeliveries* session);
+
+  // Once NextSession has said false: the event to store, and whether a session is left.
+  ScanEnd End() const { return ScanEnd{last_event_.ToStore(session_left_), session_left_}; }
+
+ private:
+  // How the request part of a session ends: at the collection end line (the first transfer),
+  // at a session end line before any transfer, or with the log.
+  enum class RequestPart { kTransfers, kSessionEnd, kLogEnd };
+  // Collects the session's requests into `requests` from the request line in hand, and has
+  // them resolved.
+  RequestPart CollectRequests(std::vector<std::string>& requests);
+  // Matches the transfer part against the requests, up to the session end line. False when
+  // the log ended first.
+  bool MatchDeliveries(SessionDeliveries* session);
+  // The next line of the log: counted, and noted as the last event when it is one.
+  bool NextLine();
+  void NoteLastEvent() {
+    if (log_.event_line()) last_event_.Note(log_.Place());
+  }
+
+  RunContext& ctx_;
+  LogCursor& log_;
+  BlockSearch requesting_{kRequesting};
+  uint64_t line_counter_ = 0;  // the line number the scan shows
+  bool fresh_in_hand_ = false;
+  bool handed_on_ = false;  // a session was handed on since the line counter was last shown
+  LastEvent last_event_;
+  bool session_left_ = false;
+  std::string delivered_;  // the upper-cased name of a delivered file
+};
+
+}  // namespace frq
+
+#endif  // FRQTALLY_MAILLOG_SESSION_SCAN_H_

@@ -1,0 +1,96 @@
+// The session scan on its own: the values it hands on, each whole session's requests and
+// deliveries, and at the end of the log the event to store and whether a session is left.
+#include "maillog/session_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace frq {
+namespace {
+
+using test::CrLf;
+
+const std::string kEnd = "\xFE";
+
+// A session as the scan hands it on: its requests, and the delivered names, one for each
+// delivery, in order.
+struct Session {
+  std::vector<std::string> requests;
+  std::vector<std::string> delivered;
+  bool operator==(const Session&) const = default;
+};
+
+struct ScanCase {
+  std::string name;
+  std::vector<std::string> log;
+  std::vector<Session> sessions;
+  std::string last_event;  // the line of the event to store ("" for none)
+  bool session_left;
+};
+
+TEST(SessionScanTest, HandsOnEachWholeSessionAndTheEventToStore) {
+  const std::vector<ScanCase> cases = {
+      {"deliveries in order, a name delivered twice in a row counted twice",
+       {"01/02 10:00:00 Incoming call", "01/02 10:00:01 Requesting a.zip",
+        "01/02 10:00:01 Requesting B.ZIP", "01/02 10:00:02 ZS A.ZIP 10 OK: 100 cps",
+        "01/02 10:00:03 ZS a.zip 10 OK: 100 cps", "01/02 10:00:04 ZS C.ZIP 10 OK: 100 cps",
+        "01/02 10:00:05 ZS B.ZIP 10 aborted", "01/02 10:00:06 JS B.ZIP 10 OK: 100 cps",
+        "01/02 10:00:07 " + kEnd + " End of call"},
+       {{{"A.ZIP", "B.ZIP"}, {"A.ZIP", "A.ZIP", "B.ZIP"}}},
+       "01/02 10:00:07 " + kEnd + " End of call",
+       false},
+      {"a session that ends before any transfer is not handed on",
+       {"01/02 10:00:01 Requesting GONE.ZIP", "01/02 10:00:02 " + kEnd + " End of call",
+        "01/02 11:00:01 Requesting A.ZIP", "01/02 11:00:02 ZS GONE.ZIP 1 OK: 1 cps",
+        "01/02 11:00:03 " + kEnd + " End of call"},
+       {{{"A.ZIP"}, {}}},
+       "01/02 11:00:03 " + kEnd + " End of call",
+       false},
+      {"the log ends in the transfer part: the session is left, the event stored is before it",
+       {"01/02 09:00:00 Incoming call", "01/02 10:00:00 Incoming call",
+        "01/02 10:00:01 Requesting A.ZIP", "01/02 10:00:02 ZS A.ZIP 10 OK: 100 cps"},
+       {},
+       "01/02 10:00:00 Incoming call",
+       true},
+      {"the log ends in the request part",
+       {"01/02 10:00:00 Incoming call", "01/02 10:00:01 Requesting A.ZIP"},
+       {},
+       "01/02 10:00:00 Incoming call",
+       true},
+      {"no event line at all", {"Requesting A.ZIP", "   ZS A.ZIP 10 OK: 1 cps"}, {}, "", true},
+  };
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    dir.Write("T-MAIL.LOG", CrLf(c.log));
+    test::FakeRun run;
+    std::unique_ptr<InputFile> file;
+    ASSERT_EQ(run.ctx.platform.OpenRead("T-MAIL.LOG", &file), 0);
+    LogCursor log(*file);
+    SessionScan scan(run.ctx, log, std::nullopt);
+    std::vector<Session> sessions;
+    SessionDeliveries deliveries;
+    while (scan.NextSession(&deliveries)) {
+      Session session{deliveries.requests, {}};
+      for (const SessionDeliveries::Run& r : deliveries.runs) {
+        session.delivered.insert(session.delivered.end(), r.count, deliveries.requests[r.request]);
+      }
+      sessions.push_back(session);
+    }
+    EXPECT_EQ(sessions, c.sessions);
+    const ScanEnd end = scan.End();
+    EXPECT_EQ(end.session_left, c.session_left);
+    ASSERT_EQ(end.last_event.has_value(), !c.last_event.empty());
+    if (end.last_event) {
+      EXPECT_EQ(end.last_event->keys, KeysOf(c.last_event));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace frq
