@@ -278,8 +278,8 @@ void FaultInjectionTest::RunWithFault(const ExpectationTable& table, int n, int 
   TempDir dir;
   WriteFaultNode(dir.path());
   FakePlatform fake;
-  fake.FailNth(n, err);
-  int errorlevel = Main(fake, {});
+  fake.faults().FailNth(n, err);
+  int errorlevel = Main(fake, fake, {});
 
   if (expected.either) {
     ASSERT_TRUE(errorlevel == 0 || errorlevel == 254) << fake.transcript;
@@ -333,7 +333,7 @@ void FaultInjectionTest::RunWithFault(const ExpectationTable& table, int n, int 
 
   // The next run, without faults, finishes or undoes what the failed one left.
   FakePlatform next;
-  EXPECT_EQ(Main(next, {}), 0) << next.transcript;
+  EXPECT_EQ(Main(next, next, {}), 0) << next.transcript;
   if (expected.errorlevel == 254 && expected.record_left) {
     EXPECT_NE(next.transcript.find(kFinished), std::string::npos) << next.transcript;
   }

@@ -150,7 +150,7 @@ CleanRun RecordCleanRun() {
   // directories; the run record holds the tally of every pass until the run removes it.
   bool in_pass = false, visited = false;
   std::string run_record;
-  fake.on_operation = [&](FakeOp op, const std::string& path) {
+  fake.faults().on_operation = [&](FakeOp op, const std::string& path) {
     clean.trace.push_back(FileOperation{op, path});
     if (op == FakeOp::kWrite && fs::path(path).filename() == "FRQTALLY.LOG") {
       clean.log_sizes.push_back(static_cast<size_t>(fs::file_size(path)));
@@ -169,7 +169,7 @@ CleanRun RecordCleanRun() {
     }
     if (op == FakeOp::kDelete && name.ends_with(".run")) run_record = ReadFile(path);
   };
-  clean.errorlevel = Main(fake, {});
+  clean.errorlevel = Main(fake, fake, {});
   // The list of every pass: the one before, through that pass's tally, as the run makes it.
   std::set<int> passes;
   for (int pass = 1; pass <= clean.passes(); ++pass) passes.insert(pass);
@@ -187,7 +187,7 @@ CleanRun RecordCleanRun() {
   clean.activity_log = dir.Read("FRQTALLY.LOG");
   {
     FakePlatform next;
-    Main(next, {});
+    Main(next, next, {});
     clean.event_info_after_next = dir.Read("LOGEVENT.DAT");
   }
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {

@@ -57,9 +57,9 @@ class FaultInjectingPlatform : public ForwardingPlatform {
   // Counts one call and returns the error number it must fail with, or 0.
   int Injected(FakeOp op, const std::string& path);
 
-  // The console, the clocks, IsSuperUser, CurrentDirectory and ChangeDirectory (the command
-  // line's -C is no file operation of a run) pass through uncounted. Each call below counts as
-  // the kind named, on its path.
+  // IsSuperUser, CurrentDirectory and ChangeDirectory (the command line's -C is no file
+  // operation of a run) pass through uncounted. Each call below counts as the kind named, on its
+  // path.
 
   // kOpen; the file counts its reads as kRead, its InfoNow as kStat and its Seek as kSeek, on
   // the path it was opened by.
