@@ -1,6 +1,8 @@
 // The fault-test node, the record of its clean run, and the counter arithmetic.
 #include "fault_node.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -259,6 +261,40 @@ std::vector<std::string> FilesIn(const std::string& dir) {
     names.push_back(entry.path().filename().string());
   }
   return names;
+}
+
+bool ExpectWholeAfterStop(const CleanRun& clean, const TempDir& dir) {
+  for (size_t a = 0; a < kAreaDirs.size(); ++a) {
+    std::string list = dir.Read(kAreaDirs[a] + "/FILES.BBS");
+    EXPECT_TRUE(list == clean.lists[a].front() || list == clean.lists[a].back()) << kAreaDirs[a];
+  }
+  std::string event_info = dir.Read("LOGEVENT.DAT");
+  EXPECT_TRUE(event_info == clean.event_info_before || event_info == clean.event_info_after)
+      << event_info;
+  return dir.Exists("LOGEVENT.DAT.commit") || event_info == clean.event_info_after;
+}
+
+void ExpectCleanAfterStop(const CleanRun& clean, const TempDir& dir, bool applied) {
+  // Only the node's own files may stand in the node, and FILES.BBS and FILES.BAK in each
+  // directory.
+  const std::set<std::string> node_files = {
+      "FRQTALLY.CTL", "DIRS.LST", "T-MAIL.LOG", "LOGEVENT.DAT", "LOGEVENT.DAT.hint",
+      "FRQTALLY.LOG", "AREA1",    "area2",      "AREA3"};
+  for (const std::string& name : FilesIn(dir.path())) {
+    EXPECT_TRUE(node_files.count(name)) << "in the node directory: " << name;
+  }
+  for (const std::string& area : kAreaDirs) {
+    for (const std::string& name : FilesIn(dir.path() + "/" + area)) {
+      EXPECT_TRUE(name == "FILES.BBS" || name == "FILES.BAK") << "in " << area << ": " << name;
+    }
+  }
+  for (size_t a = 0; a < kAreaDirs.size(); ++a) {
+    SCOPED_TRACE(kAreaDirs[a]);
+    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), clean.lists[a].back());
+    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BAK"), clean.lists[a].front());
+  }
+  EXPECT_EQ(dir.Read("LOGEVENT.DAT"),
+            applied ? clean.event_info_after_next : clean.event_info_after);
 }
 
 }  // namespace frq::test
