@@ -263,10 +263,12 @@ std::vector<std::string> FilesIn(const std::string& dir) {
   return names;
 }
 
-bool ExpectWholeAfterStop(const CleanRun& clean, const TempDir& dir) {
+bool ExpectWholeAfterStop(const CleanRun& clean, const TempDir& dir, const std::string& added) {
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
+    const std::string end = a == 0 ? added : "";
     std::string list = dir.Read(kAreaDirs[a] + "/FILES.BBS");
-    EXPECT_TRUE(list == clean.lists[a].front() || list == clean.lists[a].back()) << kAreaDirs[a];
+    EXPECT_TRUE(list == clean.lists[a].front() + end || list == clean.lists[a].back() + end)
+        << kAreaDirs[a];
   }
   std::string event_info = dir.Read("LOGEVENT.DAT");
   EXPECT_TRUE(event_info == clean.event_info_before || event_info == clean.event_info_after)
@@ -274,7 +276,8 @@ bool ExpectWholeAfterStop(const CleanRun& clean, const TempDir& dir) {
   return dir.Exists("LOGEVENT.DAT.commit") || event_info == clean.event_info_after;
 }
 
-void ExpectCleanAfterStop(const CleanRun& clean, const TempDir& dir, bool applied) {
+void ExpectCleanAfterStop(const CleanRun& clean, const TempDir& dir, bool applied,
+                          const std::string& added) {
   // Only the node's own files may stand in the node, and FILES.BBS and FILES.BAK in each
   // directory.
   const std::set<std::string> node_files = {
@@ -290,8 +293,9 @@ void ExpectCleanAfterStop(const CleanRun& clean, const TempDir& dir, bool applie
   }
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
     SCOPED_TRACE(kAreaDirs[a]);
-    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), clean.lists[a].back());
-    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BAK"), clean.lists[a].front());
+    const std::string end = a == 0 ? added : "";
+    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), clean.lists[a].back() + end);
+    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BAK"), clean.lists[a].front() + end);
   }
   EXPECT_EQ(dir.Read("LOGEVENT.DAT"),
             applied ? clean.event_info_after_next : clean.event_info_after);

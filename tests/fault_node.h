@@ -88,13 +88,15 @@ std::vector<std::string> FilesIn(const std::string& dir);
 // Checks what a run that was stopped (killed, or cut off by a power loss) left in the node `dir`:
 // every FILES.BBS whole, as before the run or as after it, and the event info file as before or
 // after it. Returns whether the run applied its counts (its commit record is in place, or its
-// event info file is stored), which makes the next run a second run.
-bool ExpectWholeAfterStop(const CleanRun& clean, const TempDir& dir);
+// event info file is stored), which makes the next run a second run. `added` is what another
+// program added at the end of the first directory's list during the run: its lists end with it.
+bool ExpectWholeAfterStop(const CleanRun& clean, const TempDir& dir, const std::string& added = "");
 
 // Checks what the run after a stopped one left in `dir`: every list, FILES.BAK and the event
 // info file byte for byte as one clean run leaves them (and a second run after it, where the
-// stopped run `applied` its counts), and only the node's own files.
-void ExpectCleanAfterStop(const CleanRun& clean, const TempDir& dir, bool applied);
+// stopped run `applied` its counts), and only the node's own files. `added` as above.
+void ExpectCleanAfterStop(const CleanRun& clean, const TempDir& dir, bool applied,
+                          const std::string& added = "");
 
 }  // namespace frq::test
 
