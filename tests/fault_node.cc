@@ -276,10 +276,7 @@ bool ExpectWholeAfterStop(const CleanRun& clean, const TempDir& dir, const std::
   return dir.Exists("LOGEVENT.DAT.commit") || event_info == clean.event_info_after;
 }
 
-void ExpectCleanAfterStop(const CleanRun& clean, const TempDir& dir, bool applied,
-                          const std::string& added) {
-  // Only the node's own files may stand in the node, and FILES.BBS and FILES.BAK in each
-  // directory.
+void ExpectOnlyNodeFiles(const TempDir& dir) {
   const std::set<std::string> node_files = {
       "FRQTALLY.CTL", "DIRS.LST", "T-MAIL.LOG", "LOGEVENT.DAT", "LOGEVENT.DAT.hint",
       "FRQTALLY.LOG", "AREA1",    "area2",      "AREA3"};
@@ -291,6 +288,11 @@ void ExpectCleanAfterStop(const CleanRun& clean, const TempDir& dir, bool applie
       EXPECT_TRUE(name == "FILES.BBS" || name == "FILES.BAK") << "in " << area << ": " << name;
     }
   }
+}
+
+void ExpectCleanAfterStop(const CleanRun& clean, const TempDir& dir, bool applied,
+                          const std::string& added) {
+  ExpectOnlyNodeFiles(dir);
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
     SCOPED_TRACE(kAreaDirs[a]);
     const std::string end = a == 0 ? added : "";

@@ -85,6 +85,10 @@ bool IsCleanState(const CleanRun& clean, int area, const std::string& list);
 // The names of the files in `dir` (a Linux path).
 std::vector<std::string> FilesIn(const std::string& dir);
 
+// Checks that only the node's own files stand in the node `dir` after a run, and only FILES.BBS
+// and FILES.BAK in each of its directories: nothing of the program's own is left.
+void ExpectOnlyNodeFiles(const TempDir& dir);
+
 // Checks what a run that was stopped (killed, or cut off by a power loss) left in the node `dir`:
 // every FILES.BBS whole, as before the run or as after it, and the event info file as before or
 // after it. Returns whether the run applied its counts (its commit record is in place, or its
