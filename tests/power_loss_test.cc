@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "fault_node.h"
@@ -21,22 +22,21 @@
 #include "run/run.h"
 #include "test_util.h"
 
+namespace frq {
+
+// A kind of power loss as the names of the tests show it.
+void PrintTo(PowerLossKind kind, std::ostream* out) {
+  static const char* const kNames[] = {"UnsyncedNamesDropped", "UnsyncedNamesKept",
+                                       "NewestUnsyncedNameKept"};
+  *out << kNames[static_cast<int>(kind)];
+}
+
+}  // namespace frq
+
 namespace frq::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string KindName(PowerLossKind kind) {
-  switch (kind) {
-    case PowerLossKind::kDropUnsynced:
-      return "UnsyncedNamesDropped";
-    case PowerLossKind::kKeepNames:
-      return "UnsyncedNamesKept";
-    case PowerLossKind::kKeepNewestName:
-      return "NewestUnsyncedNameKept";
-  }
-  return "";
-}
 
 const auto kKinds = ::testing::Values(PowerLossKind::kDropUnsynced, PowerLossKind::kKeepNames,
                                       PowerLossKind::kKeepNewestName);
@@ -134,8 +134,7 @@ TEST_P(PowerLossTest, AfterTheCarryOverOfLinesAddedDuringTheUpdateNoneIsLost) {
   EXPECT_GT(CutAtEveryOperation(clean_, GetParam(), carried_at + 1, prepare, added), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, PowerLossTest, kKinds,
-                         [](const auto& kind) { return KindName(kind.param); });
+INSTANTIATE_TEST_SUITE_P(Kinds, PowerLossTest, kKinds, ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace frq::test
