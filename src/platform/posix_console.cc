@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/posix_platform.h"
+#include "platform/posix_error.h"
 
 namespace frq {
 namespace {

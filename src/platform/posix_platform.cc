@@ -150,34 +150,6 @@ int OpenForWriting(const std::string& path, int flags, uint32_t mode,
 
 }  // namespace
 
-int ErrorFromErrno(int err, FileOp kind) {
-  switch (err) {
-    case ENOENT:
-      return kErrorFileNotFound;
-    case ENOTDIR:
-      return kErrorPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kErrorTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return kErrorAccessDenied;
-    case EBADF:
-      return kErrorInvalidHandle;
-    case EXDEV:
-      return kErrorAcrossDrives;
-    case EROFS:
-      return kErrorWriteProtected;
-    default:
-      break;
-  }
-  if (kind == FileOp::kRead) return kErrorDiskRead;
-  if (kind == FileOp::kWrite) return kErrorDiskWrite;
-  if (err == ENOSPC || err == EIO || err == EFBIG || err == EDQUOT) return kErrorDiskWrite;
-  return kErrorUnlistedBase + err;
-}
-
 int PosixPlatform::OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) {
   // O_NONBLOCK keeps a FIFO in place of a file from blocking the open; such a file is refused.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

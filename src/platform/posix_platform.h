@@ -1,19 +1,15 @@
 // PosixPlatform: the files and directories on Linux. With PosixConsole (posix_console.h) the
 // only place that talks to the operating system directly; errno values become the program's
-// error numbers in ErrorFromErrno.
+// error numbers in ErrorFromErrno (posix_error.h).
 #ifndef FRQTALLY_PLATFORM_POSIX_PLATFORM_H_
 #define FRQTALLY_PLATFORM_POSIX_PLATFORM_H_
 
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix_error.h"
 
 namespace frq {
-
-// The error number of the program's table for a failed operation. `kind` tells a read from a
-// write for the failures that only differ by what was being done.
-enum class FileOp { kOpen, kRead, kWrite, kOther };
-int ErrorFromErrno(int err, FileOp kind);
 
 class PosixPlatform : public Platform {
  public:
