@@ -15,6 +15,7 @@
 #include "fault_node.h"
 #include "platform/error_table.h"
 #include "run/run.h"
+#include "stopped_run.h"
 #include "test_util.h"
 
 namespace frq::test {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/fake_platform.h"
-#include "test_util.h"
 
 namespace frq::test {
 
@@ -84,23 +83,6 @@ bool IsCleanState(const CleanRun& clean, int area, const std::string& list);
 
 // The names of the files in `dir` (a Linux path).
 std::vector<std::string> FilesIn(const std::string& dir);
-
-// Checks that only the node's own files stand in the node `dir` after a run, and only FILES.BBS
-// and FILES.BAK in each of its directories: nothing of the program's own is left.
-void ExpectOnlyNodeFiles(const TempDir& dir);
-
-// Checks what a run that was stopped (killed, or cut off by a power loss) left in the node `dir`:
-// every FILES.BBS whole, as before the run or as after it, and the event info file as before or
-// after it. Returns whether the run applied its counts (its commit record is in place, or its
-// event info file is stored), which makes the next run a second run. `added` is what another
-// program added at the end of the first directory's list during the run: its lists end with it.
-bool ExpectWholeAfterStop(const CleanRun& clean, const TempDir& dir, const std::string& added = "");
-
-// Checks what the run after a stopped one left in `dir`: every list, FILES.BAK and the event
-// info file byte for byte as one clean run leaves them (and a second run after it, where the
-// stopped run `applied` its counts), and only the node's own files. `added` as above.
-void ExpectCleanAfterStop(const CleanRun& clean, const TempDir& dir, bool applied,
-                          const std::string& added = "");
 
 }  // namespace frq::test
 

@@ -16,6 +16,7 @@
 #include "fault_node.h"
 #include "filelist/transaction.h"
 #include "process_util.h"
+#include "stopped_run.h"
 #include "test_util.h"
 
 namespace frq::test {

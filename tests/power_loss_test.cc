@@ -20,6 +20,7 @@
 #include "fault_node.h"
 #include "platform/fake_platform.h"
 #include "run/run.h"
+#include "stopped_run.h"
 #include "test_util.h"
 
 namespace frq {
