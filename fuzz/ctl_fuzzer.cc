@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetNode({{kControlFileName, std::string(input)}});
   ConfinedPlatform platform;
   {
-    RunContext ctx(platform, {});
+    RunContext ctx(platform, platform, {});
     ctx.log.Open(ctx.paths.ResolveIn("", "FRQTALLY.LOG"));
     try {
       ReadCtl(ctx);

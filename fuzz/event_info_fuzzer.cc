@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The reader looks at the first 64 KiB only; a shorter file must read as the text parses.
   if (size < (1 << 16) && !(read == parsed)) Finding("file and text read differently");
   if (parsed.keys) {
-    RunContext ctx(platform, {});
+    RunContext ctx(platform, platform, {});
     Transaction transaction(ctx);
     transaction.Store({StoredFile::kRequired, "", "LOGEVENT.DAT", FormatEventInfo(*parsed.keys)});
     transaction.Commit();

@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ConfinedPlatform platform;
     platform.terminal = terminal;
     platform.strict = parts.size() < 2;
-    int level = Main(platform, {});
+    int level = Main(platform, platform, {});
     CheckRun(level, platform, before);
   }
   return 0;

@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix_console.h"
 #include "platform/posix_platform.h"
 #include "run/run.h"
 
 int main(int argc, char** argv) {
-  frq::PosixPlatform::InstallSignalHandlers();
-  frq::PosixPlatform platform;
+  frq::PosixConsole::InstallSignalHandlers();
+  frq::PosixPlatform files;
+  frq::PosixConsole console;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return frq::Main(platform, std::move(args));
+  return frq::Main(files, console, std::move(args));
 }

@@ -84,7 +84,7 @@ std::vector<int> StrayControls(const std::string& console) {
 
 // Runs the program on the test double; the console must stay clean.
 int RunFake(RecordingPlatform& platform) {
-  int level = Main(platform, {});
+  int level = Main(platform, platform, {});
   EXPECT_EQ(StrayControls(platform.transcript), std::vector<int>{}) << platform.transcript;
   return level;
 }

@@ -54,7 +54,7 @@ TEST_F(ConcurrentWriterTest, LinesAddedDuringTheRewriteAreKept) {
   bool first_added = false, later_added = false;
   // The other program writes just when the first new list is being written, and when the
   // second pass comes to the directory.
-  fake.on_operation = [&](FakeOp op, const std::string& path) {
+  fake.faults().on_operation = [&](FakeOp op, const std::string& path) {
     if (op == FakeOp::kRename && Is(path, "area2", ".BBS")) ++area2_passes;
     if (!first_added && op == FakeOp::kWrite && Is(path, "AREA1", ".NEW")) {
       Append(dir.path() + "/AREA1/FILES.BBS", first);
@@ -66,7 +66,7 @@ TEST_F(ConcurrentWriterTest, LinesAddedDuringTheRewriteAreKept) {
       later_added = true;
     }
   };
-  ASSERT_EQ(Main(fake, {}), 0) << fake.transcript;
+  ASSERT_EQ(Main(fake, fake, {}), 0) << fake.transcript;
   ASSERT_TRUE(first_added && later_added);
   // Every count of the run, and the other program's line.
   EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean.lists[0].back() + first);
@@ -87,12 +87,12 @@ TEST_F(ConcurrentWriterTest, LineAddedBetweenTheCheckAndTheRenameIsCarriedOver) 
   const std::string late = "LATE.ZIP     [000] Added as the new list took its place\r\n";
   FakePlatform fake;
   bool added = false;
-  fake.on_operation = [&](FakeOp op, const std::string& path) {
+  fake.faults().on_operation = [&](FakeOp op, const std::string& path) {
     if (added || op != FakeOp::kRename || !Is(path, "AREA1", "FILES.BBS")) return;
     Append(dir.path() + "/AREA1/FILES.BBS", late);  // still the old list
     added = true;
   };
-  ASSERT_EQ(Main(fake, {}), 0) << fake.transcript;
+  ASSERT_EQ(Main(fake, fake, {}), 0) << fake.transcript;
   ASSERT_TRUE(added);
   EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean.lists[0].back() + late);
   EXPECT_EQ(dir.Read("AREA1/FILES.BAK"), clean.lists[0].front() + late);
@@ -109,7 +109,7 @@ TEST_F(ConcurrentWriterTest, ListReplacedWithTheSameSizeAndTimeIsReadAgain) {
   };
   FakePlatform fake;
   bool replaced = false;
-  fake.on_operation = [&](FakeOp op, const std::string& path) {
+  fake.faults().on_operation = [&](FakeOp op, const std::string& path) {
     if (replaced || op != FakeOp::kWrite || !Is(path, "AREA3", ".NEW")) return;
     // A tool that writes its own copy and renames it over the list; only the file's identity
     // tells the lists apart.
@@ -119,7 +119,7 @@ TEST_F(ConcurrentWriterTest, ListReplacedWithTheSameSizeAndTimeIsReadAgain) {
     fs::rename(list + ".new", list);
     replaced = true;
   };
-  ASSERT_EQ(Main(fake, {}), 0) << fake.transcript;
+  ASSERT_EQ(Main(fake, fake, {}), 0) << fake.transcript;
   ASSERT_TRUE(replaced);
   EXPECT_EQ(dir.Read("AREA3/FILES.BBS"), edit(clean.lists[2].back()));
   EXPECT_EQ(dir.Read("AREA3/FILES.BAK"), edit(clean.lists[2].front()));
@@ -134,7 +134,7 @@ TEST_F(ConcurrentWriterTest, ListThatKeepsChangingIsLeftAsTheOtherProgramMadeIt)
   int tries = 0;
   // Whenever a new list of the first directory is written, the other program replaces the
   // list with one more line.
-  fake.on_operation = [&](FakeOp op, const std::string& path) {
+  fake.faults().on_operation = [&](FakeOp op, const std::string& path) {
     if (op != FakeOp::kWrite || !Is(path, "AREA1", ".NEW")) return;
     std::string line = "NEW" + std::to_string(++tries) + ".ZIP [000] Added again\r\n";
     std::string list = dir.path() + "/AREA1/FILES.BBS";
@@ -142,7 +142,7 @@ TEST_F(ConcurrentWriterTest, ListThatKeepsChangingIsLeftAsTheOtherProgramMadeIt)
     fs::rename(list + ".new", list);
     added += line;
   };
-  ASSERT_EQ(Main(fake, {}), 0) << fake.transcript;
+  ASSERT_EQ(Main(fake, fake, {}), 0) << fake.transcript;
   // The first pass's new list (the later passes work on it in memory), then a few tries at
   // the commit.
   EXPECT_EQ(tries, 1 + 3);
@@ -172,14 +172,14 @@ TEST_F(ConcurrentWriterTest, ListChangedAfterTheCheckIsLeftAndReported) {
   const std::string edited = "Files of area 2, sorted anew";
   FakePlatform fake;
   bool replaced = false;
-  fake.on_operation = [&](FakeOp op, const std::string& path) {
+  fake.faults().on_operation = [&](FakeOp op, const std::string& path) {
     if (replaced || op != FakeOp::kRename || !path.ends_with(".commit")) return;
     std::string list = dir.path() + "/area2/FILES.BBS";
     WriteFile(list + ".new", edited + ReadFile(list).substr(15));
     fs::rename(list + ".new", list);
     replaced = true;
   };
-  ASSERT_EQ(Main(fake, {}), 0) << fake.transcript;
+  ASSERT_EQ(Main(fake, fake, {}), 0) << fake.transcript;
   ASSERT_TRUE(replaced);
   EXPECT_EQ(dir.Read("area2/FILES.BBS"), edited + clean.lists[1].front().substr(15));
   EXPECT_EQ(dir.Read("area2/FILES.BAK"), kOlderBackup);
@@ -211,7 +211,7 @@ TEST(ConcurrentWriterProcessTest, AppendingProcessLosesNoLine) {
   WriteFaultNode(expected_dir.path());
   expected_dir.Write("AREA1/FILES.BBS", FaultNodeList(1, kEntries));
   FakePlatform fake;
-  ASSERT_EQ(Main(fake, {}), 0);
+  ASSERT_EQ(Main(fake, fake, {}), 0);
   const std::string rewritten = expected_dir.Read("AREA1/FILES.BBS");
 
   TempDir dir;

@@ -11,11 +11,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <set>
 
 #include "fault_node.h"
 #include "platform/error_table.h"
 #include "run/run.h"
+#include "stopped_run.h"
 #include "test_util.h"
 
 namespace frq::test {
@@ -220,22 +220,6 @@ class FaultInjectionTest : public ::testing::Test {
   const CleanRun& clean_ = SharedCleanRun();
 };
 
-// Only FILES.BBS and FILES.BAK may stand in a directory after a run, and only the node's own
-// files in the node's directory.
-void ExpectNoStrayFiles(const TempDir& dir) {
-  const std::set<std::string> node_files = {
-      "FRQTALLY.CTL", "DIRS.LST", "T-MAIL.LOG", "LOGEVENT.DAT", "LOGEVENT.DAT.hint",
-      "FRQTALLY.LOG", "AREA1",    "area2",      "AREA3"};
-  for (const std::string& name : FilesIn(dir.path())) {
-    EXPECT_TRUE(node_files.count(name)) << "left in the node directory: " << name;
-  }
-  for (const std::string& area : kAreaDirs) {
-    for (const std::string& name : FilesIn(dir.path() + "/" + area)) {
-      EXPECT_TRUE(name == "FILES.BBS" || name == "FILES.BAK") << "left in " << area << ": " << name;
-    }
-  }
-}
-
 void FaultInjectionTest::RunWithFault(const ExpectationTable& table, int n, int err) {
   const CleanRun& clean = clean_;
   const FileOperation& operation = clean.trace.at(static_cast<size_t>(n) - 1);
@@ -246,8 +230,8 @@ void FaultInjectionTest::RunWithFault(const ExpectationTable& table, int n, int 
   TempDir dir;
   WriteFaultNode(dir.path());
   FakePlatform fake;
-  fake.FailNth(n, err);
-  int errorlevel = Main(fake, {});
+  fake.faults().FailNth(n, err);
+  int errorlevel = Main(fake, fake, {});
 
   if (expected.either) {
     ASSERT_TRUE(errorlevel == 0 || errorlevel == 254) << fake.transcript;
@@ -307,11 +291,11 @@ void FaultInjectionTest::RunWithFault(const ExpectationTable& table, int n, int 
 
   // The next run, without faults, finishes or undoes what the failed one left.
   FakePlatform next;
-  EXPECT_EQ(Main(next, {}), 0) << next.transcript;
+  EXPECT_EQ(Main(next, next, {}), 0) << next.transcript;
   if (expected.errorlevel == 254 && expected.record_left) {
     EXPECT_NE(next.transcript.find(kFinished), std::string::npos) << next.transcript;
   }
-  ExpectNoStrayFiles(dir);
+  ExpectOnlyNodeFiles(dir);
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
     SCOPED_TRACE(kAreaDirs[a]);
     const std::vector<std::string>& lists = clean.lists[a];

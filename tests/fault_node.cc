@@ -138,11 +138,11 @@ CleanRun RecordCleanRun() {
   {
     FakePlatform fake;
     // The run's context, made as Main makes it, so that each operation is recorded with its step.
-    RunContext ctx(fake, {});
+    RunContext ctx(fake, fake, {});
     // A pass opens the directory list and ends with the read that finds its end, after the
     // directories; the run record holds the tally of every pass until the run removes it.
     bool in_pass = false, visited = false;
-    fake.on_operation = [&](FakeOp op, const std::string& path) {
+    fake.faults().on_operation = [&](FakeOp op, const std::string& path) {
       clean.trace.push_back(FileOperation{op, path, ctx.proc_name});
       if (op == FakeOp::kWrite && fs::path(path).filename() == "FRQTALLY.LOG") {
         clean.log_sizes.push_back(static_cast<size_t>(fs::file_size(path)));
@@ -162,7 +162,7 @@ CleanRun RecordCleanRun() {
       if (op == FakeOp::kDelete && name.ends_with(".run")) run_record = ReadFile(path);
     };
     clean.errorlevel = RunIn(ctx, false);
-    fake.on_operation = nullptr;  // the context goes, and with it the run lock
+    fake.faults().on_operation = nullptr;  // the context goes, and with it the run lock
   }
   // The list of every pass: the one before, through that pass's tally, as the run makes it.
   std::set<int> passes;
@@ -181,7 +181,7 @@ CleanRun RecordCleanRun() {
   clean.activity_log = dir.Read("FRQTALLY.LOG");
   {
     FakePlatform next;
-    Main(next, {});
+    Main(next, next, {});
     clean.event_info_after_next = dir.Read("LOGEVENT.DAT");
   }
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {

@@ -73,7 +73,7 @@ TEST_F(FullDiskTest, FullDiskEndsWithError101AndLeavesEveryListWhole) {
   dir.Write("area2/FILES.BAK", kOlderBackup);
 
   FakePlatform fake;
-  EXPECT_EQ(Main(fake, {}), 254);
+  EXPECT_EQ(Main(fake, fake, {}), 254);
   EXPECT_NE(fake.transcript.find(
                 "\a Run-time error 101 in procedure \"UpdateFilesBBS\" : \"Disk write error\""),
             std::string::npos)
@@ -104,7 +104,7 @@ TEST_F(FullDiskTest, ListOnReadOnlyMediaIsReportedAndKept) {
 
   // A new list that cannot be created is a failure the update handles: the pass goes on.
   FakePlatform fake;
-  EXPECT_EQ(Main(fake, {}), 0) << fake.transcript;
+  EXPECT_EQ(Main(fake, fake, {}), 0) << fake.transcript;
   EXPECT_NE(fake.transcript.find("\aCannot create area2\\FILES.BBS !"), std::string::npos);
   EXPECT_EQ(dir.Read("area2/FILES.BBS"), clean.lists[1][0]);
   EXPECT_EQ(dir.Read("area2/FILES.BAK"), kOlderBackup);
@@ -124,7 +124,7 @@ TEST_F(FullDiskTest, EventInfoFileOnReadOnlyMediaEndsWithError150) {
   // The run record beside it cannot be made either, so the first pass ends the run, in the
   // event info file's step, and nothing is applied.
   FakePlatform fake;
-  EXPECT_EQ(Main(fake, {}), 254);
+  EXPECT_EQ(Main(fake, fake, {}), 254);
   std::string report =
       "150 in procedure \"" + std::string(kStoringPhase) + "\" : \"Disk is write-protected\"";
   EXPECT_NE(fake.transcript.find("\a Run-time error " + report), std::string::npos)

@@ -119,7 +119,7 @@ TEST(KeptListingsTest, AtEveryOperationOfARunTheKeptViewIsTheDisk) {
   ASSERT_TRUE(run.ctx.log.Open(kActivityLogName));
   int operations = 0;
   bool checking = false;  // the check's own queries are not checked
-  run.platform.on_operation = [&](FakeOp op, const std::string& path) {
+  run.platform.faults().on_operation = [&](FakeOp op, const std::string& path) {
     if (checking || IsQuery(op)) return;
     checking = true;
     std::string when = "before operation " + std::to_string(++operations) + " (kind " +
@@ -149,7 +149,7 @@ TEST(KeptListingsTest, AtEveryOperationOfARunTheKeptViewIsTheDisk) {
   };
   ReadCtl(run.ctx);
   ReadLog(run.ctx);
-  run.platform.on_operation = nullptr;
+  run.platform.faults().on_operation = nullptr;
   run.ctx.log.Close();
 
   ASSERT_EQ(seeing[0].saw.size(), static_cast<size_t>(kSessions));
@@ -170,7 +170,7 @@ TEST(KeptListingsTest, ARunListsEachDirectoryOnceWhateverSpellingsAndRequestsLea
   TempDir dir;
   WriteNode(dir, {"AREA1", "area1\\", "Area2", "AREA2\\"});
   RecordingPlatform platform;
-  EXPECT_EQ(Main(platform, {}), 0);
+  EXPECT_EQ(Main(platform, platform, {}), 0);
   // Two passes wrote in both directories; the run's own files were added to what it kept.
   EXPECT_NE(dir.Read("AREA1/FILES.BAK"), "<missing>");
   const std::string root = fs::weakly_canonical(dir.path()).string();

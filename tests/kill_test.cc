@@ -12,57 +12,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <set>
 
 #include "fault_node.h"
 #include "filelist/transaction.h"
 #include "process_util.h"
+#include "stopped_run.h"
 #include "test_util.h"
 
 namespace frq::test {
 namespace {
 
-// Only the node's own files may stand in the node after a run, and FILES.BBS and FILES.BAK in
-// each directory.
-void ExpectOnlyNodeFiles(const TempDir& dir) {
-  const std::set<std::string> node_files = {
-      "FRQTALLY.CTL", "DIRS.LST", "T-MAIL.LOG", "LOGEVENT.DAT", "LOGEVENT.DAT.hint",
-      "FRQTALLY.LOG", "AREA1",    "area2",      "AREA3"};
-  for (const std::string& name : FilesIn(dir.path())) {
-    EXPECT_TRUE(node_files.count(name)) << "in the node directory: " << name;
-  }
-  for (const std::string& area : kAreaDirs) {
-    for (const std::string& name : FilesIn(dir.path() + "/" + area)) {
-      EXPECT_TRUE(name == "FILES.BBS" || name == "FILES.BAK") << "in " << area << ": " << name;
-    }
-  }
-}
-
 // Checks what a killed run left, then makes one more run and checks that it leaves what a
 // clean run does.
 void ExpectWholeThenClean(const CleanRun& clean, const TempDir& dir, const BinaryOptions& run) {
-  for (size_t a = 0; a < kAreaDirs.size(); ++a) {
-    std::string list = dir.Read(kAreaDirs[a] + "/FILES.BBS");
-    EXPECT_TRUE(list == clean.lists[a].front() || list == clean.lists[a].back()) << kAreaDirs[a];
-  }
-  std::string event_info = dir.Read("LOGEVENT.DAT");
-  EXPECT_TRUE(event_info == clean.event_info_before || event_info == clean.event_info_after)
-      << event_info;
-  // A run that got its commit record in place, or through its commit, has applied its counts:
-  // the next one is a second run.
-  bool applied = dir.Exists("LOGEVENT.DAT.commit") || event_info == clean.event_info_after;
-
+  bool applied = ExpectWholeAfterStop(clean, dir);
   BinaryOptions next = run;
   next.env.clear();
   ASSERT_EQ(RunBinary(next), 0);
-  ExpectOnlyNodeFiles(dir);
-  for (size_t a = 0; a < kAreaDirs.size(); ++a) {
-    SCOPED_TRACE(kAreaDirs[a]);
-    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), clean.lists[a].back());
-    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BAK"), clean.lists[a].front());
-  }
-  EXPECT_EQ(dir.Read("LOGEVENT.DAT"),
-            applied ? clean.event_info_after_next : clean.event_info_after);
+  ExpectCleanAfterStop(clean, dir, applied);
 }
 
 TEST(KillTest, KilledAfterEveryFileOperationTheNextRunGivesTheCleanResult) {

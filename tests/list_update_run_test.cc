@@ -35,7 +35,7 @@ TEST(UpdateFilesBBSRunTest, AMissingDirectoryListEndsTheRunWithCode2) {
   WriteNode(dir, {});
   dir.Write("FILES/FILES.BBS", kList);
   FakePlatform platform;
-  EXPECT_EQ(Main(platform, {}), 2);
+  EXPECT_EQ(Main(platform, platform, {}), 2);
   EXPECT_NE(platform.transcript.find("\aCannot open frequable directories list: FREQDIRS.LST\n"),
             std::string::npos);
   std::string activity = dir.Read("FRQTALLY.LOG");
@@ -63,7 +63,7 @@ TEST(UpdateFilesBBSRunTest, ADirectoryThatCannotBeEnteredIsARunTimeError) {
     WriteNode(dir, {c.line});
     dir.Write("FILES/FILES.BBS", kList);
     FakePlatform platform;
-    EXPECT_EQ(Main(platform, {}), 254);
+    EXPECT_EQ(Main(platform, platform, {}), 254);
     EXPECT_NE(platform.transcript.find(c.report), std::string::npos) << platform.transcript;
     EXPECT_EQ(dir.Read("FILES/FILES.BBS"), kList);
   }
@@ -101,15 +101,15 @@ TEST(UpdateFilesBBSRunTest, AFailureWhileReplacingTheListLeavesItWholeAndTheNext
     dir.Write("FILES/FILES.BBS", big_list);
     dir.Write("FILES/FILES.BAK", "an older backup");
     FakePlatform platform;
-    platform.FailOn(c.op, c.path_part, c.err);
-    EXPECT_EQ(Main(platform, {}), 254);
+    platform.faults().FailOn(c.op, c.path_part, c.err);
+    EXPECT_EQ(Main(platform, platform, {}), 254);
     std::string report =
         "Run-time error " + std::to_string(c.number) + " in procedure \"UpdateFilesBBS\"";
     EXPECT_NE(platform.transcript.find(report), std::string::npos) << platform.transcript;
     EXPECT_EQ(dir.Read("FILES/FILES.BBS"), big_list);
     // The next run finishes or undoes the failed one: A.ZIP is counted once.
     FakePlatform next;
-    EXPECT_EQ(Main(next, {}), 0);
+    EXPECT_EQ(Main(next, next, {}), 0);
     std::string updated = big_list;
     updated.replace(updated.find("[004]"), 5, "[005]");
     EXPECT_EQ(dir.Read("FILES/FILES.BBS"), updated);

@@ -102,7 +102,7 @@ int RunIn(const std::string& dir, std::string* screen) {
   fs::current_path(dir);
   FakePlatform platform;
   platform.terminal = false;
-  int level = Main(platform, {});
+  int level = Main(platform, platform, {});
   fs::current_path(old);
   if (screen != nullptr) *screen = platform.transcript;
   return level;

@@ -68,7 +68,7 @@ class ReadLogTest : public ::testing::Test {
   // Runs the program once, on a fresh test double; returns the errorlevel.
   int Run() {
     platform_ = std::make_unique<FakePlatform>();
-    return Main(*platform_, {});
+    return Main(*platform_, *platform_, {});
   }
 
   const std::string& Transcript() const { return platform_->transcript; }
@@ -366,8 +366,8 @@ TEST_F(ReadLogTest, AnEventInfoFileThatCannotBeWrittenEndsTheRunWithNothingAppli
   WriteLog(kWorkedExample);
   dir_.Write("LOGEVENT.DAT", "712 142200");
   platform_ = std::make_unique<FakePlatform>();
-  platform_->FailOn(FakeOp::kCreate, ".S0", EACCES);  // its new file beside it
-  EXPECT_EQ(Main(*platform_, {}), 254);
+  platform_->faults().FailOn(FakeOp::kCreate, ".S0", EACCES);  // its new file beside it
+  EXPECT_EQ(Main(*platform_, *platform_, {}), 254);
   EXPECT_TRUE(
       Shown("Run-time error 5 in procedure "
             "\"ReadLog - Last log event infofile processing\""));

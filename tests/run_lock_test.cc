@@ -39,12 +39,12 @@ TEST(RunLockTest, HeldOnTheControlFileFromBeforeTheLogOpensToAfterItCloses) {
   WriteFaultNode(dir.path());
   FakePlatform fake;
   std::vector<bool> held_at_log;  // at the log's opening and at its closing
-  fake.on_operation = [&](FakeOp op, const std::string& path) {
+  fake.faults().on_operation = [&](FakeOp op, const std::string& path) {
     if (path == "FRQTALLY.LOG" && (op == FakeOp::kOpen || op == FakeOp::kClose)) {
       held_at_log.push_back(fake.lock_held);
     }
   };
-  ASSERT_EQ(Main(fake, {}), 0) << fake.transcript;
+  ASSERT_EQ(Main(fake, fake, {}), 0) << fake.transcript;
   // Then the commit locks every directory it puts a list in.
   ASSERT_EQ(fake.locked_paths.size(), 1 + kAreaDirs.size());
   EXPECT_EQ(fake.locked_paths.front(), "FRQTALLY.CTL");
@@ -55,7 +55,7 @@ TEST(RunLockTest, HeldOnTheControlFileFromBeforeTheLogOpensToAfterItCloses) {
 TEST(RunLockTest, WithoutAControlFileThereIsNoLockAndTheRunEndsWithFive) {
   TempDir dir;
   FakePlatform fake;
-  EXPECT_EQ(Main(fake, {}), 5);
+  EXPECT_EQ(Main(fake, fake, {}), 5);
   EXPECT_FALSE(fake.lock_held);
   EXPECT_NE(fake.transcript.find("\aCannot open FRQTALLY.CTL"), std::string::npos);
   // The lock leaves nothing behind: the activity log is the only file of the run.

@@ -47,7 +47,7 @@ std::string CrLf(const std::vector<std::string>& lines);
 std::vector<std::string> LogTexts(const TempDir& dir, const std::string& log = "FRQTALLY.LOG");
 
 // Activity-log lines as a run on the test double's clock writes them: the stamp of
-// FakePlatform::now as it starts ("03/08/95 09:05:07 "), the text and CR LF.
+// FakeConsole::now as it starts ("03/08/95 09:05:07 "), the text and CR LF.
 std::string Logged(const std::vector<std::string>& texts);
 
 // The line that opens every run in the activity log.
@@ -103,7 +103,7 @@ class RecordingPlatform : public FakePlatform {
 // A run context on a FakePlatform, for testing single steps.
 struct FakeRun {
   FakePlatform platform;
-  RunContext ctx{platform, {}};
+  RunContext ctx{platform, platform, {}};
 };
 
 }  // namespace frq::test

@@ -40,14 +40,14 @@ TEST_F(TransactionTest, DirectoryMissingOnTheSecondPassAppliesNothing) {
   FakePlatform fake;
   // The third directory goes away once the first pass has written its new list.
   bool moved = false;
-  fake.on_operation = [&](FakeOp op, const std::string& path) {
+  fake.faults().on_operation = [&](FakeOp op, const std::string& path) {
     if (moved || op != FakeOp::kRename || fs::path(path).parent_path().filename() != "AREA3") {
       return;
     }
     fs::rename(dir.path() + "/AREA3", dir.path() + "/AREA3.away");
     moved = true;
   };
-  EXPECT_EQ(Main(fake, {}), 254);
+  EXPECT_EQ(Main(fake, fake, {}), 254);
   ASSERT_TRUE(moved);
   EXPECT_NE(
       fake.transcript.find("Run-time error 3 in procedure \"UpdateFilesBBS\" : \"Path not found\""),
@@ -64,7 +64,7 @@ TEST_F(TransactionTest, DirectoryMissingOnTheSecondPassAppliesNothing) {
   // Once the directory is back, one run gives the clean result.
   fs::rename(dir.path() + "/AREA3.away", dir.path() + "/AREA3");
   FakePlatform next;
-  EXPECT_EQ(Main(next, {}), 0) << next.transcript;
+  EXPECT_EQ(Main(next, next, {}), 0) << next.transcript;
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
     EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), clean_.lists[a].back()) << kAreaDirs[a];
     EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BAK"), clean_.lists[a].front()) << kAreaDirs[a];
@@ -82,7 +82,7 @@ TEST_F(TransactionTest, ChangedListGetsThePassesAgainOneByOne) {
   FakePlatform fake;
   bool edited = false;
   const std::string added = "ADDED.ZIP    [000] put in by another program\r\n";
-  fake.on_operation = [&](FakeOp op, const std::string& path) {
+  fake.faults().on_operation = [&](FakeOp op, const std::string& path) {
     if (edited || op != FakeOp::kWrite || fs::path(path).parent_path().filename() != "area2" ||
         !path.ends_with(".NEW")) {
       return;
@@ -93,13 +93,13 @@ TEST_F(TransactionTest, ChangedListGetsThePassesAgainOneByOne) {
     fs::rename(list + ".new", list);
     edited = true;
   };
-  ASSERT_EQ(Main(fake, {}), 0) << fake.transcript;
+  ASSERT_EQ(Main(fake, fake, {}), 0) << fake.transcript;
   ASSERT_TRUE(edited);
   // The same run without the other program, for what the passes make of the list.
   TempDir reference;
   WriteFaultNode(reference.path(), "DLCOUNTERMASK [n  ]\r\n");
   FakePlatform plain;
-  ASSERT_EQ(Main(plain, {}), 0);
+  ASSERT_EQ(Main(plain, plain, {}), 0);
   const std::string expected = added + reference.Read("area2/FILES.BBS");
   EXPECT_EQ(dir.Read("area2/FILES.BBS"), expected);
   EXPECT_EQ(dir.Read("area2/FILES.BAK"), added + clean_.lists[1].front());
@@ -176,7 +176,7 @@ TEST_F(TransactionTest, OnlyRegularFilesAreReplaced) {
       c.make(dir.path() + "/AREA1/FILES.BBS");
       fs::file_type before = fs::symlink_status(dir.path() + "/AREA1/FILES.BBS").type();
       FakePlatform fake;
-      EXPECT_EQ(Main(fake, {}), 0);
+      EXPECT_EQ(Main(fake, fake, {}), 0);
       EXPECT_NE(fake.transcript.find("\aCannot create AREA1\\FILES.BBS !"), std::string::npos);
       EXPECT_EQ(fs::symlink_status(dir.path() + "/AREA1/FILES.BBS").type(), before);
       EXPECT_EQ(dir.Read("area2/FILES.BBS"), clean_.lists[1].back());
@@ -188,7 +188,7 @@ TEST_F(TransactionTest, OnlyRegularFilesAreReplaced) {
       c.make(dir.path() + "/LOGEVENT.DAT");
       fs::file_type before = fs::symlink_status(dir.path() + "/LOGEVENT.DAT").type();
       FakePlatform fake;
-      EXPECT_EQ(Main(fake, {}), 254);
+      EXPECT_EQ(Main(fake, fake, {}), 254);
       EXPECT_NE(fake.transcript.find("Run-time error 5 in procedure \"ReadLog - Last log event "
                                      "infofile processing\""),
                 std::string::npos)
@@ -210,7 +210,7 @@ TEST_F(TransactionTest, EventInfoFileIsStoredThroughALinkWithItsPermissions) {
   fs::permissions(dir.path() + "/state/LOGEVENT.DAT", fs::perms(0640));
   fs::create_symlink("state/LOGEVENT.DAT", dir.path() + "/LOGEVENT.DAT");
   FakePlatform fake;
-  ASSERT_EQ(Main(fake, {}), 0) << fake.transcript;
+  ASSERT_EQ(Main(fake, fake, {}), 0) << fake.transcript;
   EXPECT_TRUE(fs::is_symlink(dir.path() + "/LOGEVENT.DAT"));
   EXPECT_EQ(dir.Read("state/LOGEVENT.DAT"), clean_.event_info_after);
   EXPECT_EQ(fs::status(dir.path() + "/state/LOGEVENT.DAT").permissions(), fs::perms(0640));
@@ -237,7 +237,7 @@ TEST_F(TransactionTest, RootRunKeepsOwnerAndGroupAndFollowsOnlyLinksOfTheTargets
   fs::create_symlink("../AREA3.BBS", dir.path() + "/AREA3/FILES.BBS");
   ASSERT_EQ(lchown((dir.path() + "/AREA3/FILES.BBS").c_str(), uid, gid), 0);
   FakePlatform fake;
-  EXPECT_EQ(Main(fake, {}), 0) << fake.transcript;
+  EXPECT_EQ(Main(fake, fake, {}), 0) << fake.transcript;
   for (const char* name : {"AREA1/FILES.BBS", "area2/FILES.BBS", "LOGEVENT.DAT"}) {
     struct stat st;
     ASSERT_EQ(stat((dir.path() + "/" + std::string(name)).c_str(), &st), 0);
@@ -255,7 +255,7 @@ TEST_F(TransactionTest, RootRunKeepsOwnerAndGroupAndFollowsOnlyLinksOfTheTargets
   fs::rename(fresh.path() + "/AREA3/FILES.BBS", fresh.path() + "/AREA3.BBS");
   fs::create_symlink("../AREA3.BBS", fresh.path() + "/AREA3/FILES.BBS");
   FakePlatform again;
-  EXPECT_EQ(Main(again, {}), 0);
+  EXPECT_EQ(Main(again, again, {}), 0);
   EXPECT_EQ(fresh.Read("AREA3.BBS"), clean_.lists[2].back());
 }
 
@@ -272,8 +272,8 @@ class InterruptedCommitTest : public TransactionTest {
   void FailSecondRename(const TempDir& dir) {
     WriteFaultNode(dir.path());
     FakePlatform fake;
-    fake.FailOn(FakeOp::kRename, "area2/FILES.BBS", EACCES);
-    ASSERT_EQ(Main(fake, {}), 254);
+    fake.faults().FailOn(FakeOp::kRename, "area2/FILES.BBS", EACCES);
+    ASSERT_EQ(Main(fake, fake, {}), 254);
     ASSERT_TRUE(dir.Exists("LOGEVENT.DAT.commit"));
   }
 };
@@ -284,7 +284,7 @@ TEST_F(InterruptedCommitTest, NextRunFinishesItAndSaysSo) {
   EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean_.lists[0].back());  // put in place before
   EXPECT_EQ(dir.Read("area2/FILES.BBS"), clean_.lists[1].front());
   FakePlatform next;
-  EXPECT_EQ(Main(next, {}), 0) << next.transcript;
+  EXPECT_EQ(Main(next, next, {}), 0) << next.transcript;
   EXPECT_NE(next.transcript.find("Finished the file list update of an interrupted run\n"),
             std::string::npos)
       << next.transcript;
@@ -311,11 +311,11 @@ TEST_F(InterruptedCommitTest, ADirectoryThatCannotBeFinishedIsReportedAndDropped
       fs::remove_all(dir.path() + "/area2");
       why = "Its directory is gone since an interrupted run.";
     } else {
-      next.FailOn(FakeOp::kRename, "area2/FILES.BBS", EACCES);
+      next.faults().FailOn(FakeOp::kRename, "area2/FILES.BBS", EACCES);
       why = "The interrupted run's counts for it are dropped.";
     }
     // The run goes on: it has nothing new, the interrupted run's event being stored.
-    EXPECT_EQ(Main(next, {}), 0) << next.transcript;
+    EXPECT_EQ(Main(next, next, {}), 0) << next.transcript;
     EXPECT_NE(next.transcript.find("\aCannot update area2\\FILES.BBS ! " + why), std::string::npos)
         << next.transcript;
     EXPECT_EQ(dir.Read("AREA3/FILES.BBS"), clean_.lists[2].back());

@@ -56,7 +56,7 @@ void ActivityLog::Put(std::string_view bytes) {
 void ActivityLog::FlushWhenDue(bool now) {
   if (held_.empty() || !logging()) return;
   if (!now) {
-    int64_t time = platform_.MonotonicMs();
+    int64_t time = clock_.MonotonicMs();
     if (time - held_since_ms_ < kFlushIntervalMs) return;
     written_ms_ = time;
   }
@@ -67,7 +67,7 @@ void ActivityLog::FlushWhenDue(bool now) {
 }
 
 void ActivityLog::Hold(std::string_view line) {
-  int64_t now = platform_.MonotonicMs();
+  int64_t now = clock_.MonotonicMs();
   if (held_.empty()) held_since_ms_ = now;
   held_.append(line);
   // The first line after a quiet spell goes out at once (so a log that cannot be written is
@@ -81,7 +81,7 @@ void ActivityLog::Hold(std::string_view line) {
 void ActivityLog::Line(std::string_view text) {
   if (!logging()) return;
   // The date is read before the time, both from one reading of the clock.
-  std::string line = LogStamp(platform_.Now());
+  std::string line = LogStamp(clock_.Now());
   line.append(text);
   line += "\r\n";
   Hold(line);

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console_device.h"
 #include "platform/platform.h"
 
 namespace frq {
@@ -28,7 +29,8 @@ std::string LogStamp(const LocalTime& time);
 
 class ActivityLog {
  public:
-  explicit ActivityLog(Platform& platform) : platform_(platform) {}
+  // Writes through `platform` and stamps and paces its lines by `clock`; both must outlive it.
+  ActivityLog(Platform& platform, Clock& clock) : platform_(platform), clock_(clock) {}
   ~ActivityLog();
 
   // Opens (or creates) the log at `path` for appending. Returns false when it cannot, leaving
@@ -60,6 +62,7 @@ class ActivityLog {
   void Fail(int error);
 
   Platform& platform_;
+  Clock& clock_;
   std::string path_;
   std::unique_ptr<OutputFile> file_;
   std::string held_;                    // lines not written out yet

@@ -57,7 +57,7 @@ TEST(ActivityLogTest, AFailedWriteEndsTheRunWhenTheLinesAreWrittenOut) {
   ASSERT_TRUE(run.ctx.log.Open(kActivityLogName));
   run.ctx.log.Line("written");
   run.ctx.log.Line("held");
-  run.platform.FailNth(1, ENOSPC);  // the write of the held line
+  run.platform.faults().FailNth(1, ENOSPC);  // the write of the held line
   EXPECT_THROW(run.ctx.log.Flush(), RunTimeError);
   // The lines that failed are not written again by the exit report.
   run.ctx.log.SetEnding();

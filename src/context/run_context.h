@@ -1,6 +1,6 @@
-// RunContext: what one run of the program holds from its start to its end: the platform,
-// the console, the activity log, the settings, the path resolver, the running step's name and
-// the run's count of freqed files. Main makes it and passes it on by reference.
+// RunContext: what one run of the program holds from its start to its end: the platform of
+// its files, the console, the activity log, the settings, the path resolver, the running step's
+// name and the run's count of freqed files. Main makes it and passes it on by reference.
 //
 // Every step reaches the platform through the run's caching platform, so that what the run
 // keeps of its directories and lists follows every change the run makes.
@@ -18,6 +18,7 @@
 #include "context/activity_log.h"
 #include "platform/caching_platform.h"
 #include "platform/console.h"
+#include "platform/console_device.h"
 #include "platform/dos_path.h"
 #include "platform/platform.h"
 
@@ -27,12 +28,13 @@ namespace frq {
 inline constexpr size_t kProcNameMax = 45;
 
 struct RunContext {
-  RunContext(Platform& p, std::vector<std::string> arguments)
-      : cache(p),
+  // A run on the files of `files` and the console `device`, both of which must outlive it.
+  RunContext(Platform& files, ConsoleDevice& device, std::vector<std::string> arguments)
+      : cache(files),
         platform(cache),
-        console(cache),
+        console(device),
         paths(cache, settings.drives),
-        log(cache),
+        log(cache, device),
         args(std::move(arguments)) {
     // The console looks at the clock all the time: the activity log is written out when due.
     console.SetClockHook([this](bool now) { log.FlushWhenDue(now); });

@@ -150,7 +150,7 @@ TEST_F(AddCountersTest, ListRewrittenMeanwhileGetsItsFieldsOnWhatItHoldsThen) {
   dir_.Write("ONE/FILES.BBS", "A.ZIP   [002] a\nB.ZIP b\n");
   const std::string rewritten = "NEW.ZIP new one\nA.ZIP   [002] a\nB.ZIP b changed\n";
   bool edited = false;
-  run_.platform.on_operation = [&](FakeOp op, const std::string& path) {
+  run_.platform.faults().on_operation = [&](FakeOp op, const std::string& path) {
     if (edited || op != FakeOp::kWrite || !path.ends_with(".NEW")) return;
     // A new copy in the list's place, with a line more at the top and a line changed.
     dir_.Write("ONE/FILES.TMP", rewritten);
@@ -175,7 +175,7 @@ TEST_F(AddCountersTest, AFailedCommitNamesItsOwnStep) {
   dir_.Write("FREQDIRS.LST", CrLf({"ONE"}));
   dir_.Write("ONE/A.ZIP", "");
   dir_.Write("ONE/FILES.BBS", "A.ZIP a\n");
-  run_.platform.FailOn(FakeOp::kRename, "ONE/FILES.BBS", EACCES);
+  run_.platform.faults().FailOn(FakeOp::kRename, "ONE/FILES.BBS", EACCES);
   try {
     AddCounters(run_.ctx);
     FAIL() << "the run went on";

@@ -88,7 +88,9 @@ void CopyFile(Platform& platform, const std::string& from, const std::string& to
 
 // Keeps the old list as FILES.BAK, replacing an older one: a second name of the old list where
 // the file system allows it, else a copy (also when the list is a link to a file on another
-// file system, which cannot get a second name in this directory).
+// file system, which cannot get a second name in this directory). The backup is on the disk
+// before the old list is replaced: a file system may write the changes of a directory in any
+// order, and the rename over the old list must not get there alone.
 void KeepBackup(Platform& platform, const std::string& old_list, const std::string& backup,
                 uint32_t mode) {
   FileInfo info;
@@ -101,6 +103,7 @@ void KeepBackup(Platform& platform, const std::string& old_list, const std::stri
     error = 0;
   }
   ThrowIfError(error);
+  ThrowIfError(platform.SyncDirectory(DirectoryOf(backup)));
 }
 
 }  // namespace

@@ -66,11 +66,11 @@ int64_t CarryOver(RunContext& ctx, InputFile& from, uint64_t offset, const std::
 
 enum class ApplyResult { kDone, kChanged };
 
-// Puts the new list of `commit` in place: keeps the old one as FILES.BAK when asked, renames
-// the new one over FILES.BBS, syncs the directory, and carries over lines that another program
-// added meanwhile. A new list that is no longer there has been put in place before (kDone). A
-// FILES.BBS that another program changed otherwise since it was checked is left alone
-// (kChanged). A failure ends the run.
+// Puts the new list of `commit` in place: keeps the old one as FILES.BAK when asked (synced
+// before anything else changes), renames the new one over FILES.BBS, syncs the directory, and
+// carries over lines that another program added meanwhile. A new list that is no longer there has
+// been put in place before (kDone). A FILES.BBS that another program changed otherwise since it was
+// checked is left alone (kChanged). A failure ends the run.
 ApplyResult ApplyList(RunContext& ctx, const ListCommit& commit);
 
 // Reports a list that cannot be opened or whose new list cannot be created: `what` is

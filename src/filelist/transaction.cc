@@ -266,6 +266,9 @@ void Transaction::SyncPending(ListCommit& commit) {
   ThrowIfError(ctx_.platform.OpenAppend(commit.pending, &pending));
   ThrowIfError(pending->Sync());
   ThrowIfError(pending->Close());
+  // Its name too: the commit record names it, and a run that finds the record and no pending
+  // list takes the list for one put in place before.
+  ThrowIfError(ctx_.platform.SyncDirectory(DirectoryOf(commit.pending)));
   FileInfo made;
   ThrowIfError(ctx_.platform.Stat(commit.pending, &made));
   commit.made = IdentityOf(made);

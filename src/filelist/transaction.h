@@ -6,10 +6,11 @@
 //    sharing areas cannot deadlock; a list another program (or node) changed during the run
 //    gets this run's passes (or the directory's edit_again) again on what it holds now, or,
 //    when it only grew, the added lines;
-// 2. it syncs every pending list and prepares the event info file;
+// 2. it syncs every pending list and its directory, and prepares the event info file;
 // 3. it writes and syncs the commit record (run_record.h) and its directory;
-// 4. it puts every list in place (FILES.BAK on the run's first pass, rename, directory sync),
-//    then stores the event info file and the resume hint, and removes both records.
+// 4. it puts every list in place (FILES.BAK on the run's first pass and a directory sync,
+//    rename, directory sync), then stores the event info file and the resume hint, and removes
+//    both records.
 // A run that ends before step 3 applies nothing: Discard (or the object going) removes its
 // pending files, and so does the next run of the node, from the run record, when the run was
 // killed. A run that ends after step 3 is finished by the next run (FinishInterruptedRun).

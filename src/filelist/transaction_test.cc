@@ -113,7 +113,7 @@ TEST_F(TransactionUnitTest, AListThatOutgrowsItsRoomIsSpilledToItsPendingFile) {
     const PendingDirectory& files = transaction.directories().front();
     ASSERT_EQ(files.state, PendingState::kKeptSaved);
     transaction.set_memory_limits(0, 0);
-    if (spill_fails) run.platform.FailOn(FakeOp::kCreate, "FILES/FRQTY$!$", EIO);
+    if (spill_fails) run.platform.faults().FailOn(FakeOp::kCreate, "FILES/FRQTY$!$", EIO);
     Pass(run, transaction, "B.ZIP");
     const std::string two_passes = CrLf({"A.ZIP [005] Archive A", "B.ZIP [001] Archive B"});
     if (spill_fails) {

@@ -71,7 +71,7 @@ struct CaseNode {
     dir.Write("FREQDIRS.LST", CrLf({"FILES"}));
     dir.Write("FILES/FILES.BAK", "an older backup");
     run.ctx.settings.freq_dirslist = "FREQDIRS.LST";
-    if (link_errno != 0) run.platform.FailOn(FakeOp::kLink, "FILES.BAK", link_errno);
+    if (link_errno != 0) run.platform.faults().FailOn(FakeOp::kLink, "FILES.BAK", link_errno);
   }
   test::TempDir dir;
   test::FakeRun run;
@@ -230,7 +230,7 @@ TEST_F(UpdateFilesBBSTest, ANewListThatCannotBeCreatedLeavesTheOldOne) {
   dir_.Write("FILES/FILES.BBS", kList);
   dir_.Write("FILES/FILES.BAK", "an older backup");
   dir_.Write("MORE/FILES.BBS", kList);
-  run_.platform.FailOn(FakeOp::kCreate, "FILES/FRQTY", EACCES);
+  run_.platform.faults().FailOn(FakeOp::kCreate, "FILES/FRQTY", EACCES);
   Pass({"A.ZIP"});
   EXPECT_TRUE(Shown("\aCannot create FILES\\FILES.BBS !\n"));
   EXPECT_TRUE(Logged("Cannot create FILES\\FILES.BBS"));

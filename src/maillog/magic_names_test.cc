@@ -296,7 +296,7 @@ TEST(MagicNamesTest, FailedReadEndsTheRun) {
   test::FakeRun run;
   dir.Write("magic.lst", "FILES C:\\A.ZIP\r\n");
   run.ctx.settings.magic_names_list = "MAGIC.LST";
-  run.platform.FailOn(FakeOp::kRead, "magic.lst", EIO);
+  run.platform.faults().FailOn(FakeOp::kRead, "magic.lst", EIO);
   Requests requests = {"FILES"};
   try {
     ResolveMagicNames(run.ctx, requests);

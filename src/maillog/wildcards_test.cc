@@ -227,7 +227,7 @@ TEST(WildcardsTest, FailedReadOfTheListEndsTheRunInTheExpansion) {
   test::TempDir dir;
   test::FakeRun run;
   MakeExampleNode(dir, run.ctx);
-  run.platform.FailOn(FakeOp::kRead, "dirs.lst", EIO);
+  run.platform.faults().FailOn(FakeOp::kRead, "dirs.lst", EIO);
   Requests requests = {"*.ZIP"};
   try {
     ExpandWildcards(run.ctx, requests);
@@ -244,7 +244,7 @@ TEST(WildcardsTest, RequestsThatNameAPathAreNotSearched) {
     SCOPED_TRACE(request);
     test::TempDir dir;
     test::RecordingPlatform platform;
-    RunContext ctx(platform, {});
+    RunContext ctx(platform, platform, {});
     dir.Write("files/sub/inner.txt", "");
     dir.Write("secret/s.txt", "");
     dir.Write("dirs.lst", "files\r\n");

@@ -198,7 +198,7 @@ TEST(CachingPlatformTest, SmallFilesAreReadOnceUntilTheRunChangesSomething) {
   EXPECT_EQ(read("DIRS.LST"), "OTHER\r\n");
   EXPECT_EQ(fake.opened.size(), 2u);
   // A file whose read fails is not kept.
-  fake.FailOn(FakeOp::kRead, "DIRS.LST", EIO);
+  fake.faults().FailOn(FakeOp::kRead, "DIRS.LST", EIO);
   EXPECT_EQ(cache.Remove("NONE"), kErrorFileNotFound);
   EXPECT_EQ(read("DIRS.LST"), "error " + std::to_string(kErrorDiskRead));
   EXPECT_EQ(read("DIRS.LST"), "error " + std::to_string(kErrorDiskRead));

@@ -21,11 +21,11 @@ std::string SafeText(std::string_view text) {
   return safe;
 }
 
-Console::Console(Platform& platform)
-    : platform_(platform),
-      break_flag_(platform.BreakFlag()),
-      terminal_(platform.ConsoleIsTerminal()),
-      read_(platform.ConsoleIsRead()) {}
+Console::Console(ConsoleDevice& device)
+    : device_(device),
+      break_flag_(device.BreakFlag()),
+      terminal_(device.IsTerminal()),
+      read_(device.IsRead()) {}
 
 void Console::CheckBreak() {
   if (*break_flag_ && !ending_) throw BreakSignal{};
@@ -33,11 +33,11 @@ void Console::CheckBreak() {
 
 void Console::Emit(std::string_view bytes) {
   if (bytes.empty()) return;
-  int error = platform_.ConsoleWrite(bytes);
+  int error = device_.Write(bytes);
   if (error != 0 && !ending_) throw RunTimeError{error};
   at_line_start_ = bytes.back() == '\n';
   // Output is held back to save writes, but never long enough for the operator to notice.
-  int64_t now = platform_.MonotonicMs();
+  int64_t now = device_.MonotonicMs();
   if (now - last_flush_ms_ >= kRedrawIntervalMs / 2) {
     last_flush_ms_ = now;
     FlushConsole();
@@ -46,7 +46,7 @@ void Console::Emit(std::string_view bytes) {
 }
 
 void Console::FlushConsole() {
-  int error = platform_.ConsoleFlush();
+  int error = device_.Flush();
   if (error != 0 && !ending_) throw RunTimeError{error};
 }
 
@@ -58,20 +58,20 @@ void Console::Flush() {
 void Console::Pause(int milliseconds) {
   EndProgress();
   Flush();
-  if (read_) platform_.Pause(milliseconds);
+  if (read_) device_.Pause(milliseconds);
 }
 
 void Console::Clear() {
   EndProgress();
   CheckBreak();
-  if (terminal_) platform_.ConsoleClear();
+  if (terminal_) device_.Clear();
 }
 
 void Console::GotoXY(int column, int row) {
   EndProgress();
   CheckBreak();
   if (terminal_) {
-    platform_.ConsoleMoveTo(column, row);
+    device_.MoveTo(column, row);
     return;
   }
   // A new position means a new message: it gets a line of its own, and a line end that would
@@ -116,7 +116,7 @@ void Console::StartProgress(StatusRow row, std::string prefix, std::string suffi
   progress_cover_ = cover;
   progress_line_end_ = line_end;
   countdown_ = 1;  // the first update is drawn at once on a terminal
-  last_draw_ms_ = platform_.MonotonicMs() - kRedrawIntervalMs;
+  last_draw_ms_ = device_.MonotonicMs() - kRedrawIntervalMs;
 }
 
 void Console::ResumeProgress(uint64_t number) {
@@ -124,7 +124,7 @@ void Console::ResumeProgress(uint64_t number) {
   progress_active_ = true;
   // On a terminal the text that ended the progress stays readable for one redraw interval.
   countdown_ = 1;
-  last_draw_ms_ = platform_.MonotonicMs();
+  last_draw_ms_ = device_.MonotonicMs();
   UpdateProgress(number);
 }
 
@@ -132,7 +132,7 @@ void Console::ProgressTick() {
   countdown_ = kUpdatesPerClockCheck;
   if (clock_hook_) clock_hook_(false);
   if (!terminal_ || !progress_active_) return;
-  int64_t now = platform_.MonotonicMs();
+  int64_t now = device_.MonotonicMs();
   if (now - last_draw_ms_ < kRedrawIntervalMs) return;
   last_draw_ms_ = now;
   DrawProgress();
@@ -141,7 +141,7 @@ void Console::ProgressTick() {
 void Console::DrawProgress() {
   progress_dirty_ = false;
   if (terminal_) {
-    platform_.ConsoleMoveTo(1, progress_row_);
+    device_.MoveTo(1, progress_row_);
   } else if (!at_line_start_) {
     Emit("\n");  // in plain mode a progress text always has its own line
   }

@@ -1,4 +1,4 @@
-// Console: the program's screen output on top of the platform's raw console.
+// Console: the program's screen output on top of the raw console of a ConsoleDevice.
 //
 // On a terminal the screen is cleared and texts are placed on their fixed rows. In plain mode
 // (cron, a pipe, a file) there are no escape sequences: every message stands on its own line
@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/console_device.h"
 #include "platform/run_end.h"
 
 namespace frq {
@@ -30,7 +30,8 @@ enum class StatusRow { kControlFile = 5, kProgress = 6, kDirectory = 7 };
 
 class Console {
  public:
-  explicit Console(Platform& platform);
+  // Writes to `device`, which must outlive it.
+  explicit Console(ConsoleDevice& device);
 
   void Clear();
   void GotoXY(int column, int row);
@@ -91,7 +92,7 @@ class Console {
   void ProgressTick();
   void DrawProgress();
 
-  Platform& platform_;
+  ConsoleDevice& device_;
   const volatile std::sig_atomic_t* break_flag_;
   bool terminal_;
   bool read_;  // a terminal of any kind: pauses are made

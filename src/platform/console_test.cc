@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
+#include "platform/fake_console.h"
 
 namespace frq {
 namespace {
@@ -59,29 +59,29 @@ void WriteScreen(Console& console) {
 }
 
 TEST(ConsoleTest, TerminalModeClearsPlacesAndCovers) {
-  FakePlatform platform;
-  platform.terminal = true;
-  Console console(platform);
+  FakeConsole device;
+  device.terminal = true;
+  Console console(device);
   WriteScreen(console);
-  EXPECT_EQ(platform.transcript, "\aReading...    X\nkey?[31mStatus?  \n");
-  EXPECT_EQ(platform.Row(1), "Xeading...");
-  EXPECT_EQ(platform.Row(2), "key?[31m");
-  EXPECT_EQ(platform.Row(static_cast<int>(StatusRow::kProgress)), "Status?");
-  EXPECT_EQ(platform.bells, 1);
+  EXPECT_EQ(device.transcript, "\aReading...    X\nkey?[31mStatus?  \n");
+  EXPECT_EQ(device.Row(1), "Xeading...");
+  EXPECT_EQ(device.Row(2), "key?[31m");
+  EXPECT_EQ(device.Row(static_cast<int>(StatusRow::kProgress)), "Status?");
+  EXPECT_EQ(device.bells, 1);
 }
 
 TEST(ConsoleTest, PlainModeGivesEveryMessageItsOwnLineWithoutCoverBlanks) {
-  FakePlatform platform;
-  platform.terminal = false;
-  platform.ConsoleWrite("old text");  // a plain console is never cleared
-  platform.transcript.clear();
-  Console console(platform);
+  FakeConsole device;
+  device.terminal = false;
+  device.Write("old text");  // a plain console is never cleared
+  device.transcript.clear();
+  Console console(device);
   WriteScreen(console);
-  EXPECT_EQ(platform.transcript, "\aReading...\nX\nkey?[31m\nStatus?\n");
-  EXPECT_EQ(platform.Row(1), "old textReading...");
-  EXPECT_EQ(platform.Row(2), "X");
-  EXPECT_EQ(platform.Row(3), "key?[31m");
-  EXPECT_EQ(platform.Row(4), "Status?");
+  EXPECT_EQ(device.transcript, "\aReading...\nX\nkey?[31m\nStatus?\n");
+  EXPECT_EQ(device.Row(1), "old textReading...");
+  EXPECT_EQ(device.Row(2), "X");
+  EXPECT_EQ(device.Row(3), "key?[31m");
+  EXPECT_EQ(device.Row(4), "Status?");
 }
 
 // A message that leaves its row with a line end and then moves back (as every unknown key of
@@ -90,9 +90,9 @@ TEST(ConsoleTest, PlainModeGivesEveryMessageItsOwnLineWithoutCoverBlanks) {
 TEST(ConsoleTest, PlainModeWritesNoLineEndThatOnlyLeavesARow) {
   for (bool terminal : {false, true}) {
     SCOPED_TRACE(terminal);
-    FakePlatform platform;
-    platform.terminal = terminal;
-    Console console(platform);
+    FakeConsole device;
+    device.terminal = terminal;
+    Console console(device);
     console.Write("Reading...");
     for (const char* key : {"A", "B"}) {
       console.LineEnd();
@@ -104,24 +104,24 @@ TEST(ConsoleTest, PlainModeWritesNoLineEndThatOnlyLeavesARow) {
     console.LineEnd();
     console.LineEnd();
     console.Write("end");
-    EXPECT_EQ(platform.transcript, terminal ? "Reading...\n  Unknown A\n\n  Unknown B\ndone.\n\nend"
-                                            : "Reading...\n  Unknown A\n  Unknown B\ndone.\n\nend");
+    EXPECT_EQ(device.transcript, terminal ? "Reading...\n  Unknown A\n\n  Unknown B\ndone.\n\nend"
+                                          : "Reading...\n  Unknown A\n  Unknown B\ndone.\n\nend");
   }
 }
 
 TEST(ConsoleTest, PlainModeWritesProgressOnceInItsFinalState) {
-  FakePlatform platform;
-  platform.terminal = false;
-  Console console(platform);
+  FakeConsole device;
+  device.terminal = false;
+  Console console(device);
   console.Write("Searching");
   console.StartProgress(StatusRow::kProgress, "Lines: ", " read", 10, false);
   for (uint64_t line = 1; line <= 20000; ++line) {
-    platform.monotonic_ms = static_cast<int64_t>(line);
+    device.monotonic_ms = static_cast<int64_t>(line);
     console.UpdateProgress(line);
   }
   // The next output ends the progress text and shows it first.
   console.Write("done");
-  EXPECT_EQ(platform.transcript, "Searching\nLines: 20000 read\ndone");
+  EXPECT_EQ(device.transcript, "Searching\nLines: 20000 read\ndone");
 }
 
 // A notice in the middle of a progress ends it where it stood; taken up again, the progress
@@ -129,9 +129,9 @@ TEST(ConsoleTest, PlainModeWritesProgressOnceInItsFinalState) {
 TEST(ConsoleTest, AResumedProgressEndsInItsFinalState) {
   for (bool terminal : {false, true}) {
     SCOPED_TRACE(terminal);
-    FakePlatform platform;
-    platform.terminal = terminal;
-    Console console(platform);
+    FakeConsole device;
+    device.terminal = terminal;
+    Console console(device);
     console.ResumeProgress(1);  // none was started: nothing happens
     console.StartProgress(StatusRow::kProgress, "Line ", "", 0, true);
     console.UpdateProgress(24);
@@ -140,61 +140,61 @@ TEST(ConsoleTest, AResumedProgressEndsInItsFinalState) {
     console.Write("Notice");
     console.LineEnd();
     console.ResumeProgress(30);
-    platform.monotonic_ms += 1000;
+    device.monotonic_ms += 1000;
     console.UpdateProgress(48);
     console.EndProgress();
     if (terminal) {
-      EXPECT_EQ(platform.Row(6), "Line 48");
+      EXPECT_EQ(device.Row(6), "Line 48");
     } else {
-      EXPECT_EQ(platform.transcript, "Line 24\nNotice\nLine 48\n");
+      EXPECT_EQ(device.transcript, "Line 24\nNotice\nLine 48\n");
     }
   }
 }
 
 TEST(ConsoleTest, TerminalDrawsProgressAtOnceThenThrottledAndFinally) {
-  FakePlatform platform;
-  Console console(platform);
+  FakeConsole device;
+  Console console(device);
   console.StartProgress(StatusRow::kProgress, "Lines: ", "", 3, true);
   for (uint64_t line = 1; line <= 20000; ++line) console.UpdateProgress(line);
   console.EndProgress();
   // The clock stood still: the first number and the last, nothing between.
-  EXPECT_EQ(platform.transcript, "Lines: 1   \nLines: 20000   \n");
-  EXPECT_EQ(platform.Row(6), "Lines: 20000");
+  EXPECT_EQ(device.transcript, "Lines: 1   \nLines: 20000   \n");
+  EXPECT_EQ(device.Row(6), "Lines: 20000");
 
-  platform.transcript.clear();
+  device.transcript.clear();
   console.StartProgress(StatusRow::kProgress, "Lines: ", "", 0, false);
   const uint64_t kUpdates = 100000;
   for (uint64_t line = 1; line <= kUpdates; ++line) {
-    platform.monotonic_ms = static_cast<int64_t>(line);  // a line a millisecond
+    device.monotonic_ms = static_cast<int64_t>(line);  // a line a millisecond
     console.UpdateProgress(line);
   }
   console.EndProgress();
-  size_t draws = Count(platform.transcript, "Lines: ");
+  size_t draws = Count(device.transcript, "Lines: ");
   EXPECT_GT(draws, 2u);
   EXPECT_LE(draws, kUpdates / 100 + 2);  // at most ten times a second, plus first and last
-  EXPECT_EQ(platform.Row(6), "Lines: 100000");
+  EXPECT_EQ(device.Row(6), "Lines: 100000");
   // Nothing more to draw once ended.
-  size_t size = platform.transcript.size();
+  size_t size = device.transcript.size();
   console.EndProgress();
-  EXPECT_EQ(platform.transcript.size(), size);
+  EXPECT_EQ(device.transcript.size(), size);
 }
 
 TEST(ConsoleTest, TheNextOutputTurnsABreakIntoTheEndOfTheRun) {
-  FakePlatform platform;
-  Console console(platform);
+  FakeConsole device;
+  Console console(device);
   console.StartProgress(StatusRow::kProgress, "Lines: ", "", 0, false);
   console.UpdateProgress(1);
-  platform.break_flag = 1;
+  device.break_flag = 1;
   EXPECT_THROW(console.UpdateProgress(2), BreakSignal);
   EXPECT_THROW(console.Write("x"), BreakSignal);
   EXPECT_THROW(console.LineEnd(), BreakSignal);
   EXPECT_THROW(console.GotoXY(1, 7), BreakSignal);
   EXPECT_THROW(console.Clear(), BreakSignal);
-  EXPECT_EQ(platform.transcript, "Lines: 1");
+  EXPECT_EQ(device.transcript, "Lines: 1");
   // While the exit report runs, output goes on.
   console.SetEnding();
   EXPECT_NO_THROW(console.Write("Break have been pressed !"));
-  EXPECT_EQ(platform.Row(6), "Lines: 1Break have been pressed !");
+  EXPECT_EQ(device.Row(6), "Lines: 1Break have been pressed !");
 }
 
 }  // namespace

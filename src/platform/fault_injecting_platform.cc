@@ -1,8 +1,10 @@
-// FaultInjectingPlatform: every file and directory call counted, and failed where the test says.
+// FaultInjectingPlatform: every file and directory call counted, and failed where the test says;
+// the power cut.
 #include "platform/fault_injecting_platform.h"
 
 #include <cerrno>
 
+#include "platform/error_table.h"
 #include "platform/posix_platform.h"
 
 namespace frq {
@@ -57,15 +59,17 @@ class FaultyInputFile : public InputFile {
 class FaultyOutputFile : public OutputFile {
  public:
   FaultyOutputFile(FaultInjectingPlatform& faults, std::string path,
-                   std::unique_ptr<OutputFile> inner)
-      : faults_(faults), path_(std::move(path)), inner_(std::move(inner)) {}
+                   std::unique_ptr<OutputFile> inner, PowerLoss::FileId id)
+      : faults_(faults), path_(std::move(path)), inner_(std::move(inner)), id_(id) {}
   int Write(std::string_view data) override {
     int error = faults_.Injected(FakeOp::kWrite, path_);
     return error != 0 ? error : inner_->Write(data);
   }
   int Sync() override {
     int error = faults_.Injected(FakeOp::kSync, path_);
-    return error != 0 ? error : inner_->Sync();
+    if (error == 0) error = inner_->Sync();
+    if (error == 0 && faults_.power_loss() != nullptr) faults_.power_loss()->Synced(id_);
+    return error;
   }
   int Close() override {
     // The descriptor goes all the same, as a failed close(2) leaves it closed.
@@ -73,12 +77,15 @@ class FaultyOutputFile : public OutputFile {
     int inner_error = inner_->Close();
     return error != 0 ? error : inner_error;
   }
-  int SetOwner(uint32_t owner, uint32_t group) override { return inner_->SetOwner(owner, group); }
+  int SetOwner(uint32_t owner, uint32_t group) override {
+    return faults_.power_lost() ? kErrorDiskWrite : inner_->SetOwner(owner, group);
+  }
 
  private:
   FaultInjectingPlatform& faults_;
   std::string path_;
   std::unique_ptr<OutputFile> inner_;
+  PowerLoss::FileId id_;
 };
 
 }  // namespace
@@ -97,9 +104,19 @@ void FaultInjectingPlatform::FailOn(FakeOp op, std::string path_part, int err) {
   path_faults_.push_back(PathFault{op, std::move(path_part), err});
 }
 
+void FaultInjectingPlatform::PowerLossAt(int nth, PowerLossKind kind, std::string keep_dir) {
+  power_loss_at_ = operations_ + nth;
+  power_loss_ = std::make_unique<PowerLoss>(inner(), kind, std::move(keep_dir));
+}
+
 int FaultInjectingPlatform::InjectedErrno(FakeOp op, const std::string& path) {
   ++operations_;
   if (on_operation) on_operation(op, path);
+  if (operations_ == power_loss_at_ && !power_lost_) {
+    power_loss_->Cut();
+    power_lost_ = true;
+  }
+  if (power_lost_) return EIO;
   if (operations_ == fail_nth_) return fail_nth_errno_;
   for (const PathFault& fault : path_faults_) {
     if (fault.op == op && path.find(fault.path_part) != std::string::npos) return fault.err;
@@ -120,36 +137,60 @@ int FaultInjectingPlatform::OpenRead(const std::string& path, std::unique_ptr<In
   return 0;
 }
 
+int FaultInjectingPlatform::OpenForWriting(
+    const std::string& path, std::unique_ptr<OutputFile>* file,
+    const std::function<int(std::unique_ptr<OutputFile>*)>& open) {
+  bool existed = power_loss_ != nullptr && power_loss_->Changing(path);
+  if (power_loss_ != nullptr) power_loss_->Opening(path);
+  std::unique_ptr<OutputFile> inner;
+  if (int error = open(&inner)) return error;
+  PowerLoss::FileId id;
+  if (power_loss_ != nullptr) {
+    if (!existed) power_loss_->Changed({path});
+    id = power_loss_->Opened(path);
+  }
+  *file = std::make_unique<FaultyOutputFile>(*this, path, std::move(inner), id);
+  return 0;
+}
+
+int FaultInjectingPlatform::ChangeNames(const std::vector<std::string>& paths,
+                                        const std::function<int()>& change) {
+  if (power_loss_ != nullptr) {
+    for (const std::string& path : paths) power_loss_->Changing(path);
+  }
+  int error = change();
+  if (error == 0 && power_loss_ != nullptr) power_loss_->Changed(paths);
+  return error;
+}
+
 int FaultInjectingPlatform::Create(const std::string& path, uint32_t mode,
                                    std::unique_ptr<OutputFile>* file) {
   if (int error = Injected(FakeOp::kCreate, path)) return error;
-  std::unique_ptr<OutputFile> inner;
-  if (int error = ForwardingPlatform::Create(path, mode, &inner)) return error;
-  *file = std::make_unique<FaultyOutputFile>(*this, path, std::move(inner));
-  return 0;
+  return OpenForWriting(path, file, [&](std::unique_ptr<OutputFile>* inner) {
+    return ForwardingPlatform::Create(path, mode, inner);
+  });
 }
 
 int FaultInjectingPlatform::OpenAppend(const std::string& path, std::unique_ptr<OutputFile>* file) {
   if (int error = Injected(FakeOp::kOpen, path)) return error;
-  std::unique_ptr<OutputFile> inner;
-  if (int error = ForwardingPlatform::OpenAppend(path, &inner)) return error;
-  *file = std::make_unique<FaultyOutputFile>(*this, path, std::move(inner));
-  return 0;
+  return OpenForWriting(path, file, [&](std::unique_ptr<OutputFile>* inner) {
+    return ForwardingPlatform::OpenAppend(path, inner);
+  });
 }
 
 int FaultInjectingPlatform::Rename(const std::string& from, const std::string& to) {
   if (int error = Injected(FakeOp::kRename, to)) return error;
-  return ForwardingPlatform::Rename(from, to);
+  return ChangeNames({from, to}, [&] { return ForwardingPlatform::Rename(from, to); });
 }
 
 int FaultInjectingPlatform::Remove(const std::string& path) {
   if (int error = Injected(FakeOp::kDelete, path)) return error;
-  return ForwardingPlatform::Remove(path);
+  return ChangeNames({path}, [&] { return ForwardingPlatform::Remove(path); });
 }
 
 int FaultInjectingPlatform::Link(const std::string& from, const std::string& to) {
   if (int error = Injected(FakeOp::kLink, to)) return error;
-  return ForwardingPlatform::Link(from, to);
+  return ChangeNames({to}, [&] { return ForwardingPlatform::Link(from, to); });
 }
 
 int FaultInjectingPlatform::Stat(const std::string& path, FileInfo* info) {
@@ -164,7 +205,9 @@ int FaultInjectingPlatform::StatLink(const std::string& path, FileInfo* info) {
 
 int FaultInjectingPlatform::SyncDirectory(const std::string& path) {
   if (int error = Injected(FakeOp::kSync, path)) return error;
-  return ForwardingPlatform::SyncDirectory(path);
+  int error = ForwardingPlatform::SyncDirectory(path);
+  if (error == 0 && power_loss_ != nullptr) power_loss_->DirectorySynced(path);
+  return error;
 }
 
 int FaultInjectingPlatform::ListDirectory(const std::string& path, bool with_details,

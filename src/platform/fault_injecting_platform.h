@@ -1,7 +1,9 @@
 // FaultInjectingPlatform: a test double that stands in front of any other platform, passes every
 // call through to it and can make any file or directory call fail instead: opens, reads,
 // writes, fsyncs, closes, renames, deletes and links, and the queries (Stat, StatLink, InfoNow,
-// ListDirectory, ReadLink, LockFile, Seek) as well. Built for the tests only.
+// ListDirectory, ReadLink, LockFile, Seek) as well. It can also cut the power at any call: the
+// disk then holds only what had been made durable (PowerLoss, power_loss.h). Built for the
+// tests only.
 #ifndef FRQTALLY_PLATFORM_FAULT_INJECTING_PLATFORM_H_
 #define FRQTALLY_PLATFORM_FAULT_INJECTING_PLATFORM_H_
 
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/forwarding_platform.h"
+#include "platform/power_loss.h"
 
 namespace frq {
 
@@ -49,6 +52,16 @@ class FaultInjectingPlatform : public ForwardingPlatform {
   void FailNth(int nth, int err);
   // Every call of `op` on a path that contains `path_part` fails.
   void FailOn(FakeOp op, std::string path_part, int err);
+  // The power goes at the `nth` counted call from now on (from 1): the disk is put in the state
+  // that a power loss of `kind` leaves there, and that call and every later one fail with EIO
+  // (a file's SetOwner too), so that nothing more reaches the disk, whatever the run does then.
+  // The model keeps its second names of files in `keep_dir` (PowerLoss). To be set before the
+  // run changes anything.
+  void PowerLossAt(int nth, PowerLossKind kind, std::string keep_dir);
+  bool power_lost() const { return power_lost_; }
+  // What is durable, while a power loss is set (nullptr otherwise): the files this layer opens
+  // tell it of their fsyncs.
+  PowerLoss* power_loss() { return power_loss_.get(); }
   int operations() const { return operations_; }
   // Called at every counted call, before it is done or made to fail, with its kind and the path
   // it works on (for a rename or a link the new name).
@@ -57,9 +70,9 @@ class FaultInjectingPlatform : public ForwardingPlatform {
   // Counts one call and returns the error number it must fail with, or 0.
   int Injected(FakeOp op, const std::string& path);
 
-  // The console, the clocks, IsSuperUser, CurrentDirectory and ChangeDirectory (the command
-  // line's -C is no file operation of a run) pass through uncounted. Each call below counts as
-  // the kind named, on its path.
+  // IsSuperUser, CurrentDirectory and ChangeDirectory (the command line's -C is no file
+  // operation of a run) pass through uncounted. Each call below counts as the kind named, on its
+  // path.
 
   // kOpen; the file counts its reads as kRead, its InfoNow as kStat and its Seek as kSeek, on
   // the path it was opened by.
@@ -91,6 +104,12 @@ class FaultInjectingPlatform : public ForwardingPlatform {
  private:
   // Counts one call and returns the errno value it must fail with, or 0.
   int InjectedErrno(FakeOp op, const std::string& path);
+  // Opens `path` for writing through `open`, with what it does to the name and the file noted
+  // in the power-loss model.
+  int OpenForWriting(const std::string& path, std::unique_ptr<OutputFile>* file,
+                     const std::function<int(std::unique_ptr<OutputFile>*)>& open);
+  // A change of the names `paths` by `change`, noted in the power-loss model.
+  int ChangeNames(const std::vector<std::string>& paths, const std::function<int()>& change);
 
   int operations_ = 0;
   int fail_nth_ = 0;
@@ -101,6 +120,9 @@ class FaultInjectingPlatform : public ForwardingPlatform {
     int err;
   };
   std::vector<PathFault> path_faults_;
+  int power_loss_at_ = 0;
+  bool power_lost_ = false;
+  std::unique_ptr<PowerLoss> power_loss_;
 };
 
 }  // namespace frq

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/error_table.h"
-#include "platform/fake_platform.h"
+#include "platform/posix_platform.h"
 #include "test_util.h"
 
 namespace frq {
@@ -77,7 +77,7 @@ TEST(FaultInjectingPlatformTest, EveryKindOfCallFailsWhenToldAndPassesThroughOth
     SCOPED_TRACE("kind " + std::to_string(static_cast<int>(call.op)));
     test::TempDir dir;
     dir.Write("f", "content");
-    FakePlatform inner;
+    PosixPlatform inner;
     FaultInjectingPlatform faults(&inner);
     std::vector<FakeOp> seen;
     faults.on_operation = [&](FakeOp op, const std::string&) { seen.push_back(op); };
@@ -96,7 +96,7 @@ TEST(FaultInjectingPlatformTest, EveryKindOfCallFailsWhenToldAndPassesThroughOth
 TEST(FaultInjectingPlatformTest, TheNthCallFailsWhateverItsKind) {
   test::TempDir dir;
   dir.Write("f", "content");
-  FakePlatform inner;
+  PosixPlatform inner;
   FaultInjectingPlatform faults(&inner);
   FileInfo info;
   EXPECT_EQ(faults.Stat("f", &info), 0);
@@ -113,7 +113,7 @@ TEST(FaultInjectingPlatformTest, FailedQueriesWithoutAnErrorNumber) {
   test::TempDir dir;
   dir.Write("f", "content");
   std::filesystem::create_symlink("f", dir.path() + "/link");
-  FakePlatform inner;
+  PosixPlatform inner;
   FaultInjectingPlatform faults(&inner);
   EXPECT_EQ(faults.ReadLink("link"), "f");
   bool busy = true;
@@ -131,17 +131,18 @@ TEST(FaultInjectingPlatformTest, FailedQueriesWithoutAnErrorNumber) {
   EXPECT_FALSE(busy);
 }
 
-TEST(FaultInjectingPlatformTest, TheConsoleAndTheClocksAreTheInnerPlatforms) {
-  FakePlatform inner;
-  inner.monotonic_ms = 1234;
+TEST(FaultInjectingPlatformTest, CallsThatAreNoFileOperationsPassThroughUncounted) {
+  test::TempDir dir;
+  dir.Write("sub/f", "");
+  PosixPlatform inner;
   FaultInjectingPlatform faults(&inner);
-  faults.ConsoleMoveTo(3, 2);
-  EXPECT_EQ(faults.ConsoleWrite("text"), 0);
-  EXPECT_EQ(inner.Row(2), "  text");
-  EXPECT_EQ(faults.MonotonicMs(), 1234);
-  faults.Pause(50);
-  EXPECT_EQ(inner.pauses, std::vector<int>{50});
-  EXPECT_EQ(faults.BreakFlag(), inner.BreakFlag());
+  faults.FailNth(1, EIO);
+  EXPECT_EQ(faults.IsSuperUser(), inner.IsSuperUser());
+  EXPECT_EQ(faults.ChangeDirectory("sub"), "");
+  EXPECT_TRUE(test::EndsWith(faults.CurrentDirectory(), "/sub"));
+  EXPECT_EQ(faults.operations(), 0);
+  FileInfo info;
+  EXPECT_EQ(faults.Stat("f", &info), kErrorDiskWrite);  // the first counted call
 }
 
 }  // namespace

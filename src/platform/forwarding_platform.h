@@ -4,11 +4,9 @@
 #ifndef FRQTALLY_PLATFORM_FORWARDING_PLATFORM_H_
 #define FRQTALLY_PLATFORM_FORWARDING_PLATFORM_H_
 
-#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -21,18 +19,6 @@ class ForwardingPlatform : public Platform {
   explicit ForwardingPlatform(Platform& inner) : inner_(inner) {}
   ForwardingPlatform(const ForwardingPlatform&) = delete;
   ForwardingPlatform& operator=(const ForwardingPlatform&) = delete;
-
-  bool ConsoleIsTerminal() override { return inner_.ConsoleIsTerminal(); }
-  bool ConsoleIsRead() override { return inner_.ConsoleIsRead(); }
-  int ConsoleWrite(std::string_view bytes) override { return inner_.ConsoleWrite(bytes); }
-  int ConsoleFlush() override { return inner_.ConsoleFlush(); }
-  void ConsoleClear() override { inner_.ConsoleClear(); }
-  void ConsoleMoveTo(int column, int row) override { inner_.ConsoleMoveTo(column, row); }
-  void ErrorWrite(std::string_view text) override { inner_.ErrorWrite(text); }
-  LocalTime Now() override { return inner_.Now(); }
-  int64_t MonotonicMs() override { return inner_.MonotonicMs(); }
-  void Pause(int milliseconds) override { inner_.Pause(milliseconds); }
-  const volatile std::sig_atomic_t* BreakFlag() override { return inner_.BreakFlag(); }
 
   int OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) override {
     return inner_.OpenRead(path, file);

@@ -1,15 +1,15 @@
-// The platform boundary: every service the program needs from its operating system, in the
-// program's own terms. PosixPlatform implements it for Linux; the test doubles are
-// FaultInjectingPlatform (fault_injecting_platform.h), which can make any call of another
-// platform fail, and FakePlatform (fake_platform.h), which replaces the console, the clocks,
-// the pauses and the keyboard break on top of it.
+// The platform boundary: the files and directories the program needs from its operating
+// system, in the program's own terms (the console, the clocks and the keyboard break are
+// ConsoleDevice's, console_device.h). PosixPlatform implements it for Linux; the test doubles
+// are FaultInjectingPlatform (fault_injecting_platform.h), which can make any call of another
+// platform fail, and FakePlatform (fake_platform.h), the real files of a test's directory behind
+// such a fault layer, together with a FakeConsole.
 //
 // File operations return an error number of the program's table in error_table.h (0 for
 // success); ErrorFromErrno maps the system's errno values onto it.
 #ifndef FRQTALLY_PLATFORM_PLATFORM_H_
 #define FRQTALLY_PLATFORM_PLATFORM_H_
 
-#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,12 +18,6 @@
 #include <vector>
 
 namespace frq {
-
-// The local date and time of the system clock.
-struct LocalTime {
-  int year = 0, month = 0, day = 0;
-  int hour = 0, minute = 0, second = 0;
-};
 
 // What the platform knows about a file or directory.
 struct FileInfo {
@@ -96,28 +90,6 @@ inline constexpr uint32_t kDefaultFileMode = 0xFFFFFFFF;
 class Platform {
  public:
   virtual ~Platform() = default;
-
-  // Console: raw bytes, screen clearing and cursor placement (column and row from 1). The
-  // terminal test tells whether clearing and placement mean anything. Output may be held
-  // back until ConsoleFlush, which returns the error number of a failed write.
-  virtual bool ConsoleIsTerminal() = 0;
-  // Whether the console is a terminal at all, whatever kind (a dumb one too): someone may be
-  // reading it, so pauses after warnings are worth making.
-  virtual bool ConsoleIsRead() = 0;
-  virtual int ConsoleWrite(std::string_view bytes) = 0;
-  virtual int ConsoleFlush() = 0;
-  virtual void ConsoleClear() = 0;
-  virtual void ConsoleMoveTo(int column, int row) = 0;
-  // The error output (standard error), for messages about the command line: written at once.
-  virtual void ErrorWrite(std::string_view text) = 0;
-
-  // Clocks and pauses.
-  virtual LocalTime Now() = 0;
-  virtual int64_t MonotonicMs() = 0;
-  virtual void Pause(int milliseconds) = 0;
-
-  // The keyboard break flag, set asynchronously; the console turns it into the end of the run.
-  virtual const volatile std::sig_atomic_t* BreakFlag() = 0;
 
   // Files, by Linux path.
   virtual int OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) = 0;

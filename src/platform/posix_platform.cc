@@ -1,27 +1,20 @@
-// PosixPlatform: files, directories, console, clocks and signals on Linux.
+// PosixPlatform: files and directories on Linux.
 #include "platform/posix_platform.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/error_table.h"
+#include "platform/posix_console.h"
 
 namespace frq {
 namespace {
-
-volatile std::sig_atomic_t g_break_flag = 0;
-
-extern "C" void OnBreakSignal(int) { g_break_flag = 1; }
 
 // The parent directory of `path`, for telling a missing file from a missing directory.
 std::string ParentOf(const std::string& path) {
@@ -157,120 +150,6 @@ int OpenForWriting(const std::string& path, int flags, uint32_t mode,
 
 }  // namespace
 
-int ErrorFromErrno(int err, FileOp kind) {
-  switch (err) {
-    case ENOENT:
-      return kErrorFileNotFound;
-    case ENOTDIR:
-      return kErrorPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kErrorTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return kErrorAccessDenied;
-    case EBADF:
-      return kErrorInvalidHandle;
-    case EXDEV:
-      return kErrorAcrossDrives;
-    case EROFS:
-      return kErrorWriteProtected;
-    default:
-      break;
-  }
-  if (kind == FileOp::kRead) return kErrorDiskRead;
-  if (kind == FileOp::kWrite) return kErrorDiskWrite;
-  if (err == ENOSPC || err == EIO || err == EFBIG || err == EDQUOT) return kErrorDiskWrite;
-  return kErrorUnlistedBase + err;
-}
-
-void PosixPlatform::InstallSignalHandlers() {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = OnBreakSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-}
-
-bool PosixPlatform::ConsoleIsTerminal() {
-  const char* term = std::getenv("TERM");
-  return isatty(STDOUT_FILENO) && term != nullptr && std::strcmp(term, "dumb") != 0;
-}
-
-bool PosixPlatform::ConsoleIsRead() { return isatty(STDOUT_FILENO); }
-
-int PosixPlatform::ConsoleWrite(std::string_view bytes) {
-  console_buffer_.append(bytes);
-  return console_buffer_.size() < (1 << 14) ? 0 : ConsoleFlush();
-}
-
-int PosixPlatform::ConsoleFlush() {
-  std::string_view bytes = console_buffer_;
-  int error = 0;
-  while (!bytes.empty()) {
-    ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = ErrorFromErrno(errno, FileOp::kWrite);
-      break;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  console_buffer_.clear();
-  return error;
-}
-
-void PosixPlatform::ErrorWrite(std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = write(STDERR_FILENO, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nowhere else to say it
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
-void PosixPlatform::ConsoleClear() { ConsoleWrite("\x1b[H\x1b[2J"); }
-
-void PosixPlatform::ConsoleMoveTo(int column, int row) {
-  ConsoleWrite("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
-}
-
-LocalTime PosixPlatform::Now() {
-  time_t now = time(nullptr);
-  struct tm parts;
-  localtime_r(&now, &parts);
-  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                   parts.tm_hour,        parts.tm_min,     parts.tm_sec};
-}
-
-int64_t PosixPlatform::MonotonicMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
-}
-
-void PosixPlatform::Pause(int milliseconds) {
-  // A break cuts the pause short; the next console output ends the run. The break signals are
-  // held back while the flag is tested and let through only inside ppoll, so that a break
-  // that comes just before the sleep still ends it.
-  sigset_t breaks, old_mask;
-  sigemptyset(&breaks);
-  sigaddset(&breaks, SIGINT);
-  sigaddset(&breaks, SIGTERM);
-  sigprocmask(SIG_BLOCK, &breaks, &old_mask);
-  const int64_t end = MonotonicMs() + milliseconds;
-  for (int64_t left = milliseconds; left > 0 && !g_break_flag; left = end - MonotonicMs()) {
-    struct timespec span = {static_cast<time_t>(left / 1000), (left % 1000) * 1000000L};
-    ppoll(nullptr, 0, &span, &old_mask);
-  }
-  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-}
-
-const volatile std::sig_atomic_t* PosixPlatform::BreakFlag() { return &g_break_flag; }
-
 int PosixPlatform::OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) {
   // O_NONBLOCK keeps a FIFO in place of a file from blocking the open; such a file is refused.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -395,7 +274,7 @@ std::unique_ptr<FileLock> PosixPlatform::LockFile(const std::string& path, bool 
   // The break handlers do not restart calls, so a break ends the wait.
   while (flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK && !wait) *busy = true;
-    if (errno != EINTR || g_break_flag) {
+    if (errno != EINTR || *PosixConsole::ProcessBreakFlag()) {
       close(fd);
       return nullptr;
     }

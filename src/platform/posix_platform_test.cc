@@ -3,11 +3,8 @@
 #include "platform/posix_platform.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <map>
 #include <string>
 #include <vector>
@@ -141,27 +138,6 @@ TEST(PosixPlatformTest, ListsEveryEntryOfADirectory) {
     EXPECT_TRUE(by_name["Sub"].is_directory);
   }
   EXPECT_NE(platform.ListDirectory("missing", false, &entries), 0);
-}
-
-// A break that comes just before a pause (here: before it is even called) must cut it short
-// too, not only one that comes while the pause sleeps. The pause runs in a child process, so
-// that this test binary keeps its own signal handling; the alarm only ends a child that would
-// otherwise sleep for an hour.
-TEST(PosixPlatformTest, ABreakBeforeThePauseCutsItShort) {
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    alarm(20);
-    PosixPlatform::InstallSignalHandlers();
-    raise(SIGINT);
-    PosixPlatform platform;
-    platform.Pause(3600 * 1000);
-    _exit(*platform.BreakFlag() ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the pause was not cut short";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

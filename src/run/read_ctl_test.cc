@@ -58,7 +58,7 @@ TEST(ReadCtlTest, UnknownKeysAreReportedWithTheirLineNumbersAndTheRunGoesOn) {
       row6_at_done = platform.Row(6);
     }
   };
-  EXPECT_EQ(Main(platform, {}), 0);
+  EXPECT_EQ(Main(platform, platform, {}), 0);
   EXPECT_EQ(platform.pauses, (std::vector<int>{2000, 2000, 2000, 2000}));
   // Each message goes to row 6 over the one before; the cursor goes back behind the text of
   // row 5 each time, so "done." completes that row.
@@ -97,7 +97,7 @@ TEST(ReadCtlTest, PlainConsoleShowsAnUnknownKeyOnItsOwnLineAndPausesOnlyOnATermi
     FakePlatform platform;
     platform.terminal = false;
     platform.dumb_terminal = dumb_terminal;
-    EXPECT_EQ(Main(platform, {}), 0);
+    EXPECT_EQ(Main(platform, platform, {}), 0);
     std::string tail =
         "                    FOR TESTING ONLY !!!!\n"
         "Reading FRQTALLY.CTL...\n"
@@ -125,7 +125,7 @@ TEST(ReadCtlTest, WithoutLogFileOrFreqDirsListTheRunEndsWithCode4) {
     test::TempDir dir;
     dir.Write("FRQTALLY.CTL", content);
     FakePlatform platform;
-    EXPECT_EQ(Main(platform, {}), 4);
+    EXPECT_EQ(Main(platform, platform, {}), 4);
     std::string tail = std::string("Reading FRQTALLY.CTL...\n") + kMissingPathsMessage +
                        "\nExiting with errorlevel 4\n";
     EXPECT_TRUE(test::EndsWith(platform.transcript, tail));
@@ -142,9 +142,9 @@ TEST(ReadCtlTest, AControlFileThatCannotBeOpenedEndsTheRunWithCode5) {
     if (how == "directory") dir.Write("FRQTALLY.CTL/x", "");
     if (how == "denied") {
       dir.Write("FRQTALLY.CTL", CrLf({"LOGFILE a", "FREQDIRSLIST b"}));
-      platform.FailOn(FakeOp::kOpen, "FRQTALLY.CTL", EACCES);
+      platform.faults().FailOn(FakeOp::kOpen, "FRQTALLY.CTL", EACCES);
     }
-    EXPECT_EQ(Main(platform, {}), 5);
+    EXPECT_EQ(Main(platform, platform, {}), 5);
     std::string tail = "!!!!\n\aCannot open FRQTALLY.CTL\nExiting with errorlevel 5\n";
     EXPECT_TRUE(test::EndsWith(platform.transcript, tail));
     EXPECT_EQ(dir.Read("FRQTALLY.LOG"),
@@ -159,7 +159,7 @@ TEST(ReadCtlTest, LoggingNoDeletesTheActivityLogWithItsOldContent) {
                                   "LOGFILE a", "FREQDIRSLIST b"}));
   test::WriteEmptyLogAndDirList(dir, "a", "b");
   FakePlatform platform;
-  EXPECT_EQ(Main(platform, {}), 0);
+  EXPECT_EQ(Main(platform, platform, {}), 0);
   EXPECT_FALSE(dir.Exists("FRQTALLY.LOG"));
   // Later messages appear on the console only.
   EXPECT_NE(platform.transcript.find("  Unknown \"FOOBAR\" in FRQTALLY.CTL, line 4\n"),
@@ -172,8 +172,8 @@ TEST(ReadCtlTest, AFailedDeleteOfTheActivityLogIsARunTimeErrorInReadCtl) {
   test::TempDir dir;
   dir.Write("FRQTALLY.CTL", CrLf({"LOGGING NO", "LOGFILE a", "FREQDIRSLIST b"}));
   FakePlatform platform;
-  platform.FailOn(FakeOp::kDelete, "FRQTALLY.LOG", EACCES);
-  EXPECT_EQ(Main(platform, {}), 254);
+  platform.faults().FailOn(FakeOp::kDelete, "FRQTALLY.LOG", EACCES);
+  EXPECT_EQ(Main(platform, platform, {}), 254);
   std::string tail =
       "Reading FRQTALLY.CTL...\a Run-time error 5 in procedure \"ReadCtl\" : "
       "\"File access denied\"\n Please report to Ivar Lodde.\nExiting with errorlevel 254\n";
@@ -191,7 +191,7 @@ TEST(SettingsReportTest, ALowerCaseControlFileWithLfEndingsGivesTheReportLast) {
             "DRIVE e: /srv/e\nDRIVE C /srv/c\nBOGUS\n");
   test::WriteEmptyLogAndDirList(dir, "fido/t-mail.log", "freqdirs.lst");
   FakePlatform platform;
-  EXPECT_EQ(Main(platform, {}), 0);
+  EXPECT_EQ(Main(platform, platform, {}), 0);
   EXPECT_EQ(platform.Row(5), "Reading FRQTALLY.CTL...done.");
   // The report comes after the mailer log reader's lines.
   EXPECT_EQ(dir.Read("FRQTALLY.LOG"),
@@ -224,7 +224,7 @@ TEST(SettingsReportTest, NotWrittenWithoutExtraInfoToLog) {
   dir.Write("FRQTALLY.CTL", CrLf({"LOGFILE a", "FREQDIRSLIST b", "EXTRAINFOTOLOG no"}));
   test::WriteEmptyLogAndDirList(dir, "a", "b");
   FakePlatform platform;
-  EXPECT_EQ(Main(platform, {}), 0);
+  EXPECT_EQ(Main(platform, platform, {}), 0);
   EXPECT_EQ(dir.Read("FRQTALLY.LOG"),
             Logged({kFiringUp}) + Logged(EmptyLogTexts("A")) + LoggedEnd(0));
 }

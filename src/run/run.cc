@@ -38,23 +38,23 @@ std::vector<std::string> BannerLines() {
 
 // Writes `text` to the standard output for an option that starts no run, and gives the exit
 // code: 0, or 254 with a message on the error output when it cannot be written.
-int WriteOut(Platform& platform, const std::string& text) {
-  int error = platform.ConsoleWrite(text);
-  if (error == 0) error = platform.ConsoleFlush();
+int WriteOut(ConsoleDevice& console, const std::string& text) {
+  int error = console.Write(text);
+  if (error == 0) error = console.Flush();
   if (error == 0) return 0;
-  platform.ErrorWrite("frqtally: cannot write the standard output: " + ErrorName(error) + "\n");
+  console.ErrorWrite("frqtally: cannot write the standard output: " + ErrorName(error) + "\n");
   return 254;
 }
 
 // --help: the start-up screen, the help screen and the options, as plain lines.
-int ShowOptions(Platform& platform) {
+int ShowOptions(ConsoleDevice& console) {
   std::string text;
   for (const std::string& line : BannerLines()) text += line + "\n";
   text += "\n";
   for (const char* line : kHelpLines) text += std::string(line) + "\n";
   text += "\n";
   for (const std::string& line : OptionLines()) text += line + "\n";
-  return WriteOut(platform, text);
+  return WriteOut(console, text);
 }
 
 void ShowHelp(RunContext& ctx) {
@@ -156,24 +156,24 @@ void Banner(RunContext& ctx) {
   if (!ctx.args.empty() && (ctx.args[0] == "/?" || ctx.args[0] == "?")) ShowHelp(ctx);
 }
 
-int Main(Platform& platform, std::vector<std::string> args) {
+int Main(Platform& platform, ConsoleDevice& console, std::vector<std::string> args) {
   CommandLine line = ParseCommandLine(args);
   // Options that start no run touch no file, the activity log included.
   if (!line.usage_error.empty()) {
-    platform.ErrorWrite("frqtally: " + line.usage_error + "; see frqtally --help\n");
+    console.ErrorWrite("frqtally: " + line.usage_error + "; see frqtally --help\n");
     return kExitUsage;
   }
-  if (line.help) return ShowOptions(platform);
-  if (line.version) return WriteOut(platform, std::string("frqtally ") + kVersion + "\n");
+  if (line.help) return ShowOptions(console);
+  if (line.version) return WriteOut(console, std::string("frqtally ") + kVersion + "\n");
   if (line.directory) {
     std::string reason = platform.ChangeDirectory(*line.directory);
     if (!reason.empty()) {
-      platform.ErrorWrite("frqtally: cannot enter the directory " + *line.directory + ": " +
-                          reason + "\n");
+      console.ErrorWrite("frqtally: cannot enter the directory " + *line.directory + ": " + reason +
+                         "\n");
       return kExitNoDirectory;
     }
   }
-  RunContext ctx(platform, std::move(line.arguments));
+  RunContext ctx(platform, console, std::move(line.arguments));
   ctx.dry_run = line.dry_run;
   return RunIn(ctx, line.add_counters);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "context/run_context.h"
+#include "platform/console_device.h"
 #include "platform/platform.h"
 #include "run/version.h"
 
@@ -21,9 +22,10 @@ struct RunEnding {
   int number = 0;  // the exit code, or the run-time error's number
 };
 
-// Runs the program once with the command-line arguments `args` (without the program's name)
-// and returns the errorlevel, which is the process's exit code. Never throws.
-int Main(Platform& platform, std::vector<std::string> args);
+// Runs the program once on the files of `platform` and the console `console`, with the
+// command-line arguments `args` (without the program's name), and returns the errorlevel, which
+// is the process's exit code. Never throws.
+int Main(Platform& platform, ConsoleDevice& console, std::vector<std::string> args);
 
 // Runs the run's fixed sequence in `ctx`, which is made for the command line's arguments (with
 // dry_run as the command line asks), through the exit report, and returns the errorlevel; with

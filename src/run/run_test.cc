@@ -64,7 +64,7 @@ TEST(BannerTest, HelpOnlyForSlashQuestionMarkOrQuestionMarkAsFirstArgument) {
     // No control file: the help screen does not need one, every other run stops without it.
     test::TempDir dir;
     FakePlatform platform;
-    int level = Main(platform, c.args);
+    int level = Main(platform, platform, c.args);
     if (c.help) {
       EXPECT_EQ(level, 0);
       EXPECT_TRUE(EndsWith(platform.transcript, std::string(kTestingLine) + "\n" + kHelp +
@@ -87,8 +87,8 @@ TEST(MainTest, ANormalRunClearsTheScreenAndAppendsItsLinesToTheLog) {
   const std::string old_runs = Logged({kFiringUp}) + LoggedEnd(5);
   dir.Write("FRQTALLY.LOG", old_runs);
   FakePlatform platform;
-  for (int row = 1; row <= 10; ++row) platform.ConsoleWrite("older screen text\n");
-  EXPECT_EQ(Main(platform, {}), 0);
+  for (int row = 1; row <= 10; ++row) platform.Write("older screen text\n");
+  EXPECT_EQ(Main(platform, platform, {}), 0);
   EXPECT_EQ(platform.Row(1), "");
   EXPECT_EQ(platform.Row(2), kBannerLine);
   EXPECT_NE(platform.Row(3), "");  // the maker's notice
@@ -108,7 +108,7 @@ TEST(MainTest, AnActivityLogSpelledInLowerCaseIsAppendedTo) {
   test::WriteEmptyLogAndDirList(dir);
   dir.Write("frqtally.log", "old\r\n\r\n");
   FakePlatform platform;
-  EXPECT_EQ(Main(platform, {}), 0);
+  EXPECT_EQ(Main(platform, platform, {}), 0);
   EXPECT_EQ(dir.Read("frqtally.log"), "old\r\n\r\n" + Logged({kFiringUp}) +
                                           Logged(EmptyLogTexts("T-MAIL.LOG")) + LoggedEnd(0));
   EXPECT_FALSE(dir.Exists("FRQTALLY.LOG"));
@@ -128,9 +128,10 @@ TEST(SelfLogOpenTest, WithoutAnActivityLogTheRunWarnsPausesAndWritesNoLogLine) {
         dir.Write("FRQTALLY.LOG/keep", "");
       } else {
         dir.Write("FRQTALLY.LOG", "old\r\n");
-        platform.FailOn(FakeOp::kOpen, "FRQTALLY.LOG", EACCES);
+        platform.faults().FailOn(FakeOp::kOpen, "FRQTALLY.LOG", EACCES);
       }
-      EXPECT_EQ(Main(platform, help ? std::vector<std::string>{"?"} : std::vector<std::string>{}),
+      EXPECT_EQ(Main(platform, platform,
+                     help ? std::vector<std::string>{"?"} : std::vector<std::string>{}),
                 0);
       // The warning comes first and moves the banner down by one row.
       EXPECT_EQ(platform.transcript.substr(0, warning.size() + 1), warning + "\n");
@@ -168,8 +169,8 @@ TEST(ExitReportTest, ARunTimeErrorIsReportedOnceWithItsNumberAndProcedure) {
   test::TempDir dir;
   dir.Write("FRQTALLY.CTL", kValidCtl);
   FakePlatform platform;
-  platform.FailOn(FakeOp::kRead, "FRQTALLY.CTL", EIO);
-  EXPECT_EQ(Main(platform, {}), 254);
+  platform.faults().FailOn(FakeOp::kRead, "FRQTALLY.CTL", EIO);
+  EXPECT_EQ(Main(platform, platform, {}), 254);
   EXPECT_TRUE(EndsWith(platform.transcript,
                        "Reading FRQTALLY.CTL...\a Run-time error 100 in procedure \"ReadCtl\" : "
                        "\"Disk read error\"\n"
@@ -185,8 +186,8 @@ TEST(ExitReportTest, AFailingActivityLogEndsTheRunAndTheReportStillEnds) {
   test::TempDir dir;
   dir.Write("FRQTALLY.CTL", kValidCtl);
   FakePlatform platform;
-  platform.FailOn(FakeOp::kWrite, "FRQTALLY.LOG", ENOSPC);
-  EXPECT_EQ(Main(platform, {}), 254);
+  platform.faults().FailOn(FakeOp::kWrite, "FRQTALLY.LOG", ENOSPC);
+  EXPECT_EQ(Main(platform, platform, {}), 254);
   // The run's first log line is written by Banner, after its four console lines.
   EXPECT_TRUE(
       EndsWith(platform.transcript,
@@ -209,7 +210,7 @@ TEST(ExitReportTest, RunningOutOfMemoryIsRunTimeError203) {
       throw std::bad_alloc();
     }
   };
-  EXPECT_EQ(Main(platform, {}), 254);
+  EXPECT_EQ(Main(platform, platform, {}), 254);
   EXPECT_TRUE(EndsWith(platform.transcript,
                        "Reading FRQTALLY.CTL...\a Run-time error 203 in procedure \"ReadCtl\" : "
                        "\"Heap overflow error\"\n Please report to Ivar Lodde.\n"
@@ -240,7 +241,7 @@ TEST(ExitReportTest, ABreakTakesEffectAtTheNextConsoleOutput) {
     platform.on_console_write = [&] {
       if (EndsWith(platform.transcript, c.after)) platform.break_flag = 1;
     };
-    EXPECT_EQ(Main(platform, {}), 255);
+    EXPECT_EQ(Main(platform, platform, {}), 255);
     EXPECT_TRUE(EndsWith(platform.transcript, c.console));
     EXPECT_EQ(dir.Read("FRQTALLY.LOG"), c.log + LoggedEnd(255));
   }
@@ -325,7 +326,7 @@ TEST(LogStampTest, EveryLogLineIsStampedWithTheClockAsItIsWritten) {
     if (EndsWith(platform.transcript, "done.\n")) platform.now = {2010, 11, 12, 13, 14, 15};
     if (EndsWith(platform.transcript, test::kNoNewFiles)) platform.now = {2012, 1, 2, 3, 4, 5};
   };
-  EXPECT_EQ(Main(platform, {}), 0);
+  EXPECT_EQ(Main(platform, platform, {}), 0);
   // Each of the mailer log reader's lines is logged after its console text.
   EXPECT_EQ(dir.Read("FRQTALLY.LOG"),
             "03/02/01 04:05:06 " + std::string(kFiringUp) +

@@ -1,0 +1,33 @@
+// The checks of what a run of the fault node (fault_node.h) leaves when it was stopped, killed
+// or cut off by a power loss, and of what the run after it leaves: shared by the fault, kill and
+// power-loss tests.
+#ifndef FRQTALLY_TESTS_STOPPED_RUN_H_
+#define FRQTALLY_TESTS_STOPPED_RUN_H_
+
+#include <string>
+
+#include "fault_node.h"
+#include "test_util.h"
+
+namespace frq::test {
+
+// Checks that only the node's own files stand in the node `dir` after a run, and only FILES.BBS
+// and FILES.BAK in each of its directories: nothing of the program's own is left.
+void ExpectOnlyNodeFiles(const TempDir& dir);
+
+// Checks what a run that was stopped (killed, or cut off by a power loss) left in the node `dir`:
+// every FILES.BBS whole, as before the run or as after it, and the event info file as before or
+// after it. Returns whether the run applied its counts (its commit record is in place, or its
+// event info file is stored), which makes the next run a second run. `added` is what another
+// program added at the end of the first directory's list during the run: its lists end with it.
+bool ExpectWholeAfterStop(const CleanRun& clean, const TempDir& dir, const std::string& added = "");
+
+// Checks what the run after a stopped one left in `dir`: every list, FILES.BAK and the event
+// info file byte for byte as one clean run leaves them (and a second run after it, where the
+// stopped run `applied` its counts), and only the node's own files. `added` as above.
+void ExpectCleanAfterStop(const CleanRun& clean, const TempDir& dir, bool applied,
+                          const std::string& added = "");
+
+}  // namespace frq::test
+
+#endif  // FRQTALLY_TESTS_STOPPED_RUN_H_
