@@ -207,7 +207,7 @@ struct ArgsCase {
 
 TEST(EndToEndTest, HelpScreenOrMissingControlFile) {
   const std::vector<ArgsCase> cases = {
-      {{"/?"}, 0}, {{"?"}, 0}, {{"/h"}, 5}, {{"-?"}, 5}, {{"/??"}, 5}, {{"x", "/?"}, 5},
+      {{"/?"}, 0}, {{"?"}, 0}, {{"/h"}, 5}, {{"/??"}, 5}, {{"x", "/?"}, 5},
   };
   for (const ArgsCase& c : cases) {
     SCOPED_TRACE(c.args.back() + " as argument " + std::to_string(c.args.size()));

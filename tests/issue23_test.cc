@@ -66,5 +66,55 @@ TEST(Issue23Test, TabsAfterKeysAndIndentedDirectoriesAreReadAsMeant) {
   EXPECT_EQ(Counts(dir), "[002] [003]");
 }
 
+TEST(Issue23Test, AnArgumentThatIsNoOptionEndsTheProgramWithoutARun) {
+  test::TempDir dir;
+  WriteNode(dir, kGoodCtl, kGoodDirs);
+  const std::map<std::string, std::string> before = test::FileTree(dir.path());
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"-v", "-n"}, "unknown option '-v'"},
+      {{"-nN"}, "unknown option '-N' in '-nN'"},
+      {{"-N"}, "unknown option '-N'"},
+      {{"/x", "-n", "-"}, "unknown option '-'"},
+  };
+  for (const auto& [args, error] : cases) {
+    SCOPED_TRACE(args.back());
+    test::CaughtRun run = RunNode(dir, args);
+    EXPECT_EQ(run.status, 64);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "frqtally: " + error + "; see frqtally --help\n");
+    EXPECT_EQ(test::FileTree(dir.path()), before);
+  }
+  // A "/x" argument is still ignored, wherever the options stand.
+  test::CaughtRun run = RunNode(dir, {"/x", "-n"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("Dry run: nothing has been changed."), std::string::npos) << run.out;
+  EXPECT_EQ(test::FileTree(dir.path()), before);
+}
+
+TEST(Issue23Test, QuietRunsShowOnlyFailuresAndFailuresAlsoGoToTheErrorOutput) {
+  test::TempDir dir;
+  WriteNode(dir, kGoodCtl, kGoodDirs);
+  test::CaughtRun run = RunNode(dir, {"-q"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Counts(dir), "[002] [003]");
+
+  dir.Write("node/FRQTALLY.CTL", CrLf({"LOGFILE NOSUCH.LOG", "FREQDIRSLIST DIRS.LST"}));
+  const std::string failure = "Cannot open T-Mail`s log: NOSUCH.LOG !\n";
+  run = RunNode(dir, {"--quiet"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(test::EndsWith(run.out, "\a" + failure + "Exiting with errorlevel 3\n"));
+  EXPECT_EQ(run.out.find("Reading FRQTALLY.CTL"), std::string::npos) << run.out;
+  // Without a terminal the failure lines go to the error output too, without the bell, so
+  // that a cron job that throws the output away still has them.
+  EXPECT_TRUE(test::EndsWith(run.err, failure + "Exiting with errorlevel 3\n")) << run.err;
+  run = RunNode(dir);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.out.find("Reading FRQTALLY.CTL...done.\n"), std::string::npos) << run.out;
+  EXPECT_TRUE(test::EndsWith(run.err, failure + "Exiting with errorlevel 3\n")) << run.err;
+  EXPECT_EQ(run.err.find('\a'), std::string::npos) << run.err;
+}
+
 }  // namespace
 }  // namespace frq

@@ -33,6 +33,7 @@ class FakePlatform : private RealFiles, public FaultInjectingPlatform {
   bool dumb_terminal = false;  // a terminal without cursor placement: plain output, pauses kept
   std::string transcript;      // every byte written to the console, in order
   std::string error_output;    // every byte written to the error output
+  bool error_output_is_console = false;
   int bells = 0;
   // Row `row` (from 1) of the screen, without its trailing blanks.
   std::string Row(int row) const;
@@ -57,6 +58,7 @@ class FakePlatform : private RealFiles, public FaultInjectingPlatform {
   void ConsoleClear() override;
   void ConsoleMoveTo(int column, int row) override;
   void ErrorWrite(std::string_view text) override { error_output.append(text); }
+  bool ErrorOutputIsConsole() override { return error_output_is_console; }
   LocalTime Now() override { return now; }
   int64_t MonotonicMs() override { return monotonic_ms; }
   void Pause(int milliseconds) override { pauses.push_back(milliseconds); }

@@ -29,6 +29,7 @@ class ForwardingPlatform : public Platform {
   void ConsoleClear() override { inner_.ConsoleClear(); }
   void ConsoleMoveTo(int column, int row) override { inner_.ConsoleMoveTo(column, row); }
   void ErrorWrite(std::string_view text) override { inner_.ErrorWrite(text); }
+  bool ErrorOutputIsConsole() override { return inner_.ErrorOutputIsConsole(); }
   LocalTime Now() override { return inner_.Now(); }
   int64_t MonotonicMs() override { return inner_.MonotonicMs(); }
   void Pause(int milliseconds) override { inner_.Pause(milliseconds); }

@@ -110,6 +110,9 @@ class Platform {
   virtual void ConsoleMoveTo(int column, int row) = 0;
   // The error output (standard error), for messages about the command line: written at once.
   virtual void ErrorWrite(std::string_view text) = 0;
+  // Whether the error output is the console output itself (2>&1, a journal that takes both):
+  // a message written to both would be seen twice.
+  virtual bool ErrorOutputIsConsole() = 0;
 
   // Clocks and pauses.
   virtual LocalTime Now() = 0;

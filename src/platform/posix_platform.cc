@@ -232,6 +232,12 @@ void PosixPlatform::ErrorWrite(std::string_view text) {
   }
 }
 
+bool PosixPlatform::ErrorOutputIsConsole() {
+  struct stat out, err;
+  if (fstat(STDOUT_FILENO, &out) != 0 || fstat(STDERR_FILENO, &err) != 0) return false;
+  return out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+}
+
 void PosixPlatform::ConsoleClear() { ConsoleWrite("\x1b[H\x1b[2J"); }
 
 void PosixPlatform::ConsoleMoveTo(int column, int row) {

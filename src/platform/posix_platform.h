@@ -27,6 +27,7 @@ class PosixPlatform : public Platform {
   void ConsoleClear() override;
   void ConsoleMoveTo(int column, int row) override;
   void ErrorWrite(std::string_view text) override;
+  bool ErrorOutputIsConsole() override;
 
   LocalTime Now() override;
   int64_t MonotonicMs() override;

@@ -122,6 +122,7 @@ void RunSequence(RunContext& ctx, bool add_counters) {
 int Run(Platform& platform, CommandLine line) {
   RunContext ctx(platform, std::move(line.arguments));
   ctx.dry_run = line.dry_run;
+  if (line.quiet) ctx.console.SetQuiet();
   RunEnding ending;
   try {
     RunSequence(ctx, line.add_counters);

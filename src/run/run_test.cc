@@ -52,10 +52,10 @@ struct HelpCase {
 
 TEST(BannerTest, HelpOnlyForSlashQuestionMarkOrQuestionMarkAsFirstArgument) {
   const std::vector<HelpCase> cases = {
-      {{"/?"}, true},  {{"?"}, true},    {{"/?", "x"}, true}, {{}, false},
-      {{"/h"}, false}, {{"-?"}, false},  {{"/??"}, false},    {{"/?x"}, false},
-      {{"??"}, false}, {{" /?"}, false}, {{""}, false},       {{"x", "/?"}, false},
-      {{"/H"}, false}, {{"\\?"}, false},
+      {{"/?"}, true},   {{"?"}, true},    {{"/?", "x"}, true},  {{}, false},
+      {{"/h"}, false},  {{"/??"}, false}, {{"/?x"}, false},     {{"??"}, false},
+      {{" /?"}, false}, {{""}, false},    {{"x", "/?"}, false}, {{"/H"}, false},
+      {{"\\?"}, false},
   };
   for (const HelpCase& c : cases) {
     std::string args;
