@@ -2,6 +2,8 @@
 // caught before they cost counts, and told in the sysop's terms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,6 +46,11 @@ void WriteNode(const test::TempDir& dir, const std::vector<std::string>& ctl,
 
 const std::vector<std::string> kGoodCtl = {"LOGFILE T-MAIL.LOG", "FREQDIRSLIST DIRS.LST"};
 const std::vector<std::string> kGoodDirs = {"FILES\\SDF", "files/utils"};
+
+// The node directory as the program sees it.
+std::string NodeDir(const test::TempDir& dir) {
+  return std::filesystem::canonical(dir.path() + "/node").string();
+}
 
 test::CaughtRun RunNode(const test::TempDir& dir, const std::vector<std::string>& args = {}) {
   return test::RunCaught(dir.path() + "/node", args);
@@ -101,19 +108,98 @@ TEST(Issue23Test, QuietRunsShowOnlyFailuresAndFailuresAlsoGoToTheErrorOutput) {
   EXPECT_EQ(Counts(dir), "[002] [003]");
 
   dir.Write("node/FRQTALLY.CTL", CrLf({"LOGFILE NOSUCH.LOG", "FREQDIRSLIST DIRS.LST"}));
-  const std::string failure = "Cannot open T-Mail`s log: NOSUCH.LOG !\n";
+  const std::string failure =
+      "Cannot open T-Mail`s log: NOSUCH.LOG !\nFile not found: NOSUCH.LOG "
+      "(LOGFILE in FRQTALLY.CTL; tried " +
+      NodeDir(dir) + "/NOSUCH.LOG)\nExiting with errorlevel 3\n";
   run = RunNode(dir, {"--quiet"});
   EXPECT_EQ(run.status, 3);
-  EXPECT_TRUE(test::EndsWith(run.out, "\a" + failure + "Exiting with errorlevel 3\n"));
-  EXPECT_EQ(run.out.find("Reading FRQTALLY.CTL"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out, "\a" + failure);
   // Without a terminal the failure lines go to the error output too, without the bell, so
   // that a cron job that throws the output away still has them.
-  EXPECT_TRUE(test::EndsWith(run.err, failure + "Exiting with errorlevel 3\n")) << run.err;
+  EXPECT_EQ(run.err, failure);
   run = RunNode(dir);
   EXPECT_EQ(run.status, 3);
-  EXPECT_NE(run.out.find("Reading FRQTALLY.CTL...done.\n"), std::string::npos) << run.out;
-  EXPECT_TRUE(test::EndsWith(run.err, failure + "Exiting with errorlevel 3\n")) << run.err;
-  EXPECT_EQ(run.err.find('\a'), std::string::npos) << run.err;
+  EXPECT_TRUE(test::EndsWith(run.out, "Reading FRQTALLY.CTL...done.\n\a" + failure));
+  EXPECT_EQ(run.err, failure);
+}
+
+struct PathCase {
+  const char* what;
+  std::vector<std::string> ctl;
+  std::string setup;  // "no event": LOGEVENT.DAT holds "hello"; "log dir": T-MAIL.LOG is one
+  int status;
+  std::string problem;  // the line that names the path ("@" stands for the node directory)
+  std::string message;  // the program's own line beside it, before it or (for a run-time
+                        // error) after it
+};
+
+// Every path of the control file that does not work is named with what is wrong with it and
+// where it was looked for, beside the program's own message, on the console and in the log.
+TEST(Issue23Test, APathOfTheControlFileThatDoesNotWorkIsNamedWithWhatIsWrong) {
+  const std::string run_time_error = "\a Run-time error ";
+  const std::vector<PathCase> cases = {
+      {"a drive without a mapping",
+       {"LOGFILE C:\\T-MAIL\\T-MAIL.LOG", "FREQDIRSLIST DIRS.LST"},
+       "",
+       3,
+       "Drive C: is not mapped: add a line \"DRIVE C: <dir>\" to FRQTALLY.CTL",
+       "\aCannot open T-Mail`s log: C:\\T-MAIL\\T-MAIL.LOG !"},
+      {"a directory that is not there",
+       {"DRIVE C: .", "LOGFILE C:\\MAILER\\T-MAIL.LOG", "FREQDIRSLIST DIRS.LST"},
+       "",
+       3,
+       "Path not found: C:\\MAILER\\T-MAIL.LOG (LOGFILE in FRQTALLY.CTL; tried "
+       "@/MAILER/T-MAIL.LOG)",
+       "\aCannot open T-Mail`s log: C:\\MAILER\\T-MAIL.LOG !"},
+      {"a directory in place of the log",
+       {"LOGFILE t-mail.log", "FREQDIRSLIST DIRS.LST"},
+       "log dir",
+       3,
+       "Access denied: T-MAIL.LOG (LOGFILE in FRQTALLY.CTL; tried @/T-MAIL.LOG)",
+       "\aCannot open T-Mail`s log: T-MAIL.LOG !"},
+      {"a directory list that is not there",
+       {"LOGFILE T-MAIL.LOG", "FREQDIRSLIST FREQDIRS.LST"},
+       "",
+       2,
+       "File not found: FREQDIRS.LST (FREQDIRSLIST in FRQTALLY.CTL; tried @/FREQDIRS.LST)",
+       "\aCannot open frequable directories list: FREQDIRS.LST"},
+      {"a magic names list that is not there",
+       {"LOGFILE T-MAIL.LOG", "FREQDIRSLIST DIRS.LST", "MAGICNAMESLIST MAGIC.LST"},
+       "",
+       0,
+       "File not found: MAGIC.LST (MAGICNAMESLIST in FRQTALLY.CTL; tried @/MAGIC.LST)",
+       "Cannot open magic names list: MAGIC.LST"},
+      {"an event info file that cannot be read",
+       {"LOGFILE T-MAIL.LOG", "FREQDIRSLIST DIRS.LST", "EVENTINFOFILE FILES"},
+       "",
+       254,
+       "Access denied: FILES (EVENTINFOFILE in FRQTALLY.CTL; tried @/files)",
+       run_time_error + "5 in procedure \"ReadLog\" : \"File access denied\""},
+      {"an event info file that holds no event", kGoodCtl, "no event", 254,
+       "LOGEVENT.DAT holds no event (\"hello\"): delete it to count the whole log again",
+       run_time_error + "106 in procedure \"ReadLog\" : \"Non-descripted error-number\""},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    WriteNode(dir, c.ctl, kGoodDirs);
+    if (c.setup == "no event") dir.Write("node/LOGEVENT.DAT", "hello\n");
+    if (c.setup == "log dir") {
+      std::filesystem::remove(dir.path() + "/node/T-MAIL.LOG");
+      std::filesystem::create_directory(dir.path() + "/node/T-MAIL.LOG");
+    }
+    std::string problem = c.problem;
+    if (size_t at = problem.find('@'); at != std::string::npos)
+      problem.replace(at, 1, NodeDir(dir));
+    test::CaughtRun run = RunNode(dir);
+    EXPECT_EQ(run.status, c.status);
+    const bool error_after = c.message.starts_with(run_time_error);
+    const std::string lines = error_after ? problem + "\n" + c.message : c.message + "\n" + problem;
+    EXPECT_NE(run.out.find("\n" + lines + "\n"), std::string::npos) << run.out;
+    std::vector<std::string> log = test::LogTexts(dir, "node/FRQTALLY.LOG");
+    EXPECT_NE(std::find(log.begin(), log.end(), problem), log.end()) << problem;
+  }
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ node=$tmp/missing
 make_node "$node"
 dirs '; the file areas' 'FILES\' 'files/nodelst'
 expect_path_error "$node" 'Processing FILES\FILES.BBS' \
-  'Directory not found: files/nodelst (line 3 of DIRS.LST)' 3 UpdateFilesBBS 'Path not found'
+  "Directory not found: files/nodelst (line 3 of DIRS.LST; tried $(cd "$node" && pwd -P)/files/nodelst)" \
+  3 UpdateFilesBBS 'Path not found'
 
 # A drive letter without a DRIVE line.
 node=$tmp/drive
@@ -71,7 +72,7 @@ expect_path_error "$node" '' \
 node=$tmp/eventinfo
 make_node "$node" 'EVENTINFOFILE nosuch/logevent.dat'
 expect_path_error "$node" 'Storing last event data found in mailer`s log' \
-  'Path not found: NOSUCH/LOGEVENT.DAT (EVENTINFOFILE in FRQTALLY.CTL)' \
+  "Path not found: NOSUCH/LOGEVENT.DAT (EVENTINFOFILE in FRQTALLY.CTL; tried $(cd "$node" && pwd -P)/NOSUCH/LOGEVENT.DAT)" \
   3 'ReadLog - Last log event infofile processing' 'Path not found'
 
 # Blanks after ZEROCLICHE: warned about, then used as they stand, as the unknown key's message

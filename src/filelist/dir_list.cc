@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "context/path_problem.h"
 #include "platform/dos_path.h"
 
 namespace frq {
@@ -29,15 +30,16 @@ std::optional<std::string> DirListEntry(std::string_view line) {
 }
 
 // The list is read from the disk once and then from memory, until the run changes a file.
-bool OpenDirList(RunContext& ctx, std::unique_ptr<InputFile>* file) {
+int OpenDirList(RunContext& ctx, std::unique_ptr<InputFile>* file) {
   ResolvedPath path = ctx.paths.Resolve(ctx.settings.freq_dirslist);
-  return path.error == 0 && ctx.cache.OpenReadKept(path.path, file) == 0;
+  return path.error != 0 ? path.error : ctx.cache.OpenReadKept(path.path, file);
 }
 
-void ReportUnreadableDirList(RunContext& ctx) {
+void ReportUnreadableDirList(RunContext& ctx, int error) {
   const std::string& setting = ctx.settings.freq_dirslist;
   ReportFailure(ctx, "Cannot open frequable directories list: " + setting,
                 "Cannot open " + setting);
+  ReportPathProblem(ctx, error, setting, PathKind::kFile, SettingPlace("FREQDIRSLIST"));
 }
 
 }  // namespace frq

@@ -25,11 +25,11 @@ std::string_view DirListWord(std::string_view line);
 // name a parent directory.
 std::optional<std::string> DirListEntry(std::string_view line);
 
-// Opens the list the settings name; false when it cannot be.
-bool OpenDirList(RunContext& ctx, std::unique_ptr<InputFile>* file);
+// Opens the list the settings name; returns the error number when it cannot, else 0.
+int OpenDirList(RunContext& ctx, std::unique_ptr<InputFile>* file);
 
-// Reports that the list cannot be opened.
-void ReportUnreadableDirList(RunContext& ctx);
+// Reports that the list cannot be opened, for error `error`, with the line that names the path.
+void ReportUnreadableDirList(RunContext& ctx, int error);
 
 }  // namespace frq
 

@@ -151,8 +151,8 @@ PendingDirectory* AddPendingList(RunContext& ctx, Transaction& transaction,
 void ForEachListedDirectory(RunContext& ctx, const ListedDirectoryVisit& visit,
                             const std::function<void()>& opened) {
   std::unique_ptr<InputFile> file;
-  if (!OpenDirList(ctx, &file)) {
-    ReportUnreadableDirList(ctx);
+  if (int error = OpenDirList(ctx, &file)) {
+    ReportUnreadableDirList(ctx, error);
     EndRun(2);
   }
   if (opened) opened();

@@ -166,7 +166,7 @@ bool LogReader::GoBackTo(const LinePlace& fresh) {
 void LogReader::Run() {
   std::optional<EventKeys> stored;
   info_path_ = ctx_.paths.Resolve(ctx_.settings.event_info_file);
-  if (info_path_.error == 0) stored = ReadEventInfo(ctx_.platform, info_path_.path);
+  if (info_path_.error == 0) stored = LoadEventInfo(ctx_, info_path_.path);
   bool fresh = false;
   if (stored) {
     FreshEventRule rule(*stored);
@@ -368,9 +368,11 @@ void ReadLog(RunContext& ctx) {
   ctx.SetProcName("ReadLog");
   std::unique_ptr<InputFile> log;
   ResolvedPath path = ctx.paths.Resolve(ctx.settings.log_file);
-  if (path.error != 0 || ctx.platform.OpenRead(path.path, &log) != 0) {
+  int error = path.error != 0 ? path.error : ctx.platform.OpenRead(path.path, &log);
+  if (error != 0) {
     std::string text = "Cannot open T-Mail`s log: " + ctx.settings.log_file;
     ReportFailure(ctx, text + " !", text);
+    ReportPathProblem(ctx, error, ctx.settings.log_file, PathKind::kFile, SettingPlace("LOGFILE"));
     EndRun(3);
   }
   {
