@@ -124,6 +124,25 @@ TEST(Issue23Test, QuietRunsShowOnlyFailuresAndFailuresAlsoGoToTheErrorOutput) {
   EXPECT_EQ(run.err, failure);
 }
 
+TEST(Issue23Test, WithoutAControlFileTheMessageNamesTheDirectoryAndLeavesNothingThere) {
+  test::TempDir dir;
+  dir.Write("elsewhere/README", "not a node");
+  const std::string elsewhere = std::filesystem::canonical(dir.path() + "/elsewhere").string();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"-C", elsewhere}}) {
+    SCOPED_TRACE(args.size());
+    test::CaughtRun run = test::RunCaught(args.empty() ? elsewhere : dir.path(), args);
+    EXPECT_EQ(run.status, 5);
+    const std::string why = "No FRQTALLY.CTL in " + elsewhere +
+                            ": start frqtally in the node directory, or name it with -C DIR\n";
+    EXPECT_TRUE(test::EndsWith(
+        run.out, "\aCannot open FRQTALLY.CTL\n" + why + "Exiting with errorlevel 5\n"));
+    EXPECT_EQ(run.err, "Cannot open FRQTALLY.CTL\n" + why + "Exiting with errorlevel 5\n");
+    EXPECT_EQ(test::FileTree(elsewhere),
+              (std::map<std::string, std::string>{{"README", "not a node"}}));
+  }
+}
+
 struct PathCase {
   const char* what;
   std::vector<std::string> ctl;

@@ -6,6 +6,7 @@
 
 #include "config/control_file.h"
 #include "config/ctl_reading.h"
+#include "context/path_problem.h"
 #include "platform/run_end.h"
 #include "platform/text_reader.h"
 
@@ -43,6 +44,21 @@ void Report(RunContext& ctx, const CtlFinding& finding) {
   ReportCtlWarning(ctx, finding.text);
 }
 
+// Where the control file was looked for, and how to name the node directory.
+void ReportNoControlFile(RunContext& ctx, int error) {
+  if (error != kErrorFileNotFound) {
+    ReportPathProblem(ctx, error, kControlFileName, PathKind::kFile, "the current directory");
+    return;
+  }
+  const std::string text = std::string("No ") + kControlFileName + " in " +
+                           ctx.platform.CurrentDirectory() +
+                           ": start frqtally in the node directory, or name it with -C DIR";
+  ctx.console.MarkFailure();
+  ctx.console.WriteText(text);
+  ctx.console.LineEnd();
+  ctx.log.Line(text);
+}
+
 [[noreturn]] void StopForMissingPaths(RunContext& ctx) {
   ctx.console.LineEnd();
   ctx.console.Write(
@@ -57,8 +73,9 @@ void Report(RunContext& ctx, const CtlFinding& finding) {
 void ReadCtl(RunContext& ctx) {
   ctx.SetProcName("ReadCtl");
   std::unique_ptr<InputFile> file;
-  if (ctx.platform.OpenRead(ctx.paths.ResolveIn("", kControlFileName), &file) != 0) {
+  if (int error = ctx.platform.OpenRead(ctx.paths.ResolveIn("", kControlFileName), &file)) {
     ReportFailure(ctx, "Cannot open FRQTALLY.CTL", "Cannot open FRQTALLY.CTL");
+    ReportNoControlFile(ctx, error);
     EndRun(5);
   }
   ctx.console.Write(kReadingText);

@@ -154,16 +154,23 @@ TEST(ReadCtlTest, AControlFileThatCannotBeOpenedEndsTheRunWithCode5) {
     SCOPED_TRACE(how);
     test::TempDir dir;
     FakePlatform platform;
+    std::string why = "No FRQTALLY.CTL in " + dir.path() +
+                      ": start frqtally in the node directory, or name it with -C DIR";
+    if (how == "missing") dir.Write("FRQTALLY.LOG", "");  // a node that has lost it
+    if (how != "missing") {
+      why = "Access denied: FRQTALLY.CTL (the current directory; tried " + dir.path() +
+            "/FRQTALLY.CTL)";
+    }
     if (how == "directory") dir.Write("FRQTALLY.CTL/x", "");
     if (how == "denied") {
       dir.Write("FRQTALLY.CTL", CrLf({"LOGFILE a", "FREQDIRSLIST b"}));
       platform.FailOn(FakeOp::kOpen, "FRQTALLY.CTL", EACCES);
     }
     EXPECT_EQ(Main(platform, {}), 5);
-    std::string tail = "!!!!\n\aCannot open FRQTALLY.CTL\nExiting with errorlevel 5\n";
+    std::string tail = "!!!!\n\aCannot open FRQTALLY.CTL\n" + why + "\nExiting with errorlevel 5\n";
     EXPECT_TRUE(test::EndsWith(platform.transcript, tail));
     EXPECT_EQ(dir.Read("FRQTALLY.LOG"),
-              Logged({kFiringUp, "Cannot open FRQTALLY.CTL"}) + LoggedEnd(5));
+              Logged({kFiringUp, "Cannot open FRQTALLY.CTL", why}) + LoggedEnd(5));
   }
 }
 

@@ -84,6 +84,17 @@ void LockRun(RunContext& ctx) {
   ctx.console.Clear();
 }
 
+// A directory that has neither a control file nor an activity log is no node: a run started
+// there by mistake ends at once for want of FRQTALLY.CTL (exit code 5), and leaves nothing
+// behind. Where an activity log is, it gets the run's lines, as in every other run.
+bool IsNodeDirectory(RunContext& ctx) {
+  FileInfo info;
+  for (const char* name : {kControlFileName, kActivityLogName}) {
+    if (ctx.platform.Stat(ctx.paths.ResolveIn("", name), &info) != kErrorFileNotFound) return true;
+  }
+  return false;
+}
+
 // What an interrupted run left changes the lists once the next run finishes it, which a dry run
 // cannot show; it says so and ends.
 [[noreturn]] void StopDryRunAfterInterruptedRun(RunContext& ctx) {
@@ -142,6 +153,10 @@ int Run(Platform& platform, CommandLine line) {
 
 void SelfLogOpen(RunContext& ctx) {
   ctx.SetProcName("SelfLogOpen");
+  if (!IsNodeDirectory(ctx)) {
+    ctx.SetProcName("Main");
+    return;
+  }
   if (!ctx.log.Open(ctx.paths.ResolveIn("", kActivityLogName))) {
     ctx.console.Write("\aCannot create the new FRQTALLY`s log file. Will work w/o logging...");
     ctx.console.LineEnd();
