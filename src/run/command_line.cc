@@ -6,7 +6,7 @@
 namespace frq {
 namespace {
 
-enum class OptionId { kHelp, kVersion, kDirectory, kAddCounters, kDryRun, kQuiet };
+enum class OptionId { kHelp, kVersion, kDirectory, kAddCounters, kDryRun, kQuiet, kCheck };
 
 struct Option {
   OptionId id;
@@ -22,6 +22,7 @@ constexpr Option kOptions[] = {
     {OptionId::kAddCounters, "add-counters", 0, false},
     {OptionId::kDryRun, "dry-run", 'n', false},
     {OptionId::kQuiet, "quiet", 'q', false},
+    {OptionId::kCheck, "check", 0, false},
 };
 
 const Option* ByLetter(char letter) {
@@ -63,6 +64,9 @@ void Apply(const Option& option, std::string value, CommandLine* line) {
       break;
     case OptionId::kQuiet:
       line->quiet = true;
+      break;
+    case OptionId::kCheck:
+      line->check = true;
       break;
   }
 }
@@ -158,6 +162,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   line.arguments.insert(line.arguments.end(), args.begin() + static_cast<std::ptrdiff_t>(next),
                         args.end());
+  if (line.check && line.add_counters) {
+    line.usage_error = "options '--check' and '--add-counters' exclude each other";
+  }
   return line;
 }
 
@@ -169,12 +176,13 @@ const std::vector<std::string>& OptionLines() {
       "  -C, --directory=DIR  work in the node directory DIR, as if started there",
       "  -n, --dry-run        run, but change no file: show what a run would change",
       "  -q, --quiet          show nothing on the standard output but failures",
+      "      --check          check FRQTALLY.CTL, its lists and paths; change nothing",
       "      --add-counters   give ZEROCLICHE to listed files without a counter field",
       "  -h, --help           show this help and end",
       "  -V, --version        show the version and end",
       "",
       "Exit codes: 0 done, 2 to 5 see FRQTALLY.CTL, 64 wrong option, 66 no DIR,",
-      "254 run-time error, 255 broken off.",
+      "78 --check found a problem, 254 run-time error, 255 broken off.",
       "The manual: man frqtally",
   };
   return kLines;

@@ -13,6 +13,7 @@ namespace frq {
 // The exit codes of a command line that asks for no run or cannot start one.
 inline constexpr int kExitUsage = 64;        // a wrong option (EX_USAGE)
 inline constexpr int kExitNoDirectory = 66;  // the -C directory cannot be entered (EX_NOINPUT)
+inline constexpr int kExitCheckFailed = 78;  // --check found a problem (EX_CONFIG)
 
 struct CommandLine {
   bool help = false;                     // -h, --help
@@ -20,6 +21,7 @@ struct CommandLine {
   bool add_counters = false;             // --add-counters
   bool dry_run = false;                  // -n, --dry-run
   bool quiet = false;                    // -q, --quiet
+  bool check = false;                    // --check
   std::optional<std::string> directory;  // -C DIR, --directory=DIR
   std::vector<std::string> arguments;    // the arguments that are no options, in order
   // When not empty, the command line is wrong: this says what is wrong with which option.
@@ -31,7 +33,7 @@ struct CommandLine {
 // rest, or the next argument, as its directory); anything else is a usage error, so that a
 // mistyped option never starts a run. Every other argument, and everything after "--", is an
 // argument ("/?", "?", and "/x" forms that are ignored). Reading stops at -h and -V, which end
-// the command line whatever follows.
+// the command line whatever follows. --check does not go with --add-counters.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The lines that --help shows after the help screen: how to call the program and its options.

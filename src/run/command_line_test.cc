@@ -19,6 +19,7 @@ std::string Reading(const std::vector<std::string>& args) {
   if (line.add_counters) text += "add-counters ";
   if (line.dry_run) text += "dry-run ";
   if (line.quiet) text += "quiet ";
+  if (line.check) text += "check ";
   if (line.directory) text += "dir=" + *line.directory + " ";
   text += "[";
   for (const std::string& arg : line.arguments) text += arg + ";";
@@ -66,7 +67,8 @@ TEST(ParseCommandLineTest, ReadsOptionsInTheGetoptLongWay) {
       {{"--"}, "[]"},
       {{"--", "--help"}, "[--help;]"},
       {{"-C", "n", "--", "/?"}, "dir=n [/?;]"},
-      {{"-q", "--quiet", "-nq"}, "dry-run quiet []"},
+      {{"-q", "--quiet", "--check", "-nq"}, "dry-run quiet check []"},
+      {{"--ch", "-C", "n"}, "check dir=n []"},
       {{"--qu"}, "quiet []"},
       // Options stand anywhere before "--", among the other arguments.
       {{"x", "-n", "y"}, "dry-run [x;y;]"},
@@ -109,6 +111,8 @@ TEST(ParseCommandLineTest, WrongOptionsAreNamedInTheError) {
       {{"-hx"}, "error: unknown option '-x' in '-hx'"},
       {{"-help"}, "error: unknown option '-e' in '-help'"},
       {{"x", "-x"}, "error: unknown option '-x'"},
+      {{"--check", "--add-counters"},
+       "error: options '--check' and '--add-counters' exclude each other"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());

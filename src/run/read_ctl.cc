@@ -50,9 +50,7 @@ void ReportNoControlFile(RunContext& ctx, int error) {
     ReportPathProblem(ctx, error, kControlFileName, PathKind::kFile, "the current directory");
     return;
   }
-  const std::string text = std::string("No ") + kControlFileName + " in " +
-                           ctx.platform.CurrentDirectory() +
-                           ": start frqtally in the node directory, or name it with -C DIR";
+  const std::string text = NoControlFileProblem(ctx.platform.CurrentDirectory());
   ctx.console.MarkFailure();
   ctx.console.WriteText(text);
   ctx.console.LineEnd();
@@ -96,6 +94,11 @@ void ReadCtl(RunContext& ctx) {
   ctx.console.LineEnd();
   file.reset();
   ctx.SetProcName("Main");
+}
+
+std::string NoControlFileProblem(std::string_view dir) {
+  return std::string("No ") + kControlFileName + " in " + std::string(dir) +
+         ": start frqtally in the node directory, or name it with -C DIR";
 }
 
 void SettingsReport(RunContext& ctx) {

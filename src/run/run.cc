@@ -9,6 +9,7 @@
 #include "filelist/transaction.h"
 #include "maillog/read_log.h"
 #include "platform/run_end.h"
+#include "run/check_node.h"
 #include "run/command_line.h"
 #include "run/read_ctl.h"
 
@@ -33,16 +34,6 @@ std::vector<std::string> BannerLines() {
               kReleaseDate + ")",
           "     Copyright (C) 1995 Ivar Lodde (Vantrel). Freeware, no warranty.",
           "                    FOR TESTING ONLY !!!!"};
-}
-
-// Writes `text` to the standard output for an option that starts no run, and gives the exit
-// code: 0, or 254 with a message on the error output when it cannot be written.
-int WriteOut(Platform& platform, const std::string& text) {
-  int error = platform.ConsoleWrite(text);
-  if (error == 0) error = platform.ConsoleFlush();
-  if (error == 0) return 0;
-  platform.ErrorWrite("frqtally: cannot write the standard output: " + ErrorName(error) + "\n");
-  return 254;
 }
 
 // --help: the start-up screen, the help screen and the options, as plain lines.
@@ -151,6 +142,14 @@ int Run(Platform& platform, CommandLine line) {
 
 }  // namespace
 
+int WriteOut(Platform& platform, const std::string& text) {
+  int error = platform.ConsoleWrite(text);
+  if (error == 0) error = platform.ConsoleFlush();
+  if (error == 0) return 0;
+  platform.ErrorWrite("frqtally: cannot write the standard output: " + ErrorName(error) + "\n");
+  return 254;
+}
+
 void SelfLogOpen(RunContext& ctx) {
   ctx.SetProcName("SelfLogOpen");
   if (!IsNodeDirectory(ctx)) {
@@ -194,6 +193,7 @@ int Main(Platform& platform, std::vector<std::string> args) {
       return kExitNoDirectory;
     }
   }
+  if (line.check) return CheckNode(platform, line.quiet);
   return Run(platform, std::move(line));
 }
 

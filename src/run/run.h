@@ -25,6 +25,10 @@ struct RunEnding {
 // and returns the errorlevel, which is the process's exit code. Never throws.
 int Main(Platform& platform, std::vector<std::string> args);
 
+// Writes `text` to the standard output for an option that starts no run, and gives the exit
+// code: 0, or 254 with a message on the error output when it cannot be written.
+int WriteOut(Platform& platform, const std::string& text);
+
 // Opens FRQTALLY.LOG for appending (or creates it); when that fails, warns on the console,
 // pauses 2000 ms and runs without an activity log.
 void SelfLogOpen(RunContext& ctx);
