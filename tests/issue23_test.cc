@@ -198,6 +198,22 @@ TEST(Issue23Test, CheckSaysEveryMistakeOfTheNodeInOneLine) {
   EXPECT_EQ(test::FileTree(dir.path()), before);
 }
 
+TEST(Issue23Test, AddCountersKeepsTheDescriptionColumnOfAListWithoutFields) {
+  test::TempDir dir;
+  WriteNode(dir, kGoodCtl, kGoodDirs);
+  dir.Write("node/files/sdf/SDFX.ZIP", "x");
+  dir.Write("node/files/sdf/SDF2.ZIP", "2");
+  dir.Write("node/files/sdf/FILES.BBS",
+            CrLf({"SDF.ZIP      The SDF archive", "SDFX.ZIP\tWith a tab", "SDF2.ZIP",
+                  "             | a description line"}));
+  test::CaughtRun run = RunNode(dir, {"--add-counters"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(dir.Read("node/files/sdf/FILES.BBS"),
+            CrLf({"SDF.ZIP      [000] The SDF archive", "SDFX.ZIP\t[000] With a tab",
+                  "SDF2.ZIP     [000]", "             | a description line"}));
+  EXPECT_EQ(dir.Read("node/files/utils/FILES.BBS"), CrLf({"UTIL.ZIP     [002] A utility"}));
+}
+
 struct PathCase {
   const char* what;
   std::vector<std::string> ctl;

@@ -60,7 +60,7 @@ const std::string kUtilsWithCounters = CrLf({
 });
 const std::string kGamesList = "GAME.ARJ A game\nchess.zip   Chess\n   two lines\nMISSING.ARJ x\n";
 const std::string kGamesWithCounters =
-    "GAME.ARJ [000] A game\nchess.zip [000] Chess\n   two lines\nMISSING.ARJ x\n";
+    "GAME.ARJ [000] A game\nchess.zip   [000] Chess\n   two lines\nMISSING.ARJ x\n";
 
 // A node in node/ of the test's directory: two file areas, files\utils (CR LF) and files\games
 // (LF), with the files their lists name (but GONE.ZIP and MISSING.ARJ), and a mailer log of one
