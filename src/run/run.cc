@@ -2,6 +2,7 @@
 #include "run/run.h"
 
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,22 @@ std::vector<std::string> BannerLines() {
           "                    FOR TESTING ONLY !!!!"};
 }
 
+// FRQTALLY.DOC, the manual as text, where the help screen sends the sysop: installed in
+// share/doc/frqtally beside the program's bin directory (/usr/bin/frqtally has it in
+// /usr/share/doc/frqtally). Nothing when it is not there, as for a program in its build tree.
+std::optional<std::string> InstalledManualText(Platform& platform) {
+  std::string path = platform.ReadLink("/proc/self/exe");
+  for (int up = 0; up < 2; ++up) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return std::nullopt;
+    path.resize(slash);
+  }
+  path += "/share/doc/frqtally/FRQTALLY.DOC";
+  FileInfo info;
+  if (platform.Stat(path, &info) != 0 || !info.is_regular) return std::nullopt;
+  return path;
+}
+
 // --help: the start-up screen, the help screen and the options, as plain lines.
 int ShowOptions(Platform& platform) {
   std::string text;
@@ -44,6 +61,9 @@ int ShowOptions(Platform& platform) {
   for (const char* line : kHelpLines) text += std::string(line) + "\n";
   text += "\n";
   for (const std::string& line : OptionLines()) text += line + "\n";
+  if (std::optional<std::string> manual = InstalledManualText(platform)) {
+    text += "The manual as text: " + *manual + "\n";
+  }
   return WriteOut(platform, text);
 }
 
