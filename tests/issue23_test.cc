@@ -73,6 +73,31 @@ TEST(Issue23Test, TabsAfterKeysAndIndentedDirectoriesAreReadAsMeant) {
   EXPECT_EQ(Counts(dir), "[002] [003]");
 }
 
+// Templates whose counters would not be found again, and keys given twice, are warned about
+// with their lines; the run goes on as before.
+TEST(Issue23Test, TemplatesThatDoNotFitTheBracketsAndKeysGivenTwiceAreWarnedAbout) {
+  test::TempDir dir;
+  WriteNode(dir,
+            {"LOGFILE T-MAIL.LOG", "FREQDIRSLIST DIRS.LST", "DLCOUNTERMASK (00n)",
+             "LOGFILE T-MAIL.LOG", "FREQDIRSLIST DIRS.LST"},
+            kGoodDirs);
+  test::CaughtRun run = RunNode(dir);
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> warnings = {
+      "FRQTALLY.CTL lines 2 and 5: FREQDIRSLIST is given twice: line 5 counts",
+      "FRQTALLY.CTL line 3: DLCOUNTERMASK \"(00n)\" does not begin with LEFTBRACKET \"[\": "
+      "counters written with it are not found again"};
+  EXPECT_NE(run.out.find("Reading FRQTALLY.CTL...\n  " + warnings[0] + "\n  " + warnings[1] +
+                         "\ndone.\n"),
+            std::string::npos)
+      << run.out;
+  const std::vector<std::string> log = test::LogTexts(dir, "node/FRQTALLY.LOG");
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.begin() + 3), warnings);
+  // The mask is used as it stands: the delivered files get fields that no run finds again.
+  EXPECT_EQ(Counts(dir), "(002) (003)");
+}
+
 TEST(Issue23Test, AnArgumentThatIsNoOptionEndsTheProgramWithoutARun) {
   test::TempDir dir;
   WriteNode(dir, kGoodCtl, kGoodDirs);
