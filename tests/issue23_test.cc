@@ -8,59 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "issue23_node.h"
 #include "process_util.h"
 #include "test_util.h"
 
-namespace frq {
+namespace frq::issue23 {
 namespace {
 
 using test::CrLf;
-
-// A mailer-log line of 12 July.
-std::string At(const std::string& time, const std::string& text) {
-  return "12/07 " + time + " " + text + "\r\n";
-}
-
-// One session: `requests`, then each of `sent` delivered.
-std::string Session(const std::vector<std::string>& requests,
-                    const std::vector<std::string>& sent) {
-  std::string log = At("10:00:00", "Incoming call, CONNECT 33600");
-  for (const std::string& name : requests) log += At("10:00:01", "Requesting " + name);
-  for (const std::string& name : sent) log += At("10:00:02", "ZS " + name + " 300 OK: 2400 cps");
-  return log + At("10:00:03", "\xFE End of call");
-}
-
-// A node in node/ of `dir`: the control file `ctl`, the directory list `dirs`, the areas
-// files/sdf and files/utils with their files and lists, and a mailer log of one session that
-// asks for SDF.ZIP and UTIL*.ZIP and is sent SDF.ZIP and UTIL.ZIP.
-void WriteNode(const test::TempDir& dir, const std::vector<std::string>& ctl,
-               const std::vector<std::string>& dirs) {
-  dir.Write("node/FRQTALLY.CTL", CrLf(ctl));
-  dir.Write("node/DIRS.LST", CrLf(dirs));
-  dir.Write("node/files/sdf/SDF.ZIP", "sdf");
-  dir.Write("node/files/sdf/FILES.BBS", CrLf({"SDF.ZIP      [001] The SDF archive"}));
-  dir.Write("node/files/utils/UTIL.ZIP", "util");
-  dir.Write("node/files/utils/FILES.BBS", CrLf({"UTIL.ZIP     [002] A utility"}));
-  dir.Write("node/T-MAIL.LOG", Session({"SDF.ZIP", "UTIL*.ZIP"}, {"SDF.ZIP", "UTIL.ZIP"}));
-}
-
-const std::vector<std::string> kGoodCtl = {"LOGFILE T-MAIL.LOG", "FREQDIRSLIST DIRS.LST"};
-const std::vector<std::string> kGoodDirs = {"FILES\\SDF", "files/utils"};
-
-// The node directory as the program sees it.
-std::string NodeDir(const test::TempDir& dir) {
-  return std::filesystem::canonical(dir.path() + "/node").string();
-}
-
-test::CaughtRun RunNode(const test::TempDir& dir, const std::vector<std::string>& args = {}) {
-  return test::RunCaught(dir.path() + "/node", args);
-}
-
-// The counter fields of the two lists after a run.
-std::string Counts(const test::TempDir& dir) {
-  return dir.Read("node/files/sdf/FILES.BBS").substr(13, 5) + " " +
-         dir.Read("node/files/utils/FILES.BBS").substr(13, 5);
-}
 
 TEST(Issue23Test, TabsAfterKeysAndIndentedDirectoriesAreReadAsMeant) {
   test::TempDir dir;
@@ -168,61 +123,6 @@ TEST(Issue23Test, WithoutAControlFileTheMessageNamesTheDirectoryAndLeavesNothing
   }
 }
 
-TEST(Issue23Test, CheckFindsNoProblemInTheExampleNodeAndTouchesNothing) {
-  test::TempDir dir;
-  std::filesystem::copy(std::string(FRQTALLY_SOURCE_DIR) + "/examples/node", dir.path() + "/node",
-                        std::filesystem::copy_options::recursive);
-  const std::map<std::string, std::string> before = test::FileTree(dir.path());
-  test::CaughtRun run = RunNode(dir, {"--check"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "FRQTALLY.CTL: no problem found\n");
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(RunNode(dir, {"--check", "-q"}).out, "");
-  EXPECT_EQ(test::FileTree(dir.path()), before);
-}
-
-// One mistake of each kind, one line for each; nothing is touched, no activity log made.
-TEST(Issue23Test, CheckSaysEveryMistakeOfTheNodeInOneLine) {
-  test::TempDir dir;
-  WriteNode(dir,
-            {"LOGFILE C:\\T-MAIL\\T-MAIL.LOG", "FREQDIRSLIST DIRS.LST",
-             "DLCOUNTERMASK [00n]   ; three digits", "ZEROCLICHE (000)", "FOOBAR 1",
-             "FREQDIRSLIST DIRS.LST", "MAGICNAMESLIST MAGIC.LST"},
-            {"FILES\\SDF", "files/utils", "files/nodelst", "files/empty", "files/odd"});
-  dir.Write("node/files/empty/README.TXT", "no list here");
-  dir.Write("node/files/odd/FILES.BBS/x", "a directory in place of the list");
-  dir.Write("node/MAGIC.LST",
-            CrLf({"; magic names", "FILES files\\ALLFILES.ZIP", "NODELIST (NEWST) x.*"}));
-  dir.Write("node/LOGEVENT.DAT", "hello\n");
-  const std::map<std::string, std::string> before = test::FileTree(dir.path());
-  test::CaughtRun run = RunNode(dir, {"--check"});
-  EXPECT_EQ(run.status, 78);
-  const std::string node = NodeDir(dir);
-  EXPECT_EQ(
-      run.out,
-      "FRQTALLY.CTL line 3: DLCOUNTERMASK holds \"; three digits\": remove the comment, "
-      "everything after the key is the mask\n"
-      "Unknown \"FOOBAR\" in FRQTALLY.CTL, line 5\n"
-      "FRQTALLY.CTL lines 2 and 6: FREQDIRSLIST is given twice: line 6 counts\n"
-      "FRQTALLY.CTL line 4: ZEROCLICHE \"(000)\" does not begin with LEFTBRACKET \"[\": "
-      "counters written with it are not found again\n"
-      "Drive C: is not mapped: add a line \"DRIVE C: <dir>\" to FRQTALLY.CTL\n"
-      "Directory not found: files/nodelst (line 3 of DIRS.LST; tried " +
-          node +
-          "/files/nodelst)\n"
-          "File not found: files/empty/FILES.BBS (line 4 of DIRS.LST; tried " +
-          node +
-          "/files/empty/FILES.BBS): the counts of that area are lost\n"
-          "Access denied: files/odd/FILES.BBS (line 5 of DIRS.LST; tried " +
-          node +
-          "/files/odd/FILES.BBS): it is no regular file, which is never replaced\n"
-          "MAGIC.LST line 3: (NEWST) is no keyword: (NEWEST), (OLDEST), (SMALLEST) or (BIGGEST)\n"
-          "LOGEVENT.DAT holds no event (\"hello\"): delete it to count the whole log again\n"
-          "FRQTALLY.CTL: 10 problems found\n");
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(test::FileTree(dir.path()), before);
-}
-
 TEST(Issue23Test, AddCountersKeepsTheDescriptionColumnOfAListWithoutFields) {
   test::TempDir dir;
   WriteNode(dir, kGoodCtl, kGoodDirs);
@@ -318,4 +218,4 @@ TEST(Issue23Test, APathOfTheControlFileThatDoesNotWorkIsNamedWithWhatIsWrong) {
 }
 
 }  // namespace
-}  // namespace frq
+}  // namespace frq::issue23

@@ -1,6 +1,7 @@
 // NodeProblems and CheckNode: a run's reading of the node, without the run.
 #include "run/check_node.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -49,6 +50,9 @@ class NodeCheck {
   // Opens the file that the control file's `key` names as `setting`; nothing (reported) when it
   // cannot be opened.
   std::unique_ptr<InputFile> OpenSetting(const std::string& setting, std::string_view key);
+  // Hands every line of that file, with its number, to `take`.
+  void ForEachLine(const std::string& setting, std::string_view key,
+                   const std::function<void(std::string_view line, int line_number)>& take);
   void CheckDirList();
   void CheckDirectory(const std::string& written, const std::string& directory,
                       const std::string& where);
@@ -117,18 +121,25 @@ std::unique_ptr<InputFile> NodeCheck::OpenSetting(const std::string& setting,
   return file;
 }
 
-void NodeCheck::CheckDirList() {
-  const std::string& setting = ctx_.settings.freq_dirslist;
-  std::unique_ptr<InputFile> file = OpenSetting(setting, "FREQDIRSLIST");
+void NodeCheck::ForEachLine(const std::string& setting, std::string_view key,
+                            const std::function<void(std::string_view, int)>& take) {
+  std::unique_ptr<InputFile> file = OpenSetting(setting, key);
   if (file == nullptr) return;
   TextReader reader(*file, 1 << 16);
   std::string_view line;
   for (int line_number = 1; reader.ReadLine(&line, std::string_view::npos); ++line_number) {
+    take(line, line_number);
+  }
+}
+
+void NodeCheck::CheckDirList() {
+  const std::string& setting = ctx_.settings.freq_dirslist;
+  ForEachLine(setting, "FREQDIRSLIST", [&](std::string_view line, int line_number) {
     std::optional<std::string> directory = DirListEntry(line);
-    if (!directory) continue;
+    if (!directory) return;
     CheckDirectory(std::string(DirListWord(line)), *directory,
                    "line " + std::to_string(line_number) + " of " + setting);
-  }
+  });
 }
 
 void NodeCheck::CheckDirectory(const std::string& written, const std::string& directory,
@@ -157,15 +168,11 @@ void NodeCheck::CheckDirectory(const std::string& written, const std::string& di
 
 void NodeCheck::CheckMagicNames() {
   const std::string& setting = ctx_.settings.magic_names_list;
-  std::unique_ptr<InputFile> file = OpenSetting(setting, "MAGICNAMESLIST");
-  if (file == nullptr) return;
-  TextReader reader(*file, 1 << 14);
-  std::string_view line;
-  for (int line_number = 1; reader.ReadLine(&line, std::string_view::npos); ++line_number) {
+  ForEachLine(setting, "MAGICNAMESLIST", [&](std::string_view line, int line_number) {
     std::vector<std::string> words = MagicLineWords(line);
-    if (words.empty() || words[0][0] == ';') continue;
+    if (words.empty() || words[0][0] == ';') return;
     CheckMagicLine(words, setting + " line " + std::to_string(line_number) + ": ");
-  }
+  });
 }
 
 void NodeCheck::CheckMagicLine(const std::vector<std::string>& words, const std::string& where) {
