@@ -14,7 +14,13 @@ bool IsSwitchOn(std::string_view key) {
   return key == "FORCEFORMAT" || key == "EXTRAINFOTOLOG" || key == "FREQSINFOTOLOG";
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Built by appending: g++ 12 takes "\"" + text for an overlapping copy (-Wrestrict).
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(text);
+  quoted += '"';
+  return quoted;
+}
 
 }  // namespace
 
