@@ -1,8 +1,9 @@
 #!/bin/sh
 # The messages a sysop meets first, as cron sees them (stdout a file): the line that names a
-# wrong path before the run-time error report, the warning for trailing blanks in ZEROCLICHE and
-# the stop for a comment after DLCOUNTERMASK, the count of lists that could not be updated, the final line
-# count after a wildcard request, long paths used whole, and no pause without a terminal.
+# wrong path before the run-time error report, the warning for trailing blanks in ZEROCLICHE
+# and the stop for a comment after DLCOUNTERMASK, the count of lists that could not be
+# updated, the final line count after a wildcard request, long paths used whole, and no pause
+# without a terminal.
 # Usage: messages_test.sh FRQTALLY_BINARY
 set -u
 bin=${1:?usage: messages_test.sh FRQTALLY_BINARY}
