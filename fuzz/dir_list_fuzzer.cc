@@ -1,6 +1,7 @@
 // Fuzz target: the file-request directory list and the masks searched in its directories.
 // Every line goes through DirListEntry; the first line is also a mask tried on every other line
 // as a file name.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -29,10 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Finding("directory holds a blank or a tab");
       }
       std::string_view name = std::string_view(*directory).substr(0, directory->size() - 1);
-      if (line.substr(0, name.size()) != name || line.empty() || line[0] == ';') {
+      std::string_view rest = line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
+      if (rest.substr(0, name.size()) != name || rest.empty() || rest[0] == ';') {
         Finding("directory is not the line's first word");
       }
-    } else if (!line.empty() && line[0] != ';' && line[0] != ' ' && line[0] != '\t') {
+    } else if (line.find_first_not_of(" \t") != std::string_view::npos &&
+               line[line.find_first_not_of(" \t")] != ';') {
       Finding("a line that names a directory gave none");
     }
     if (!MatchesMask(line, line) || !MatchesMask("*", line) ||

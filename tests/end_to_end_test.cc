@@ -207,28 +207,26 @@ struct ArgsCase {
 
 TEST(EndToEndTest, HelpScreenOrMissingControlFile) {
   const std::vector<ArgsCase> cases = {
-      {{"/?"}, 0}, {{"?"}, 0}, {{"/h"}, 5}, {{"-?"}, 5}, {{"/??"}, 5}, {{"x", "/?"}, 5},
+      {{"/?"}, 0}, {{"?"}, 0}, {{"/h"}, 5}, {{"/??"}, 5}, {{"x", "/?"}, 5},
   };
   for (const ArgsCase& c : cases) {
     SCOPED_TRACE(c.args.back() + " as argument " + std::to_string(c.args.size()));
-    test::TempDir dir;  // without FRQTALLY.CTL
+    test::TempDir dir;  // without FRQTALLY.CTL: no node
     Outcome run = RunProgram(c.args, Console::kPipe, "xterm");
     EXPECT_EQ(run.status, c.status);
-    std::vector<std::string> log = LogTexts(dir.Read("FRQTALLY.LOG"));
     if (c.status == 0) {
       EXPECT_NE(run.output.find("Sincerely yours,  Ivar Lodde\n\nExiting with errorlevel 0\n"),
                 std::string::npos)
           << run.output;
-      EXPECT_EQ(
-          log, (std::vector<std::string>{kFiringUp, "Showing little help requested with \"/?\"",
-                                         "Normal shutdown", "\xFE Exiting with errorlevel 0", ""}));
     } else {
-      EXPECT_TRUE(EndsWith(run.output, std::string(kTestingLine) + "\aCannot open FRQTALLY.CTL\n"
-                                                                   "Exiting with errorlevel 5\n"));
-      EXPECT_EQ(log,
-                (std::vector<std::string>{kFiringUp, "Cannot open FRQTALLY.CTL", "Normal shutdown",
-                                          "\xFE Exiting with errorlevel 5", ""}));
+      EXPECT_TRUE(EndsWith(run.output, std::string(kTestingLine) +
+                                           "\aCannot open FRQTALLY.CTL\nNo FRQTALLY.CTL in " +
+                                           dir.path() +
+                                           ": start frqtally in the node directory, or name it "
+                                           "with -C DIR\nExiting with errorlevel 5\n"));
     }
+    // A run in a directory that is no node leaves nothing behind there.
+    EXPECT_FALSE(dir.Exists("FRQTALLY.LOG"));
   }
 }
 

@@ -153,9 +153,16 @@ class ExpectationTable {
       if (name == "DIRS.LST") {
         return exit_code(2, "Cannot open frequable directories list: DIRS.LST");
       }
-      // Without the event info file the whole log is read, which counts the same here; the
-      // resume hint is only a help; records that cannot be read were left by no run.
-      if (name == "LOGEVENT.DAT" || where.hint || where.recovery_read) return handled("Summary");
+      // An event info file that is there but cannot be read would have the whole log counted
+      // again: the run ends before the log is read. The resume hint is only a help; records
+      // that cannot be read were left by no run.
+      if (where.hint || where.recovery_read) return handled("Summary");
+      if (name == "LOGEVENT.DAT") {
+        e.errorlevel = 254;
+        e.error_number = ErrorNumberFor(err, operation.op);
+        e.procedure = "ReadLog";
+        return e;
+      }
     }
     // A list that cannot be opened on the first visit, or whose new list cannot be made, is
     // passed over in that pass.

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The messages a sysop meets first, as cron sees them (stdout a file): the line that names a
-# wrong path before the run-time error report, the warning for a comment or trailing blanks in
-# DLCOUNTERMASK and ZEROCLICHE, the count of lists that could not be updated, the final line
-# count after a wildcard request, long paths used whole, and no pause without a terminal.
+# wrong path before the run-time error report, the warning for trailing blanks in ZEROCLICHE
+# and the stop for a comment after DLCOUNTERMASK, the count of lists that could not be
+# updated, the final line count after a wildcard request, long paths used whole, and no pause
+# without a terminal.
 # Usage: messages_test.sh FRQTALLY_BINARY
 set -u
 bin=${1:?usage: messages_test.sh FRQTALLY_BINARY}
@@ -36,6 +37,9 @@ logged_before() {  # logged_before NODE TEXT NEXT: NEXT is the log line right af
   follows "$1.log" "$2" "$3"
 }
 dirs() { printf '%s\n' "$@" | crlf >"$node/DIRS.LST"; }
+snapshot() {  # snapshot NODE: every file of NODE but the activity log, with its checksum
+  (cd "$1" && find . -type f ! -name FRQTALLY.LOG -exec cksum {} + | sort -k3)
+}
 
 # expect_path_error NODE BEFORE PROBLEM NUMBER PROC ERROR: the run ends with a run-time error,
 # and the line PROBLEM stands between the line BEFORE and the report of error NUMBER in PROC,
@@ -54,7 +58,8 @@ node=$tmp/missing
 make_node "$node"
 dirs '; the file areas' 'FILES\' 'files/nodelst'
 expect_path_error "$node" 'Processing FILES\FILES.BBS' \
-  'Directory not found: files/nodelst (line 3 of DIRS.LST)' 3 UpdateFilesBBS 'Path not found'
+  "Directory not found: files/nodelst (line 3 of DIRS.LST; tried $(cd "$node" && pwd -P)/files/nodelst)" \
+  3 UpdateFilesBBS 'Path not found'
 
 # A drive letter without a DRIVE line.
 node=$tmp/drive
@@ -68,25 +73,32 @@ expect_path_error "$node" '' \
 node=$tmp/eventinfo
 make_node "$node" 'EVENTINFOFILE nosuch/logevent.dat'
 expect_path_error "$node" 'Storing last event data found in mailer`s log' \
-  'Path not found: NOSUCH/LOGEVENT.DAT (EVENTINFOFILE in FRQTALLY.CTL)' \
+  "Path not found: NOSUCH/LOGEVENT.DAT (EVENTINFOFILE in FRQTALLY.CTL; tried $(cd "$node" && pwd -P)/NOSUCH/LOGEVENT.DAT)" \
   3 'ReadLog - Last log event infofile processing' 'Path not found'
 
-# A comment after DLCOUNTERMASK and blanks after ZEROCLICHE: warned about, then used as they
-# stand, as the unknown key's message is.
+# Blanks after ZEROCLICHE: warned about, then used as they stand, as the unknown key's message
+# is.
 node=$tmp/templates
-make_node "$node" 'DLCOUNTERMASK [00n] ; mask'
-printf 'ZEROCLICHE [000]  \n' | crlf >>"$node/FRQTALLY.CTL"
+make_node "$node" 'ZEROCLICHE [000]  '
 run "$node"
 expect_code "$node" 0
-mask_warning='DLCOUNTERMASK holds "; mask": everything after the key is the mask'
-cliche_warning='ZEROCLICHE holds "[000]  ": everything after the key is the zero cliche'
-follows "$node.out" 'Reading FRQTALLY.CTL...' "  $mask_warning"
-follows "$node.out" "  $mask_warning" "  $cliche_warning"
+cliche_warning='FRQTALLY.CTL line 3: ZEROCLICHE holds "[000]  ": everything after the key is the zero cliche'
+follows "$node.out" 'Reading FRQTALLY.CTL...' "  $cliche_warning"
 follows "$node.out" "  $cliche_warning" 'done.'
-logged "$node" "$mask_warning"
 logged "$node" "$cliche_warning"
-grep -q '^FILES.ZIP    \[005\] ; mask ' "$node/files/FILES.BBS" ||
-  fail "the mask with its comment was not used as it stands: $(grep FILES.ZIP "$node/files/FILES.BBS")"
+
+# A comment after DLCOUNTERMASK: the run stops at that line, before anything is read or
+# written; every file but the activity log stays byte for byte.
+node=$tmp/comment
+make_node "$node" 'DLCOUNTERMASK [00n]   ; three digits'
+snapshot "$node" >"$node.before"
+run "$node"
+expect_code "$node" 4
+refused='FRQTALLY.CTL line 3: DLCOUNTERMASK holds "; three digits": remove the comment, everything after the key is the mask'
+follows "$node.out" 'Reading FRQTALLY.CTL...' "$bel$refused"
+follows "$node.out" "$bel$refused" 'Exiting with errorlevel 4'
+logged_before "$node" "$refused" 'Normal shutdown'
+snapshot "$node" | cmp -s "$node.before" - || fail "the refused mask changed a file of the node"
 
 # A list that cannot be opened: its counts are lost, which the summary says; the exit code
 # stays 0.

@@ -15,18 +15,7 @@
 namespace frq {
 namespace {
 
-namespace fs = std::filesystem;
 using test::CrLf;
-
-// Every file under `root` (relative path, content), directories as "<dir>".
-std::map<std::string, std::string> Tree(const std::string& root) {
-  std::map<std::string, std::string> tree;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    std::string name = fs::relative(entry.path(), root).string();
-    tree[name] = entry.is_directory() ? "<dir>" : test::ReadFile(entry.path().string());
-  }
-  return tree;
-}
 
 // A mailer-log line of 12 July.
 std::string At(const std::string& time, const std::string& text) {
@@ -71,7 +60,7 @@ const std::string kUtilsWithCounters = CrLf({
 });
 const std::string kGamesList = "GAME.ARJ A game\nchess.zip   Chess\n   two lines\nMISSING.ARJ x\n";
 const std::string kGamesWithCounters =
-    "GAME.ARJ [000] A game\nchess.zip [000] Chess\n   two lines\nMISSING.ARJ x\n";
+    "GAME.ARJ [000] A game\nchess.zip   [000] Chess\n   two lines\nMISSING.ARJ x\n";
 
 // A node in node/ of the test's directory: two file areas, files\utils (CR LF) and files\games
 // (LF), with the files their lists name (but GONE.ZIP and MISSING.ARJ), and a mailer log of one
@@ -91,26 +80,12 @@ void WriteNode(const test::TempDir& dir, bool with_log = true) {
   if (with_log) dir.Write("node/t-mail.log", Session("10", {"UTIL1.ZIP", "GAME.ARJ"}));
 }
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using Outcome = test::CaughtRun;
 
 // Runs the program in `dir` (relative to the test's directory) with `args`.
 Outcome RunIn(const test::TempDir& temp, const std::string& dir,
               const std::vector<std::string>& args) {
-  test::BinaryOptions options;
-  options.dir = temp.path() + "/" + dir;
-  options.args = args;
-  options.output = temp.path() + "/out.txt";
-  options.error_output = temp.path() + "/err.txt";
-  Outcome run;
-  run.status = test::RunBinary(options);
-  run.out = test::ReadFile(options.output);
-  run.err = test::ReadFile(options.error_output);
-  fs::remove(options.output);
-  fs::remove(options.error_output);
-  return run;
+  return test::RunCaught(temp.path() + "/" + dir, args);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -170,7 +145,7 @@ TEST(OptionsTest, OptionsThatStartNoRunTouchNoFile) {
   ASSERT_EQ(RunIn(dir, "node", {}).status, 0);
   test::WriteFile(dir.path() + "/node/t-mail.log",
                   dir.Read("node/t-mail.log") + Session("11", {"UTIL1.ZIP"}));
-  const std::map<std::string, std::string> before = Tree(dir.path());
+  const std::map<std::string, std::string> before = test::FileTree(dir.path());
   ASSERT_EQ(before.count("node/FRQTALLY.LOG") + before.count("node/LOGEVENT.DAT"), 2u);
   const std::string see = "; see frqtally --help\n";
   const std::vector<NoRunCase> cases = {
@@ -179,6 +154,10 @@ TEST(OptionsTest, OptionsThatStartNoRunTouchNoFile) {
       {{"-C", "missing", "--help"}, 0, ""},
       {{"--version"}, 0, ""},
       {{"-V"}, 0, ""},
+      {{"--check"}, 0, ""},
+      {{"--check", "--add-counters"},
+       64,
+       "frqtally: options '--check' and '--add-counters' exclude each other" + see},
       {{"--bogus"}, 64, "frqtally: unknown option '--bogus'" + see},
       {{"--add-counters", "--help=1"}, 64, "frqtally: option '--help' takes no value" + see},
       {{"-C"}, 64, "frqtally: option '-C' needs a directory" + see},
@@ -195,7 +174,7 @@ TEST(OptionsTest, OptionsThatStartNoRunTouchNoFile) {
     Outcome run = RunIn(dir, "node", c.args);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(Tree(dir.path()), before);
+    EXPECT_EQ(test::FileTree(dir.path()), before);
     if (c.status != 0) {
       EXPECT_EQ(run.out, "");
     }
@@ -221,11 +200,11 @@ TEST(OptionsTest, DryRunChangesNoFileAndShowsWhatARunThenChanges) {
   test::WriteFile(dir.path() + "/node/t-mail.log", dir.Read("node/t-mail.log") +
                                                        Session("11", {"UTIL1.ZIP", "util6.zip"}) +
                                                        Session("12", {"UTIL6.ZIP", "CHESS.ZIP"}));
-  const std::map<std::string, std::string> before = Tree(dir.path());
+  const std::map<std::string, std::string> before = test::FileTree(dir.path());
   Outcome dry = RunIn(dir, "node", {"--dry-run"});
   EXPECT_EQ(dry.status, 0);
   EXPECT_EQ(dry.err, "");
-  EXPECT_EQ(Tree(dir.path()), before);
+  EXPECT_EQ(test::FileTree(dir.path()), before);
   EXPECT_NE(dry.out.find("Summary: 3 freqed files."), std::string::npos) << dry.out;
   const std::vector<std::string> report = DryRunReport(dry.out, "Summary:");
 
@@ -240,12 +219,12 @@ TEST(OptionsTest, DryRunChangesNoFileAndShowsWhatARunThenChanges) {
 
   // What an interrupted run left, only a real run finishes: the dry run says so and stops.
   dir.Write("node/LOGEVENT.DAT.run", "");
-  const std::map<std::string, std::string> left = Tree(dir.path());
+  const std::map<std::string, std::string> left = test::FileTree(dir.path());
   dry = RunIn(dir, "node", {"-n"});
   EXPECT_EQ(dry.status, 0);
   EXPECT_NE(dry.out.find("An interrupted run left its update unfinished"), std::string::npos)
       << dry.out;
-  EXPECT_EQ(Tree(dir.path()), left);
+  EXPECT_EQ(test::FileTree(dir.path()), left);
 }
 
 TEST(OptionsTest, DirectoryOptionRunsAsIfStartedThere) {
@@ -254,8 +233,8 @@ TEST(OptionsTest, DirectoryOptionRunsAsIfStartedThere) {
   WriteNode(there);
   ASSERT_EQ(RunIn(here, "node", {}).status, 0);
   ASSERT_EQ(RunIn(there, ".", {"-C", "node"}).status, 0);
-  std::map<std::string, std::string> by_hand = Tree(here.path());
-  std::map<std::string, std::string> by_option = Tree(there.path());
+  std::map<std::string, std::string> by_hand = test::FileTree(here.path());
+  std::map<std::string, std::string> by_option = test::FileTree(there.path());
   // The activity logs differ in their stamps only, the resume hints in the log's identity.
   EXPECT_EQ(test::LogTexts(here, "node/FRQTALLY.LOG"), test::LogTexts(there, "node/FRQTALLY.LOG"));
   for (auto* tree : {&by_hand, &by_option}) {
@@ -284,10 +263,10 @@ TEST(OptionsTest, AddCountersGivesPresentFilesAFieldThatTheNextRunCounts) {
   // would end with exit code 3.
   WriteNode(dir, false);
   dir.Write("node/files/utils/FILES.BAK", "an older backup\r\n");
-  const std::map<std::string, std::string> untouched = Tree(dir.path());
+  const std::map<std::string, std::string> untouched = test::FileTree(dir.path());
   Outcome dry = RunIn(dir, "node", {"--add-counters", "-n"});
   EXPECT_EQ(dry.status, 0);
-  EXPECT_EQ(Tree(dir.path()), untouched);
+  EXPECT_EQ(test::FileTree(dir.path()), untouched);
   EXPECT_EQ(DryRunReport(dry.out, "3 counter fields would be added to files\\utils\\FILES.BBS"),
             (std::vector<std::string>{
                 "files\\utils\\FILES.BBS  UTIL2.ZIP  none -> [000]",
@@ -314,10 +293,10 @@ TEST(OptionsTest, AddCountersGivesPresentFilesAFieldThatTheNextRunCounts) {
                              "Exiting with errorlevel 0\n"));
 
   // A second time there is nothing to add: the lists and their backups stay.
-  std::map<std::string, std::string> once = Tree(dir.path());
+  std::map<std::string, std::string> once = test::FileTree(dir.path());
   EXPECT_TRUE(test::EndsWith(RunIn(dir, "node", {"--add-counters"}).out,
                              "Summary: 0 counter fields added.\nExiting with errorlevel 0\n"));
-  std::map<std::string, std::string> twice = Tree(dir.path());
+  std::map<std::string, std::string> twice = test::FileTree(dir.path());
   once.erase("node/FRQTALLY.LOG");
   twice.erase("node/FRQTALLY.LOG");
   EXPECT_EQ(twice, once);

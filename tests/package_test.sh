@@ -1,8 +1,9 @@
 #!/bin/sh
 # The Debian package: cpack builds it from the build directory, lintian finds no error and no
-# warning in it, its metadata is right, it holds the program, the manual page, the copyright
-# file, the changelog and the examples, and the program taken out of it with dpkg-deb -x runs:
-# the help screen, and the main job on a copy of the packaged example node.
+# warning in it, its metadata is right, it holds the program, the manual page and the manual as
+# the text FRQTALLY.DOC, the copyright file, the changelog and the examples, and the program
+# taken out of it with dpkg-deb -x runs: the help screen, --help naming the packaged
+# FRQTALLY.DOC, --check and the main job on a copy of the packaged example node.
 # Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -u
 build=${1:?usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION}
@@ -57,6 +58,11 @@ root=$tmp/root
 doc=$root/usr/share/doc/frqtally
 gzip -9n -c "$src/doc/frqtally.1" | cmp -s - "$root/usr/share/man/man1/frqtally.1.gz" ||
   fail "/usr/share/man/man1/frqtally.1.gz is not doc/frqtally.1 compressed with gzip -9n"
+cmp -s "$build/FRQTALLY.DOC" "$doc/FRQTALLY.DOC" ||
+  fail "/usr/share/doc/frqtally/FRQTALLY.DOC is not the manual as the build renders it"
+grep -q '^EXIT STATUS$' "$doc/FRQTALLY.DOC" || fail "FRQTALLY.DOC holds no EXIT STATUS section"
+LC_ALL=C grep -q '[^[:print:]]' "$doc/FRQTALLY.DOC" &&
+  fail "FRQTALLY.DOC is no plain text: $(LC_ALL=C grep -n '[^[:print:]]' "$doc/FRQTALLY.DOC" | head -1)"
 [ "$(head -1 "$doc/copyright")" = \
   "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
   fail "the copyright file is not in the machine-readable format"
@@ -82,9 +88,15 @@ code=$?
 [ $code -eq 0 ] || fail "frqtally /? ended with $code"
 echo "$help" | grep -q 'This is utility for updating download counters' ||
   fail "frqtally /? shows no help: $help"
+# The help screen sends the sysop to FRQTALLY.DOC; --help says where it is.
+options=$("$root/usr/bin/frqtally" --help </dev/null)
+echo "$options" | grep -Fxq "The manual as text: $doc/FRQTALLY.DOC" ||
+  fail "frqtally --help does not name $doc/FRQTALLY.DOC: $(echo "$options" | tail -3)"
 
 # ...and the main job on a copy of the packaged example node.
 cp -r "$examples/node" "$tmp/node"
+out=$(cd "$tmp/node" && "$root/usr/bin/frqtally" --check </dev/null)
+[ "$out" = "FRQTALLY.CTL: no problem found" ] || fail "--check on the example node: $out"
 out=$(cd "$tmp/node" && "$root/usr/bin/frqtally" </dev/null)
 code=$?
 [ $code -eq 0 ] || fail "the run on the example node ended with $code: $out"

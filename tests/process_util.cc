@@ -7,9 +7,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <utility>
+
+#include "test_util.h"
 
 namespace frq::test {
 
@@ -49,6 +52,33 @@ int WaitFor(pid_t pid) {
 }
 
 int RunBinary(const BinaryOptions& options) { return WaitFor(StartBinary(options)); }
+
+CaughtRun RunCaught(const std::string& dir, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env) {
+  BinaryOptions options;
+  options.dir = dir;
+  options.args = args;
+  options.env = env;
+  options.output = dir + ".out";
+  options.error_output = dir + ".err";
+  CaughtRun run;
+  run.status = RunBinary(options);
+  run.out = ReadFile(options.output);
+  run.err = ReadFile(options.error_output);
+  std::filesystem::remove(options.output);
+  std::filesystem::remove(options.error_output);
+  return run;
+}
+
+std::map<std::string, std::string> FileTree(const std::string& root) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    std::string name = fs::relative(entry.path(), root).string();
+    tree[name] = entry.is_directory() ? "<dir>" : ReadFile(entry.path().string());
+  }
+  return tree;
+}
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,20 @@ int WaitFor(pid_t pid);
 
 // StartBinary and WaitFor.
 int RunBinary(const BinaryOptions& options);
+
+// A run of the program whose standard output and error output were caught apart.
+struct CaughtRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs the program in `dir` with `args` (and the extra environment `env`), its standard output
+// and error output going to files beside `dir` that are read and removed afterwards.
+CaughtRun RunCaught(const std::string& dir, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env = {});
+
+// Every file under `root` (its path relative to `root`, its content), directories as "<dir>".
+std::map<std::string, std::string> FileTree(const std::string& root);
 
 // The environment entries that make the program kill itself with SIGKILL right after its
 // `at`-th file operation of the comma-separated `kinds` (see kill_shim.cc; empty for every

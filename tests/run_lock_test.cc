@@ -58,8 +58,8 @@ TEST(RunLockTest, WithoutAControlFileThereIsNoLockAndTheRunEndsWithFive) {
   EXPECT_EQ(Main(fake, fake, {}), 5);
   EXPECT_FALSE(fake.lock_held);
   EXPECT_NE(fake.transcript.find("\aCannot open FRQTALLY.CTL"), std::string::npos);
-  // The lock leaves nothing behind: the activity log is the only file of the run.
-  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"FRQTALLY.LOG"});
+  // Neither the lock nor the run leaves anything behind in a directory that is no node.
+  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{});
 }
 
 TEST(RunLockTest, RunsThatFindTheNodeBusyWaitAndThenRunOneAfterTheOther) {

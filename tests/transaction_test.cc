@@ -150,7 +150,8 @@ struct RefusedCase {
 };
 
 // Only a regular file is replaced: anything else in the place of FILES.BBS is refused with
-// "Cannot create", in the place of the event info file with run-time error 5 (nothing applied).
+// "Cannot create", in the place of the event info file with run-time error 5 (nothing applied;
+// a directory there is refused when it is read).
 TEST_F(TransactionTest, OnlyRegularFilesAreReplaced) {
   std::vector<RefusedCase> cases = {
       {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
@@ -189,8 +190,10 @@ TEST_F(TransactionTest, OnlyRegularFilesAreReplaced) {
       fs::file_type before = fs::symlink_status(dir.path() + "/LOGEVENT.DAT").type();
       FakePlatform fake;
       EXPECT_EQ(Main(fake, fake, {}), 254);
-      EXPECT_NE(fake.transcript.find("Run-time error 5 in procedure \"ReadLog - Last log event "
-                                     "infofile processing\""),
+      // A directory cannot even be read, which ends the run before the log is scanned.
+      const std::string step =
+          c.why == "a directory" ? "ReadLog" : "ReadLog - Last log event infofile processing";
+      EXPECT_NE(fake.transcript.find("Run-time error 5 in procedure \"" + step + "\""),
                 std::string::npos)
           << fake.transcript;
       EXPECT_EQ(fs::symlink_status(dir.path() + "/LOGEVENT.DAT").type(), before);

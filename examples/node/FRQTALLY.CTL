@@ -5,7 +5,8 @@
 ; A line that begins with ';' is a comment, and so is a line whose value begins
 ; with ';'. Most values are one word, turned into upper case, and a comment may
 ; follow the word. DLCOUNTERMASK and ZEROCLICHE take the rest of their line as it
-; stands, so no comment may follow them.
+; stands, so no comment may follow them: a run stops at such a line. A blank or a
+; tab separates a key from its value. After editing, run  frqtally --check
 ;
 ; Paths may be written the DOS way or the Linux way: '\' and '/' both separate
 ; directories, names are found on disk whatever their letter case, and a drive

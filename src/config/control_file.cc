@@ -9,6 +9,12 @@ namespace {
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// A blank or a tab separates the key from its value and the words of a value: a sysop aligns
+// the values of the control file with either.
+constexpr std::string_view kGaps = " \t";
+
+bool IsGap(char c) { return c == ' ' || c == '\t'; }
+
 // DRIVE C: /SRV/FIDO/C, with or without the colon. False when the line is not of that form.
 bool ApplyDrive(std::string_view value, Settings* settings) {
   std::string letter = ValueWord(value);
@@ -16,8 +22,8 @@ bool ApplyDrive(std::string_view value, Settings* settings) {
       (letter.size() == 2 && letter[1] != ':')) {
     return false;
   }
-  size_t rest = value.find(' ');
-  while (rest != std::string_view::npos && rest < value.size() && value[rest] == ' ') ++rest;
+  size_t rest = value.find_first_of(kGaps);
+  if (rest != std::string_view::npos) rest = value.find_first_not_of(kGaps, rest);
   std::string directory = rest == std::string_view::npos ? "" : ValueWord(value.substr(rest));
   if (directory.empty()) return false;
   settings->drives[letter[0]] = directory;
@@ -38,36 +44,44 @@ std::optional<CtlLine> ParseCtlLine(std::string_view raw) {
   while (start < raw.size() && static_cast<unsigned char>(raw[start]) <= 32) ++start;
   std::string_view line = raw.substr(start);
   if (line.empty() || line[0] == ';') return std::nullopt;
-  size_t key_end = line.find(' ');
+  size_t key_end = line.find_first_of(kGaps);
   if (key_end == std::string_view::npos) key_end = line.size();
   size_t value_start = key_end;
-  while (value_start < line.size() && line[value_start] == ' ') ++value_start;
+  while (value_start < line.size() && IsGap(line[value_start])) ++value_start;
   std::string_view value = line.substr(value_start);
   if (!value.empty() && value[0] == ';') return std::nullopt;
   return CtlLine{UpperCase(line.substr(0, key_end)), value};
 }
 
 std::string ValueWord(std::string_view value) {
-  return UpperCase(value.substr(0, value.find(' ')));
+  return UpperCase(value.substr(0, value.find_first_of(kGaps)));
 }
 
-std::optional<std::string> TemplateValueWarning(const CtlLine& line) {
-  const char* what = line.key == "DLCOUNTERMASK" ? "mask"
-                     : line.key == "ZEROCLICHE"  ? "zero cliche"
-                                                 : nullptr;
+const char* TemplateName(std::string_view key) {
+  return key == "DLCOUNTERMASK" ? "mask" : key == "ZEROCLICHE" ? "zero cliche" : nullptr;
+}
+
+std::optional<CtlFinding> TemplateValueFinding(const CtlLine& line, int line_number) {
+  const char* what = TemplateName(line.key);
   if (what == nullptr) return std::nullopt;
   std::string_view value = line.value;
-  size_t comment = value.find(" ;");
-  std::string_view shown;
-  if (comment != std::string_view::npos) {
-    shown = value.substr(comment + 1);
-  } else if (!value.empty() && value.back() == ' ') {
-    shown = value;  // between the quotes the trailing blanks can be seen
-  } else {
-    return std::nullopt;
+  const std::string at = CtlLinePrefix(line_number) + line.key + " holds \"";
+  const std::string rest = std::string("everything after the key is the ") + what;
+  // A comment after the template would go into every counter field written.
+  for (size_t gap = value.find_first_of(kGaps); gap != std::string_view::npos;
+       gap = value.find_first_of(kGaps, gap + 1)) {
+    if (gap + 1 < value.size() && value[gap + 1] == ';') {
+      return CtlFinding{CtlFinding::kRefused, at + std::string(value.substr(gap + 1)) +
+                                                  "\": remove the comment, " + rest};
+    }
   }
-  return line.key + " holds \"" + std::string(shown) + "\": everything after the key is the " +
-         what;
+  // Between the quotes the trailing blanks can be seen.
+  if (value.empty() || !IsGap(value.back())) return std::nullopt;
+  return CtlFinding{CtlFinding::kWarning, at + std::string(value) + "\": " + rest};
+}
+
+std::string CtlLinePrefix(int line_number) {
+  return std::string(kControlFileName) + " line " + std::to_string(line_number) + ": ";
 }
 
 CtlEffect ApplyCtlKey(const CtlLine& line, Settings* settings) {

@@ -16,25 +16,46 @@ namespace frq {
 inline constexpr char kControlFileName[] = "FRQTALLY.CTL";
 
 // A control-file line cut into its upper-cased key and its value (starting at the first
-// character after the blanks that follow the key; empty when there is none).
+// character after the blanks and tabs that follow the key; empty when there is none).
 struct CtlLine {
   std::string key;
   std::string_view value;
 };
 
 // Cuts a raw line (without its line end): leading characters of code 32 or below are skipped,
-// and the rest is examined whole, so that a long path is never cut. Gives nothing for a blank line,
-// a comment, and a line whose value begins with ";".
+// and the rest is examined whole, so that a long path is never cut. The key ends at the first
+// blank or tab. Gives nothing for a blank line, a comment, and a line whose value begins with
+// ";".
 std::optional<CtlLine> ParseCtlLine(std::string_view raw);
 
-// The value word: the value up to its first blank, upper-cased.
+// The value word: the value up to its first blank or tab, upper-cased.
 std::string ValueWord(std::string_view value);
 
+// Something wrong with a line of the control file, in the sysop's words.
+struct CtlFinding {
+  enum Kind {
+    kUnknownKey,  // the line has no effect
+    kWarning,     // the line is applied, though probably not as meant
+    kRefused,     // the line would damage the lists: no run may go on with it
+  };
+  Kind kind;
+  std::string text;
+
+  bool operator==(const CtlFinding&) const = default;
+};
+
+// "FRQTALLY.CTL line 7: ", which opens the text of a finding about that line.
+std::string CtlLinePrefix(int line_number);
+
+// "mask" for DLCOUNTERMASK, "zero cliche" for ZEROCLICHE, nullptr for every other key.
+const char* TemplateName(std::string_view key);
+
 // DLCOUNTERMASK and ZEROCLICHE take the rest of their line, so a comment or trailing blanks
-// there go into every counter field written. For such a value this gives the warning, e.g.
-// DLCOUNTERMASK holds "; mask": everything after the key is the mask. Nothing for any other
-// line.
-std::optional<std::string> TemplateValueWarning(const CtlLine& line);
+// there would go into every counter field written. A blank or a tab followed by ";" is refused,
+// e.g. FRQTALLY.CTL line 7: DLCOUNTERMASK holds "; three digits": remove the comment,
+// everything after the key is the mask; trailing blanks or tabs are warned about. Nothing for
+// any other line.
+std::optional<CtlFinding> TemplateValueFinding(const CtlLine& line, int line_number);
 
 enum class CtlEffect { kApplied, kUnknownKey, kLoggingOff };
 

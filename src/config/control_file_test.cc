@@ -32,9 +32,10 @@ TEST(ParseCtlLineTest, CutsKeyAndValue) {
       {"\t\x01\x1f LOGGING no", "LOGGING", "no"},
       {"EVENTINFOFILE", "EVENTINFOFILE", ""},
       {"ZEROCLICHE   ", "ZEROCLICHE", ""},
-      // Only blanks end the key and come before the value.
-      {"key\tvalue", "KEY\tVALUE", ""},
-      {"LOGFILE \tx", "LOGFILE", "\tx"},
+      // A blank or a tab ends the key; blanks and tabs come before the value.
+      {"key\tvalue", "KEY", "value"},
+      {"LOGFILE \t x\ty", "LOGFILE", "x\ty"},
+      {"LOGFILE\t;x", std::nullopt, ""},
       {"LogFile;x y", "LOGFILE;X", "y"},
       // Only a to z are capitalised.
       {"\xe9t\xe9 x", "\xe9T\xe9", "x"},
@@ -67,26 +68,39 @@ TEST(ParseCtlLineTest, ALongLineIsExaminedWhole) {
   EXPECT_EQ(line->value, std::string(300, 'z') + " ; note");
 }
 
-TEST(TemplateValueWarningTest, ACommentOrTrailingBlanksInATemplateAreWarnedAbout) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"DLCOUNTERMASK [00n] ; mask",
-       "DLCOUNTERMASK holds \"; mask\": everything after the key is the mask"},
-      {"zerocliche [000]  ",
-       "ZEROCLICHE holds \"[000]  \": everything after the key is the zero cliche"},
-      {"ZEROCLICHE [000] ;a ;b ",
-       "ZEROCLICHE holds \";a ;b \": everything after the key is the "
-       "zero cliche"},
-      // A ";" without a blank before it belongs to the template; other keys take one word.
-      {"DLCOUNTERMASK [00n];x", ""},
-      {"DLCOUNTERMASK [Dl: 00n]", ""},
-      {"ZEROCLICHE", ""},
-      {"LOGFILE a.log ; note  ", ""},
+TEST(TemplateValueFindingTest, ACommentIsRefusedAndTrailingBlanksAreWarnedAbout) {
+  const std::string refused = "remove the comment, everything after the key is the ";
+  // What a finding comes to, in one text.
+  auto shown = [](const std::optional<CtlFinding>& finding) -> std::string {
+    if (!finding) return "none";
+    return (finding->kind == CtlFinding::kRefused ? "refused: " : "warning: ") + finding->text;
   };
-  for (const auto& [raw, warning] : cases) {
+  const std::vector<std::pair<std::string, std::optional<CtlFinding>>> cases = {
+      {"DLCOUNTERMASK [00n]   ; three digits",
+       CtlFinding{CtlFinding::kRefused,
+                  "FRQTALLY.CTL line 7: DLCOUNTERMASK holds \"; three "
+                  "digits\": " +
+                      refused + "mask"}},
+      {"ZEROCLICHE [000]\t;a ;b ",
+       CtlFinding{CtlFinding::kRefused,
+                  "FRQTALLY.CTL line 7: ZEROCLICHE holds \";a ;b \": " + refused + "zero cliche"}},
+      {"zerocliche [000]  ", CtlFinding{CtlFinding::kWarning,
+                                        "FRQTALLY.CTL line 7: ZEROCLICHE holds \"[000]  \": "
+                                        "everything after the key is the zero cliche"}},
+      {"DLCOUNTERMASK [00n]\t", CtlFinding{CtlFinding::kWarning,
+                                           "FRQTALLY.CTL line 7: DLCOUNTERMASK holds \"[00n]\t\": "
+                                           "everything after the key is the mask"}},
+      // A ";" without a blank before it belongs to the template; other keys take one word.
+      {"DLCOUNTERMASK [00n];x", std::nullopt},
+      {"DLCOUNTERMASK [Dl: 00n]", std::nullopt},
+      {"ZEROCLICHE", std::nullopt},
+      {"LOGFILE a.log ; note  ", std::nullopt},
+  };
+  for (const auto& [raw, finding] : cases) {
     SCOPED_TRACE(raw);
     std::optional<CtlLine> line = ParseCtlLine(raw);
     ASSERT_TRUE(line.has_value());
-    EXPECT_EQ(TemplateValueWarning(*line).value_or(""), warning);
+    EXPECT_EQ(shown(TemplateValueFinding(*line, 7)), shown(finding));
   }
 }
 
@@ -112,6 +126,8 @@ TEST(ApplyCtlKeyTest, EveryKeyAndValueForm) {
       {{"eventinfofile last.dat"}, [](Settings& s) { s.event_info_file = "LAST.DAT"; }},
       {{"EVENTINFOFILE"}, [](Settings& s) { s.event_info_file = ""; }},
       {{"LOGFILE a.log", "LOGFILE b.log"}, [](Settings& s) { s.log_file = "B.LOG"; }},
+      // A tab ends the key and the value word alike.
+      {{"LOGFILE\tt-mail.log\t; the mailer log"}, [](Settings& s) { s.log_file = "T-MAIL.LOG"; }},
       // A path is kept whole: a cut one could name another file.
       {{"FREQDIRSLIST " + std::string(200, 'a') + "/" + std::string(200, 'b')},
        [](Settings& s) { s.freq_dirslist = std::string(200, 'A') + "/" + std::string(200, 'B'); }},
@@ -141,7 +157,7 @@ TEST(ApplyCtlKeyTest, EveryKeyAndValueForm) {
        [](Settings& s) {
          s.drives = {{'C', "/SRV/FIDO/C"}};
        }},
-      {{"drive d \\Fido\\D"},
+      {{"drive\td\t\\Fido\\D\trest"},
        [](Settings& s) {
          s.drives = {{'D', "\\FIDO\\D"}};
        }},
@@ -151,7 +167,6 @@ TEST(ApplyCtlKeyTest, EveryKeyAndValueForm) {
        }},
       // Refused: keys not in the table and DRIVE lines not of that form.
       {{"FOOBAR 1"}, [](Settings&) {}, CtlEffect::kUnknownKey},
-      {{"LOGFILE\tx"}, [](Settings&) {}, CtlEffect::kUnknownKey},
       {{"LOGFILES x"}, [](Settings&) {}, CtlEffect::kUnknownKey},
       {{"DRIVE"}, [](Settings&) {}, CtlEffect::kUnknownKey},
       {{"DRIVE C:"}, [](Settings&) {}, CtlEffect::kUnknownKey},

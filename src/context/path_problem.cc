@@ -20,36 +20,62 @@ std::string DriveProblem(const PathResolver& paths, std::string_view path) {
          " <dir>\" to FRQTALLY.CTL";
 }
 
+// The Linux path that `path` came to, from `current_dir` when it is relative.
+std::string TriedPath(const PathResolver& paths, std::string_view current_dir,
+                      std::string_view path) {
+  const ResolvedPath resolved = paths.Resolve(path);
+  std::string_view tried = resolved.path;
+  while (tried.starts_with("./")) tried.remove_prefix(2);
+  if (tried.starts_with('/')) return std::string(tried);
+  std::string dir(current_dir);
+  if (tried.empty() || tried == ".") return dir;
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir + std::string(tried);
+}
+
 }  // namespace
 
-std::string PathProblem(const PathResolver& paths, int error, std::string_view path, PathKind kind,
-                        std::string_view where) {
+std::string PathProblem(const PathResolver& paths, std::string_view current_dir, int error,
+                        std::string_view path, PathKind kind, std::string_view where) {
   std::string what;
   switch (error) {
+    case kErrorFileNotFound:
+      what = kind == PathKind::kDirectory ? "Directory not found" : "File not found";
+      break;
     case kErrorPathNotFound:
-      what = kind == PathKind::kDirectory ? "Directory not found: " : "Path not found: ";
+      what = kind == PathKind::kDirectory ? "Directory not found" : "Path not found";
       break;
     case kErrorAccessDenied:
-      what = "Access denied: ";
+      what = "Access denied";
+      break;
+    case kErrorWriteProtected:
+      what = "Read-only file system";
       break;
     case kErrorInvalidDrive:
       return DriveProblem(paths, path);
     default:
       return "";
   }
-  return what + std::string(path) + " (" + std::string(where) + ")";
+  return what + ": " + std::string(path) + " (" + std::string(where) + "; tried " +
+         TriedPath(paths, current_dir, path) + ")";
+}
+
+void ReportPathProblem(RunContext& ctx, int error, std::string_view path, PathKind kind,
+                       std::string_view where) {
+  std::string text =
+      PathProblem(ctx.paths, ctx.platform.CurrentDirectory(), error, path, kind, where);
+  if (text.empty()) return;
+  ctx.console.MarkFailure();
+  ctx.console.WriteText(text);
+  ctx.console.Cover(kCoverTo - static_cast<int>(text.size()));
+  ctx.console.LineEnd();
+  ctx.log.Line(text);
 }
 
 void FailOnPath(RunContext& ctx, int error, std::string_view path, PathKind kind,
                 std::string_view where) {
   if (error == 0) return;
-  std::string text = PathProblem(ctx.paths, error, path, kind, where);
-  if (!text.empty()) {
-    ctx.console.WriteText(text);
-    ctx.console.Cover(kCoverTo - static_cast<int>(text.size()));
-    ctx.console.LineEnd();
-    ctx.log.Line(text);
-  }
+  ReportPathProblem(ctx, error, path, kind, where);
   throw RunTimeError{error};
 }
 

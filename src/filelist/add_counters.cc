@@ -31,18 +31,36 @@ std::set<std::string> FilesIn(Platform& platform, const std::string& linux_dir) 
   return files;
 }
 
-// Where most of the counter fields of the list at `list` open. A list that cannot be read has
-// none; the rewrite that follows reports it.
-std::optional<size_t> UsualColumnOf(Platform& platform, const std::string& list,
-                                    const Settings& settings) {
+// Where the new fields of the list at `list` go. A list that cannot be read has no columns; the
+// rewrite that follows reports it.
+FieldPlace FieldPlaceOf(Platform& platform, const std::string& list, const Settings& settings) {
   std::unique_ptr<InputFile> file;
-  if (platform.OpenRead(list, &file) != 0) return std::nullopt;
+  if (platform.OpenRead(list, &file) != 0) return FieldPlace{};
   FieldColumns columns;
   TextReader reader(*file);
   std::string line;
   LineEnd end;
   while (reader.ReadWholeLine(&line, &end)) columns.Add(line, settings);
-  return columns.Usual();
+  return columns.Place();
+}
+
+// The leftmost of the keys that count the most; nothing for no keys.
+std::optional<size_t> MostCounted(const std::map<size_t, size_t>& count_by_column) {
+  std::optional<size_t> usual;
+  size_t most = 0;
+  // In ascending column order, so that the leftmost of equally shared columns wins.
+  for (const auto& [column, count] : count_by_column) {
+    if (count > most) {
+      usual = column;
+      most = count;
+    }
+  }
+  return usual;
+}
+
+// Where the text after the name of a file entry starts (the line's size when it has none).
+size_t DescriptionStart(std::string_view line) {
+  return std::min(line.find_first_not_of(" \t", EntryNameEnd(line)), line.size());
 }
 
 void ReportList(RunContext& ctx, const std::string& shown, size_t count) {
@@ -66,10 +84,10 @@ struct ListFields {
 LineEdit AddingEdit(RunContext& ctx, const std::string& list,
                     const std::shared_ptr<ListFields>& fields) {
   fields->added = 0;
-  const std::optional<size_t> column = UsualColumnOf(ctx.platform, list, ctx.settings);
-  return [&ctx, fields, column](std::string_view line) {
+  const FieldPlace place = FieldPlaceOf(ctx.platform, list, ctx.settings);
+  return [&ctx, fields, place](std::string_view line) {
     std::string edited =
-        WithCounterField(line, fields->files, column, ctx.settings.zero_cliche, ctx.settings);
+        WithCounterField(line, fields->files, place, ctx.settings.zero_cliche, ctx.settings);
     if (edited != line) ++fields->added;
     return edited;
   };
@@ -107,36 +125,37 @@ size_t ScreenColumn(std::string_view line, size_t position) {
 }
 
 void FieldColumns::Add(std::string_view line, const Settings& settings) {
-  const std::optional<CounterField> field = FindCounterField(line, settings);
-  if (field) ++count_by_column_[ScreenColumn(line, field->begin)];
+  if (!IsFileEntry(line)) return;
+  if (const std::optional<CounterField> field = FindCounterField(line, settings)) {
+    ++count_by_column_[ScreenColumn(line, field->begin)];
+  } else if (size_t start = DescriptionStart(line); start < line.size()) {
+    ++descriptions_by_column_[ScreenColumn(line, start)];
+  }
 }
 
-std::optional<size_t> FieldColumns::Usual() const {
-  std::optional<size_t> usual;
-  size_t most = 0;
-  // In ascending column order, so that the leftmost of equally shared columns wins.
-  for (const auto& [column, count] : count_by_column_) {
-    if (count > most) {
-      usual = column;
-      most = count;
-    }
-  }
-  return usual;
+std::optional<size_t> FieldColumns::Usual() const { return MostCounted(count_by_column_); }
+
+FieldPlace FieldColumns::Place() const {
+  return FieldPlace{Usual(), MostCounted(descriptions_by_column_)};
 }
 
 std::string WithCounterField(std::string_view line, const std::set<std::string>& files,
-                             std::optional<size_t> column, std::string_view field,
+                             const FieldPlace& place, std::string_view field,
                              const Settings& settings) {
   if (!IsFileEntry(line) || FindCounterField(line, settings)) return std::string(line);
   const size_t name_end = EntryNameEnd(line);
   if (!files.contains(UpperCase(line.substr(0, name_end)))) return std::string(line);
-  const size_t rest = std::min(line.find_first_not_of(" \t", name_end), line.size());
+  const size_t rest = DescriptionStart(line);
+  const std::optional<size_t>& column = place.field_column;
+  // The text after the name stands where the fields do, or where they go in a list without
+  // fields: the blanks and tabs before it stay, and so does the column of the descriptions.
+  const bool at_text = rest < line.size() && (!column || ScreenColumn(line, rest) == *column);
   std::string updated(line.substr(0, name_end));
-  if (column && rest < line.size() && ScreenColumn(line, rest) == *column) {
-    // The text after the name stands where the fields do: the blanks and tabs before it stay.
+  if (at_text) {
     updated += line.substr(name_end, rest - name_end);
   } else {
-    updated.append(column && *column > name_end ? *column - name_end : 1, ' ');
+    const std::optional<size_t>& to = column ? column : place.description_column;
+    updated.append(to && *to > name_end ? *to - name_end : 1, ' ');
   }
   updated += field;
   if (rest < line.size()) {

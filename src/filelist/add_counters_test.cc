@@ -41,6 +41,17 @@ TEST(FieldColumnsTest, FindsTheColumnMostFieldsShare) {
   EXPECT_EQ(UsualColumn({"A.ZIP\t[001] a", "LONGER.ZIP\t[002] b", "LONGER.ZIP\t\t[002] b"}), 8u);
 }
 
+TEST(FieldColumnsTest, FindsTheColumnMostDescriptionsWithoutAFieldShare) {
+  FieldColumns columns;
+  for (const char* line : {"A.ZIP        a", "BB.ZIP\t     b", "C.ZIP\tc", "D.ZIP [001] d", "E.ZIP",
+                           "  continued at 2", "> header at 2"}) {
+    columns.Add(line, Settings());
+  }
+  EXPECT_EQ(columns.Place().field_column, 6u);
+  EXPECT_EQ(columns.Place().description_column, 13u);
+  EXPECT_EQ(FieldColumns().Place().description_column, std::nullopt);
+}
+
 TEST(ScreenColumnTest, CountsTabsToTheNextMultipleOfEight) {
   EXPECT_EQ(ScreenColumn("A.ZIP [001]", 6), 6u);
   EXPECT_EQ(ScreenColumn("A.ZIP\t[001]", 6), 8u);
@@ -50,8 +61,9 @@ TEST(ScreenColumnTest, CountsTabsToTheNextMultipleOfEight) {
 
 struct LineCase {
   std::string line;
-  std::optional<size_t> column;
+  std::optional<size_t> column;  // of the fields
   std::string written;
+  std::optional<size_t> description_column = std::nullopt;
 };
 
 TEST(WithCounterFieldTest, InsertsTheFieldAfterTheNameOfAPresentFile) {
@@ -62,6 +74,11 @@ TEST(WithCounterFieldTest, InsertsTheFieldAfterTheNameOfAPresentFile) {
       {"util.zip Disk utilities", 13, "util.zip     [000] Disk utilities"},
       {"UTIL.ZIP           Disk utilities", 13, "UTIL.ZIP     [000] Disk utilities"},
       {"UTIL.ZIP Disk utilities", std::nullopt, "UTIL.ZIP [000] Disk utilities"},
+      // Without a field column the field takes the place of the description, which keeps the
+      // blanks and tabs before it; a line without one reaches the description column.
+      {"UTIL.ZIP     Disk utilities", std::nullopt, "UTIL.ZIP     [000] Disk utilities"},
+      {"UTIL.ZIP", std::nullopt, "UTIL.ZIP     [000]", 13},
+      {"A-VERY-LONG-NAME.ZIP", std::nullopt, "A-VERY-LONG-NAME.ZIP [000]", 13},
       {"UTIL.ZIP Disk utilities", 9, "UTIL.ZIP [000] Disk utilities"},
       // A column the name reaches: one blank after the name.
       {"UTIL.ZIP Disk utilities", 8, "UTIL.ZIP [000] Disk utilities"},
@@ -73,7 +90,7 @@ TEST(WithCounterFieldTest, InsertsTheFieldAfterTheNameOfAPresentFile) {
       {"UTIL.ZIP\tDisk utilities", 16, "UTIL.ZIP\t[000] Disk utilities"},
       {"UTIL.ZIP\t\tDisk utilities", 24, "UTIL.ZIP\t\t[000] Disk utilities"},
       {"UTIL.ZIP\tDisk utilities", 13, "UTIL.ZIP     [000] Disk utilities"},
-      {"UTIL.ZIP\tDisk utilities", std::nullopt, "UTIL.ZIP [000] Disk utilities"},
+      {"UTIL.ZIP\tDisk utilities", std::nullopt, "UTIL.ZIP\t[000] Disk utilities"},
       {"X\tY", 8, "X\t[000] Y"},
       // A bracketed word that is no counter field does not stop the field.
       {"UTIL.ZIP Weekly [beta] list", 13, "UTIL.ZIP     [000] Weekly [beta] list"},
@@ -93,12 +110,13 @@ TEST(WithCounterFieldTest, InsertsTheFieldAfterTheNameOfAPresentFile) {
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.line + " at " + (c.column ? std::to_string(*c.column) : "none"));
-    EXPECT_EQ(WithCounterField(c.line, files, c.column, "[000]", Settings()), c.written);
+    const FieldPlace place{c.column, c.description_column};
+    EXPECT_EQ(WithCounterField(c.line, files, place, "[000]", Settings()), c.written);
   }
 }
 
 TEST(WithCounterFieldTest, WritesTheZeroClicheAsGiven) {
-  EXPECT_EQ(WithCounterField("A.ZIP Archive", {"A.ZIP"}, std::nullopt, "[  0]", Settings()),
+  EXPECT_EQ(WithCounterField("A.ZIP Archive", {"A.ZIP"}, FieldPlace{}, "[  0]", Settings()),
             "A.ZIP [  0] Archive");
 }
 

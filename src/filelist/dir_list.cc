@@ -1,14 +1,24 @@
 // DirListEntry: one line of the file-request directory list.
 #include "filelist/dir_list.h"
 
+#include <algorithm>
+
+#include "context/path_problem.h"
 #include "platform/dos_path.h"
 
 namespace frq {
 
+std::string_view DirListWord(std::string_view line) {
+  // A sysop indents or aligns the list with blanks or tabs: they are passed over, and one ends
+  // the directory name, since what follows is a remark.
+  constexpr std::string_view kGaps = " \t";
+  line.remove_prefix(std::min(line.find_first_not_of(kGaps), line.size()));
+  if (line.empty() || line[0] == ';') return {};
+  return line.substr(0, line.find_first_of(kGaps));
+}
+
 std::optional<std::string> DirListEntry(std::string_view line) {
-  if (line.empty() || line[0] == ';') return std::nullopt;
-  // A blank or a tab ends the directory name; what follows is a remark.
-  std::string directory(line.substr(0, line.find_first_of(" \t")));
+  std::string directory(DirListWord(line));
   if (directory.empty()) return std::nullopt;
   if (!IsPathSeparator(directory.back())) {
     // A Linux path written with slashes only gets a slash; every other name a backslash.
@@ -20,15 +30,16 @@ std::optional<std::string> DirListEntry(std::string_view line) {
 }
 
 // The list is read from the disk once and then from memory, until the run changes a file.
-bool OpenDirList(RunContext& ctx, std::unique_ptr<InputFile>* file) {
+int OpenDirList(RunContext& ctx, std::unique_ptr<InputFile>* file) {
   ResolvedPath path = ctx.paths.Resolve(ctx.settings.freq_dirslist);
-  return path.error == 0 && ctx.cache.OpenReadKept(path.path, file) == 0;
+  return path.error != 0 ? path.error : ctx.cache.OpenReadKept(path.path, file);
 }
 
-void ReportUnreadableDirList(RunContext& ctx) {
+void ReportUnreadableDirList(RunContext& ctx, int error) {
   const std::string& setting = ctx.settings.freq_dirslist;
   ReportFailure(ctx, "Cannot open frequable directories list: " + setting,
                 "Cannot open " + setting);
+  ReportPathProblem(ctx, error, setting, PathKind::kFile, SettingPlace("FREQDIRSLIST"));
 }
 
 }  // namespace frq

@@ -1,6 +1,6 @@
 // The file-request directory list (the file FreqDirslist names): one directory per line, its
-// first word; comments begin with ";". UpdateFilesBBS walks it, and the wildcard expansion
-// searches its directories.
+// first word; comments begin with ";". Blanks and tabs before a directory are passed over.
+// UpdateFilesBBS walks it, and the wildcard expansion searches its directories.
 #ifndef FRQTALLY_FILELIST_DIR_LIST_H_
 #define FRQTALLY_FILELIST_DIR_LIST_H_
 
@@ -14,18 +14,22 @@
 
 namespace frq {
 
-// The directory that a line of the list names (the line without its line end), with exactly
-// one final separator: C:\FILES and C:\FILES\ both give C:\FILES\, /srv/files gives
-// /srv/files/. The name ends at the first blank or tab. Gives nothing for an empty line, a
-// comment, and a line that begins with a blank or a tab (its first word is empty). The line is
-// examined whole: a path is never cut, since a cut one could name a parent directory.
+// The directory of a line of the list (the line without its line end) as it is written: its
+// first word, after any blanks and tabs, up to the next blank or tab. Empty for a line that
+// holds nothing else, and for a comment (its first word begins with ";").
+std::string_view DirListWord(std::string_view line);
+
+// The directory that a line of the list names, DirListWord with exactly one final separator:
+// C:\FILES and C:\FILES\ both give C:\FILES\, /srv/files gives /srv/files/. Nothing for a line
+// without a directory. The line is examined whole: a path is never cut, since a cut one could
+// name a parent directory.
 std::optional<std::string> DirListEntry(std::string_view line);
 
-// Opens the list the settings name; false when it cannot be.
-bool OpenDirList(RunContext& ctx, std::unique_ptr<InputFile>* file);
+// Opens the list the settings name; returns the error number when it cannot, else 0.
+int OpenDirList(RunContext& ctx, std::unique_ptr<InputFile>* file);
 
-// Reports that the list cannot be opened.
-void ReportUnreadableDirList(RunContext& ctx);
+// Reports that the list cannot be opened, for error `error`, with the line that names the path.
+void ReportUnreadableDirList(RunContext& ctx, int error);
 
 }  // namespace frq
 

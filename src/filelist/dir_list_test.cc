@@ -29,13 +29,14 @@ TEST(DirListEntryTest, TheFirstWordWithOneFinalSeparator) {
       // A tab ends the word like a blank.
       {"FILES\tmain", "FILES\\"},
       {"C:\\FILES\\\t\tmain file area", "C:\\FILES\\"},
-      {"\tC:\\FILES", std::nullopt},
       {";C:\\FILES", std::nullopt},
       {"; comment", std::nullopt},
       {"", std::nullopt},
-      // Leading blanks are not skipped: the first word is empty.
-      {" C:\\FILES", std::nullopt},
+      // Blanks and tabs before the directory are passed over.
+      {"  C:\\FILES\\SDF", "C:\\FILES\\SDF\\"},
+      {"\t \tFILES  main", "FILES\\"},
       {" ;C:\\FILES", std::nullopt},
+      {" \t ", std::nullopt},
       {"C:\\FILES ;not a comment", "C:\\FILES\\"},
   };
   for (const EntryCase& c : cases) {

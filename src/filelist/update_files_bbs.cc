@@ -151,8 +151,8 @@ PendingDirectory* AddPendingList(RunContext& ctx, Transaction& transaction,
 void ForEachListedDirectory(RunContext& ctx, const ListedDirectoryVisit& visit,
                             const std::function<void()>& opened) {
   std::unique_ptr<InputFile> file;
-  if (!OpenDirList(ctx, &file)) {
-    ReportUnreadableDirList(ctx);
+  if (int error = OpenDirList(ctx, &file)) {
+    ReportUnreadableDirList(ctx, error);
     EndRun(2);
   }
   if (opened) opened();
@@ -168,7 +168,7 @@ void ForEachListedDirectory(RunContext& ctx, const ListedDirectoryVisit& visit,
     std::optional<std::string> directory = DirListEntry(line);
     if (!directory) continue;
     FileInfo info;
-    std::string_view written = line.substr(0, line.find_first_of(" \t"));
+    std::string_view written = DirListWord(line);
     std::string linux_dir = EnterDirectory(ctx, *directory, written, line_number, &info);
     const bool seen_before = !visited.insert({info.device, info.inode}).second;
     ctx.console.ShowStatus(StatusRow::kDirectory, "Processing " + *directory + kListName,

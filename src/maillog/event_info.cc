@@ -1,9 +1,12 @@
 // The event info file: reading and parsing; a commit stores it.
 #include "maillog/event_info.h"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
+#include "context/path_problem.h"
+#include "filelist/node_files.h"
 #include "platform/run_end.h"
 
 namespace frq {
@@ -48,20 +51,55 @@ std::string FormatEventInfo(const EventKeys& keys) {
   return std::to_string(keys.date) + " " + std::to_string(keys.time);
 }
 
-std::optional<EventKeys> ReadEventInfo(Platform& platform, const std::string& path) {
+int ReadEventInfoText(Platform& platform, const std::string& path, std::string* content) {
   std::unique_ptr<InputFile> file;
-  if (platform.OpenRead(path, &file) != 0) return std::nullopt;
-  std::string content(kMaxContent, '\0');
+  if (int error = platform.OpenRead(path, &file)) return error;
+  content->assign(kMaxContent, '\0');
   size_t size = 0;
-  while (size < content.size()) {
+  while (size < content->size()) {
     int error = 0;
-    long n = file->Read(content.data() + size, content.size() - size, &error);
+    long n = file->Read(content->data() + size, content->size() - size, &error);
     if (n < 0) throw RunTimeError{error};
     if (n == 0) break;
     size += static_cast<size_t>(n);
   }
-  content.resize(size);
+  content->resize(size);
+  return 0;
+}
+
+std::optional<EventKeys> ReadEventInfo(Platform& platform, const std::string& path) {
+  std::string content;
+  if (ReadEventInfoText(platform, path, &content) != 0) return std::nullopt;
   return ParseEventInfo(content);
+}
+
+std::string NoEventProblem(std::string_view setting, std::string_view content) {
+  constexpr size_t kShownMax = 40;
+  content = content.substr(0, content.find_first_of("\r\n\x1A"));
+  const size_t start = std::min(content.find_first_not_of(" \t"), content.size());
+  content = content.substr(start, content.find_last_not_of(" \t") + 1 - start);
+  std::string shown(content.substr(0, kShownMax));
+  if (content.size() > kShownMax) shown += "...";
+  return std::string(setting) + " holds no event (\"" + shown +
+         "\"): delete it to count the whole log again";
+}
+
+std::optional<EventKeys> LoadEventInfo(RunContext& ctx, const std::string& path) {
+  std::string content;
+  int error = ReadEventInfoText(ctx.platform, path, &content);
+  // Without the file the whole log is counted; this is how a node starts.
+  if (error == kErrorFileNotFound || error == kErrorPathNotFound) return std::nullopt;
+  FailOnPath(ctx, error, ctx.settings.event_info_file, PathKind::kFile, kEventInfoSetting);
+  try {
+    return ParseEventInfo(content);
+  } catch (const RunTimeError&) {
+    const std::string text = NoEventProblem(ctx.settings.event_info_file, content);
+    ctx.console.MarkFailure();
+    ctx.console.WriteText(text);
+    ctx.console.LineEnd();
+    ctx.log.Line(text);
+    throw;
+  }
 }
 
 }  // namespace frq

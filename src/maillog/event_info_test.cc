@@ -85,5 +85,22 @@ TEST(EventInfoFileTest, AMissingFileReadsAsNothing) {
   EXPECT_EQ(keys->time, 142310);
 }
 
+TEST(NoEventProblemTest, ShowsTheFirstLineWithoutItsBlanksCutShort) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"hello\n", "hello"},
+      {"  12,5 142310 \t\r\n712 0", "12,5 142310"},
+      {"x\x1a"
+       "712 0",
+       "x"},
+      {std::string(50, 'a'), std::string(40, 'a') + "..."},
+  };
+  for (const auto& [content, shown] : cases) {
+    SCOPED_TRACE(content);
+    EXPECT_EQ(NoEventProblem("C:\\FIDO\\LOGEVENT.DAT", content),
+              "C:\\FIDO\\LOGEVENT.DAT holds no event (\"" + shown +
+                  "\"): delete it to count the whole log again");
+  }
+}
+
 }  // namespace
 }  // namespace frq

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "context/path_problem.h"
 #include "platform/text_reader.h"
 
 namespace frq {
@@ -26,18 +27,22 @@ bool Better(Selection selection, int64_t value, int64_t best) {
 }
 
 // The list is read from the disk once and then from memory, until the run changes a file.
-bool OpenList(RunContext& ctx, std::unique_ptr<InputFile>* file) {
+int OpenList(RunContext& ctx, std::unique_ptr<InputFile>* file) {
   ResolvedPath path = ctx.paths.Resolve(ctx.settings.magic_names_list);
-  return path.error == 0 && ctx.cache.OpenReadKept(path.path, file) == 0;
+  return path.error != 0 ? path.error : ctx.cache.OpenReadKept(path.path, file);
 }
 
-// No BEL here: a node without its magic names list still counts every other request.
-void ReportUnreadableList(RunContext& ctx) {
+// No BEL here: a node without its magic names list still counts every other request. It is
+// a failure all the same, as quiet runs and the error output tell it.
+void ReportUnreadableList(RunContext& ctx, int error) {
   std::string message = "Cannot open magic names list: " + ctx.settings.magic_names_list;
+  ctx.console.MarkFailure();
   ctx.console.WriteText(message);
   ctx.console.LineEnd();
-  ctx.console.Pause(kUnreadableListPauseMs);
   ctx.log.Line(message);
+  ReportPathProblem(ctx, error, ctx.settings.magic_names_list, PathKind::kFile,
+                    SettingPlace("MAGICNAMESLIST"));
+  ctx.console.Pause(kUnreadableListPauseMs);
 }
 
 void ApplyLine(const PathResolver& paths, const std::vector<std::string>& words,
@@ -107,8 +112,8 @@ void ResolveMagicNames(RunContext& ctx, std::vector<std::string>& requests) {
   // An operator who never set up magic names gets no warning and no pause for every session.
   if (ctx.settings.magic_names_list.empty()) return;
   std::unique_ptr<InputFile> file;
-  if (!OpenList(ctx, &file)) {
-    ReportUnreadableList(ctx);
+  if (int error = OpenList(ctx, &file)) {
+    ReportUnreadableList(ctx, error);
     return;
   }
   TextReader reader(*file, kListBlockSize);

@@ -259,11 +259,14 @@ TEST(MagicNamesTest, UnreadableListIsReportedAtEveryCall) {
   struct Case {
     std::string setting;
     std::string shown;
+    std::string problem;  // the line that says what is wrong with the path, after the tried path
   };
   const std::vector<Case> cases = {
-      {"NO\x1B[2JPE.LST", "NO?[2JPE.LST"},  // a setting's control characters are not sent
-      {"Q:\\MAGIC.LST", "Q:\\MAGIC.LST"},   // a drive without a mapping
-      {"LISTS", "LISTS"},                   // a directory
+      // A setting's control characters are not sent.
+      {"NO\x1B[2JPE.LST", "NO?[2JPE.LST", "File not found: NO\x1B[2JPE.LST"},
+      {"Q:\\MAGIC.LST", "Q:\\MAGIC.LST",
+       "Drive Q: is not mapped: add a line \"DRIVE Q: <dir>\" to FRQTALLY.CTL"},
+      {"LISTS", "LISTS", "Access denied: LISTS"},  // a directory
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -286,8 +289,12 @@ TEST(MagicNamesTest, UnreadableListIsReportedAtEveryCall) {
     EXPECT_EQ(run.platform.bells, 0);
     EXPECT_EQ(run.platform.pauses, (std::vector<int>{1200, 1200}));
     run.ctx.log.Flush();  // the lines the log still holds
-    EXPECT_EQ(test::LogTexts(dir),
-              (std::vector<std::string>{message + c.setting, message + c.setting}));
+    std::vector<std::string> log = test::LogTexts(dir);
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0], message + c.setting);
+    EXPECT_EQ(log[1].substr(0, c.problem.size()), c.problem);
+    EXPECT_EQ(log[2], log[0]);
+    EXPECT_EQ(log[3], log[1]);
   }
 }
 

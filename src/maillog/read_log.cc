@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "context/path_problem.h"
 #include "context/run_step.h"
 #include "filelist/freq_tally.h"
 #include "filelist/transaction.h"
@@ -35,9 +36,11 @@ constexpr char kStoringStep[] = "ReadLog - Last log event infofile processing";
 std::unique_ptr<InputFile> OpenMailerLog(RunContext& ctx) {
   std::unique_ptr<InputFile> log;
   ResolvedPath path = ctx.paths.Resolve(ctx.settings.log_file);
-  if (path.error != 0 || ctx.platform.OpenRead(path.path, &log) != 0) {
+  int error = path.error != 0 ? path.error : ctx.platform.OpenRead(path.path, &log);
+  if (error != 0) {
     std::string text = "Cannot open T-Mail`s log: " + ctx.settings.log_file;
     ReportFailure(ctx, text + " !", text);
+    ReportPathProblem(ctx, error, ctx.settings.log_file, PathKind::kFile, SettingPlace("LOGFILE"));
     EndRun(3);
   }
   return log;
@@ -80,7 +83,7 @@ void ReadLog(RunContext& ctx) {
   Transaction transaction(ctx, kStoringStep);
   const ResolvedPath info_path = ctx.paths.Resolve(ctx.settings.event_info_file);
   std::optional<EventKeys> stored;
-  if (info_path.error == 0) stored = ReadEventInfo(ctx.platform, info_path.path);
+  if (info_path.error == 0) stored = LoadEventInfo(ctx, info_path.path);
   LogCursor log(*file);
   FreshSearch search;
   if (stored) search = SearchFreshEvent(ctx, log, *stored, HintPathFor(info_path.path));

@@ -35,10 +35,10 @@ void ShowSearchPath(RunContext& ctx, const std::string& search_path) {
 void ExpandRequest(RunContext& ctx, const std::string& mask, size_t index,
                    std::vector<std::string>& requests) {
   std::unique_ptr<InputFile> file;
-  if (!OpenDirList(ctx, &file)) {
+  if (int error = OpenDirList(ctx, &file)) {
     // Written where the notice left the cursor, on the row below it. The run goes on: the
     // request only stays unexpanded.
-    ReportUnreadableDirList(ctx);
+    ReportUnreadableDirList(ctx, error);
     ctx.console.Pause(kUnreadableListPauseMs);
     return;
   }

@@ -128,11 +128,11 @@ TEST(WildcardsTest, Searches) {
        {"*.ARJ"},
        {"*.ARJ"},
        {"Processing C:\\A\\*.ARJ", "Processing C:\\NOWHERE\\*.ARJ", "Processing Q:\\FILES\\*.ARJ"}},
-      {"comments, empty lines and lines that begin with a blank",
-       {"; C:\\B", "", " C:\\B", ";C:\\B", "C:\\A"},
+      {"comments and empty lines passed over, an indented directory searched",
+       {"; C:\\B", "", "\t ;C:\\B", " \tC:\\B", ";C:\\B", "C:\\A"},
        {"X.*"},
-       {"X.ZIP"},
-       {"Processing C:\\A\\X.*"}},
+       {"X.ZIP", "X.ZIP"},
+       {"Processing C:\\B\\X.*", "Processing C:\\A\\X.*"}},
       {"Linux directories, relative to the current one",
        {"c/b", "c/a/"},
        {"X.Z?P"},
@@ -215,11 +215,16 @@ TEST(WildcardsTest, UnreadableDirectoryListIsReportedForEveryRequest) {
   EXPECT_EQ(run.platform.Row(6), "Wildcards freq found: C*.*. Searching files...");
   EXPECT_EQ(run.platform.Row(7), shown);
   const std::string logged = "Cannot open NO\x1B[2JDIRS.LST";
+  const std::string problem =
+      "File not found: NO\x1B[2JDIRS.LST (FREQDIRSLIST in FRQTALLY.CTL; "
+      "tried " +
+      dir.path() + "/NO\x1B[2JDIRS.LST)";
   run.ctx.log.Flush();  // the lines the log still holds
   EXPECT_EQ(test::LogTexts(dir),
-            (std::vector<std::string>{"Wildcards freq found: A*. Searching files...", logged,
-                                      "Wildcards freq found: B?. Searching files...", logged,
-                                      "Wildcards freq found: C*.*. Searching files...", logged}));
+            (std::vector<std::string>{
+                "Wildcards freq found: A*. Searching files...", logged, problem,
+                "Wildcards freq found: B?. Searching files...", logged, problem,
+                "Wildcards freq found: C*.*. Searching files...", logged, problem}));
   EXPECT_EQ(run.ctx.proc_name, "ReadLog");
 }
 

@@ -25,7 +25,14 @@ Console::Console(ConsoleDevice& device)
     : device_(device),
       break_flag_(device.BreakFlag()),
       terminal_(device.IsTerminal()),
-      read_(device.IsRead()) {}
+      read_(device.IsRead()),
+      copy_failures_(!read_ && !device.ErrorOutputIsConsole()) {}
+
+void Console::SetQuiet() {
+  quiet_ = true;
+  terminal_ = false;
+  read_ = false;
+}
 
 void Console::CheckBreak() {
   if (*break_flag_ && !ending_) throw BreakSignal{};
@@ -33,9 +40,16 @@ void Console::CheckBreak() {
 
 void Console::Emit(std::string_view bytes) {
   if (bytes.empty()) return;
-  int error = device_.Write(bytes);
-  if (error != 0 && !ending_) throw RunTimeError{error};
-  at_line_start_ = bytes.back() == '\n';
+  if (failing_ && copy_failures_) {
+    for (char c : bytes) {
+      if (c != '\a') failure_copy_.push_back(c);
+    }
+  }
+  if (!quiet_ || failing_) {
+    int error = device_.Write(bytes);
+    if (error != 0 && !ending_) throw RunTimeError{error};
+    at_line_start_ = bytes.back() == '\n';
+  }
   // Output is held back to save writes, but never long enough for the operator to notice.
   int64_t now = device_.MonotonicMs();
   if (now - last_flush_ms_ >= kRedrawIntervalMs / 2) {
@@ -71,12 +85,14 @@ void Console::GotoXY(int column, int row) {
   EndProgress();
   CheckBreak();
   if (terminal_) {
+    EndFailure();
     device_.MoveTo(column, row);
     return;
   }
   // A new position means a new message: it gets a line of its own, and a line end that would
   // only leave the old row on a screen is not written.
   if (!at_line_start_) Emit("\n");
+  EndFailure();
   skip_line_end_ = true;
 }
 
@@ -84,15 +100,28 @@ void Console::Write(std::string_view text) {
   EndProgress();
   CheckBreak();
   skip_line_end_ = false;
+  if (!text.empty() && text[0] == '\a') failing_ = true;
   Emit(text);
 }
 
 void Console::LineEnd() {
   if (!terminal_ && skip_line_end_ && at_line_start_) {
     skip_line_end_ = false;
-    return;
+  } else {
+    Write("\n");
   }
-  Write("\n");
+  EndFailure();
+}
+
+void Console::EndFailure() {
+  if (!failing_) return;
+  failing_ = false;
+  if (failure_copy_.empty()) return;
+  if (failure_copy_.back() != '\n') failure_copy_.push_back('\n');
+  // The console's own output comes first, so that the two read in order where both are seen.
+  FlushConsole();
+  device_.ErrorWrite(failure_copy_);
+  failure_copy_.clear();
 }
 
 void Console::Cover(int blanks) {

@@ -7,6 +7,10 @@
 // mode once, in its final state. Pauses that give a person time to read a warning are only
 // made on a terminal. Every output first checks the keyboard break flag and ends the
 // run when it is set; text that comes from files is shown with its control characters as "?".
+//
+// A failure message is a text that begins with a BEL, or one marked as such, up to its line end.
+// Without a terminal of any kind it goes to the error output as well (without the BEL), so that
+// a cron job that throws the output away keeps it; in quiet mode it is all that is shown.
 #ifndef FRQTALLY_PLATFORM_CONSOLE_H_
 #define FRQTALLY_PLATFORM_CONSOLE_H_
 
@@ -81,6 +85,13 @@ class Console {
   // From now on output never throws: the exit report is running.
   void SetEnding() { ending_ = true; }
 
+  // Quiet mode: nothing but the failure messages is shown, in plain mode, without pauses.
+  // Set before any output.
+  void SetQuiet();
+  // The text written from here up to the next line end is a failure message, although it
+  // does not begin with a BEL (a line that explains the failure before or after it).
+  void MarkFailure() { failing_ = true; }
+
   // Called whenever the console looks at the clock (with false), and before a pause and at
   // every flush (with true), so that output held elsewhere can follow the console's pace.
   void SetClockHook(std::function<void(bool now)> hook) { clock_hook_ = std::move(hook); }
@@ -88,6 +99,9 @@ class Console {
  private:
   void Emit(std::string_view bytes);
   void FlushConsole();
+  // At a line end or a move: a failure message ends, and goes to the error output when it is
+  // copied.
+  void EndFailure();
   void CheckBreak();
   void ProgressTick();
   void DrawProgress();
@@ -99,6 +113,10 @@ class Console {
   bool ending_ = false;
   bool at_line_start_ = true;   // plain mode: nothing written yet on the current line
   bool skip_line_end_ = false;  // plain mode: a move to a new row has just started a new line
+  bool quiet_ = false;
+  bool failing_ = false;      // a failure message is being written
+  bool copy_failures_;        // failure messages go to the error output as well
+  std::string failure_copy_;  // the failure message so far, for the error output
 
   bool progress_active_ = false;
   bool progress_dirty_ = false;

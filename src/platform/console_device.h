@@ -47,6 +47,9 @@ class ConsoleDevice : public Clock {
   // The error output (standard error), for messages about the command line: written at once;
   // a failure is not reported, there being nowhere left to report it.
   virtual void ErrorWrite(std::string_view text) = 0;
+  // Whether the error output is the console output itself (2>&1, a journal that takes both):
+  // a message written to both would be seen twice.
+  virtual bool ErrorOutputIsConsole() = 0;
 
   // Sleeps for `milliseconds`; a keyboard break cuts the pause short.
   virtual void Pause(int milliseconds) = 0;

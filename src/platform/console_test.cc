@@ -179,6 +179,58 @@ TEST(ConsoleTest, TerminalDrawsProgressAtOnceThenThrottledAndFinally) {
   EXPECT_EQ(device.transcript.size(), size);
 }
 
+struct FailureCase {
+  const char* what;
+  bool terminal, dumb_terminal, error_output_is_console, quiet;
+  std::string transcript;    // every byte written to the console
+  std::string error_output;  // every byte written to the error output
+};
+
+// Failure messages: those that begin with a BEL and those marked, each up to its line end or
+// to a move.
+TEST(ConsoleTest, FailureMessagesGoToTheErrorOutputWithoutATerminalAndAloneWhenQuiet) {
+  const std::string plain =
+      "Reading...\n\aCannot open X\nPath not found: X\nStatus\n\abad?\ndone\n";
+  const std::string failures = "\aCannot open X\nPath not found: X\n\abad?\n";
+  const std::string copied = "Cannot open X\nPath not found: X\nbad?\n";
+  const std::vector<FailureCase> cases = {
+      {"terminal", true, false, false, false,
+       "Reading...\n\aCannot open X\nPath not found: X\nStatus  \n\abad?done\n", ""},
+      {"dumb terminal", false, true, false, false, plain, ""},
+      {"file", false, false, false, false, plain, copied},
+      {"file for both", false, false, true, false, plain, ""},
+      {"quiet on a terminal", true, false, false, true, failures, ""},
+      {"quiet into a file", false, false, false, true, failures, copied},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeConsole platform;
+    platform.terminal = c.terminal;
+    platform.dumb_terminal = c.dumb_terminal;
+    platform.error_output_is_console = c.error_output_is_console;
+    Console console(platform);
+    if (c.quiet) console.SetQuiet();
+    console.Write("Reading...");
+    console.LineEnd();
+    console.Write("\aCannot open X");
+    console.LineEnd();
+    console.MarkFailure();
+    console.Write("Path not found: X");
+    console.LineEnd();
+    console.ShowStatus(StatusRow::kProgress, "Status", 2);
+    console.Write("\a");
+    console.WriteText("bad\x1b");
+    console.GotoXY(1, 7);
+    console.Write("done");
+    console.LineEnd();
+    console.Pause(100);
+    EXPECT_EQ(platform.transcript, c.transcript);
+    EXPECT_EQ(platform.error_output, c.error_output);
+    // Someone reads a terminal of any kind, unless only the failures are shown.
+    EXPECT_EQ(platform.pauses.size(), (c.terminal || c.dumb_terminal) && !c.quiet ? 1u : 0u);
+  }
+}
+
 TEST(ConsoleTest, TheNextOutputTurnsABreakIntoTheEndOfTheRun) {
   FakeConsole device;
   Console console(device);

@@ -27,6 +27,7 @@ class FakeConsole : public ConsoleDevice {
   bool dumb_terminal = false;  // a terminal without cursor placement: plain output, pauses kept
   std::string transcript;      // every byte written to the console, in order
   std::string error_output;    // every byte written to the error output
+  bool error_output_is_console = false;
   int bells = 0;
   // Row `row` (from 1) of the screen, without its trailing blanks.
   std::string Row(int row) const;
@@ -47,6 +48,7 @@ class FakeConsole : public ConsoleDevice {
   void Clear() override;
   void MoveTo(int column, int row) override;
   void ErrorWrite(std::string_view text) override { error_output.append(text); }
+  bool ErrorOutputIsConsole() override { return error_output_is_console; }
   LocalTime Now() override { return now; }
   int64_t MonotonicMs() override { return monotonic_ms; }
   void Pause(int milliseconds) override { pauses.push_back(milliseconds); }

@@ -41,6 +41,9 @@ class ForwardingPlatform : public Platform {
     return inner_.StatLink(path, info);
   }
   bool IsSuperUser() override { return inner_.IsSuperUser(); }
+  int Access(const std::string& path, bool for_writing) override {
+    return inner_.Access(path, for_writing);
+  }
   std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
   int SyncDirectory(const std::string& path) override { return inner_.SyncDirectory(path); }
   int ListDirectory(const std::string& path, bool with_details,

@@ -108,6 +108,10 @@ class Platform {
   virtual int StatLink(const std::string& path, FileInfo* info) = 0;
   // Whether the program runs with the rights of the superuser.
   virtual bool IsSuperUser() = 0;
+  // Whether the program may read, or with `for_writing` write, the existing file or directory
+  // `path` (in a directory: make and remove files there), without opening it: 0, or the error
+  // number that an attempt would meet.
+  virtual int Access(const std::string& path, bool for_writing) = 0;
   // The current directory as an absolute path.
   virtual std::string CurrentDirectory() = 0;
   virtual int SyncDirectory(const std::string& path) = 0;

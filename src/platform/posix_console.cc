@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -68,6 +69,12 @@ void PosixConsole::ErrorWrite(std::string_view text) {
     if (n <= 0) return;  // nowhere else to say it
     text.remove_prefix(static_cast<size_t>(n));
   }
+}
+
+bool PosixConsole::ErrorOutputIsConsole() {
+  struct stat out, err;
+  if (fstat(STDOUT_FILENO, &out) != 0 || fstat(STDERR_FILENO, &err) != 0) return false;
+  return out.st_dev == err.st_dev && out.st_ino == err.st_ino;
 }
 
 void PosixConsole::Clear() { Write("\x1b[H\x1b[2J"); }

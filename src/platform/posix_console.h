@@ -32,6 +32,7 @@ class PosixConsole : public ConsoleDevice {
   void Clear() override;
   void MoveTo(int column, int row) override;
   void ErrorWrite(std::string_view text) override;
+  bool ErrorOutputIsConsole() override;
 
   LocalTime Now() override;
   int64_t MonotonicMs() override;

@@ -218,6 +218,15 @@ std::string PosixPlatform::CurrentDirectory() {
   return getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string(".");
 }
 
+int PosixPlatform::Access(const std::string& path, bool for_writing) {
+  // A directory is written by making files in it, which also needs the right to search it.
+  FileInfo info;
+  int mode = for_writing ? W_OK : R_OK;
+  if (for_writing && Stat(path, &info) == 0 && info.is_directory) mode |= X_OK;
+  if (access(path.c_str(), mode) == 0) return 0;
+  return OpenError(errno, path);
+}
+
 int PosixPlatform::SyncDirectory(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return OpenError(errno, path);

@@ -22,6 +22,7 @@ class PosixPlatform : public Platform {
   int Stat(const std::string& path, FileInfo* info) override;
   int StatLink(const std::string& path, FileInfo* info) override;
   bool IsSuperUser() override;
+  int Access(const std::string& path, bool for_writing) override;
   std::string CurrentDirectory() override;
   int SyncDirectory(const std::string& path) override;
   int ListDirectory(const std::string& path, bool with_details,

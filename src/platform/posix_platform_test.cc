@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,6 +96,21 @@ TEST(PosixPlatformTest, FailedOpensTellAMissingFileFromAMissingDirectory) {
   EXPECT_EQ(platform.Remove("missing"), kErrorFileNotFound);
   EXPECT_EQ(platform.Remove("nodir/missing"), kErrorPathNotFound);
   EXPECT_EQ(platform.Rename("missing", "other"), kErrorFileNotFound);
+}
+
+TEST(PosixPlatformTest, AccessTellsWhatAnOpenWouldMeetWithoutOpening) {
+  test::TempDir dir;
+  dir.Write("file", "x");
+  dir.Write("closed/inner", "x");
+  PosixPlatform platform;
+  EXPECT_EQ(platform.Access("file", false), 0);
+  EXPECT_EQ(platform.Access("file", true), 0);
+  EXPECT_EQ(platform.Access(".", true), 0);
+  EXPECT_EQ(platform.Access("missing", false), kErrorFileNotFound);
+  EXPECT_EQ(platform.Access("nodir/missing", true), kErrorPathNotFound);
+  // A directory that may be read but not searched takes no new file; the superuser may all.
+  std::filesystem::permissions(dir.path() + "/closed", std::filesystem::perms::owner_read);
+  EXPECT_EQ(platform.Access("closed", true), platform.IsSuperUser() ? 0 : kErrorAccessDenied);
 }
 
 TEST(PosixPlatformTest, AppendKeepsOldContentAndCreateEmptiesIt) {

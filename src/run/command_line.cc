@@ -6,7 +6,7 @@
 namespace frq {
 namespace {
 
-enum class OptionId { kHelp, kVersion, kDirectory, kAddCounters, kDryRun };
+enum class OptionId { kHelp, kVersion, kDirectory, kAddCounters, kDryRun, kQuiet, kCheck };
 
 struct Option {
   OptionId id;
@@ -21,6 +21,8 @@ constexpr Option kOptions[] = {
     {OptionId::kDirectory, "directory", 'C', true},
     {OptionId::kAddCounters, "add-counters", 0, false},
     {OptionId::kDryRun, "dry-run", 'n', false},
+    {OptionId::kQuiet, "quiet", 'q', false},
+    {OptionId::kCheck, "check", 0, false},
 };
 
 const Option* ByLetter(char letter) {
@@ -30,16 +32,17 @@ const Option* ByLetter(char letter) {
   return nullptr;
 }
 
-// Whether `arg` is a bundle of short options: a dash and option letters only, up to the end or
-// up to a -C, whose directory may follow in the same argument.
-bool IsShortBundle(std::string_view arg) {
-  if (arg.size() < 2 || arg[0] != '-' || arg[1] == '-') return false;
+// The first letter of the bundle `arg` (a dash and letters) that is no option letter, up to
+// the end or up to a -C, whose directory may follow in the same argument; 0 when there is none.
+// A lone dash has none of its own: the dash itself is given.
+char UnknownLetter(std::string_view arg) {
+  if (arg.size() < 2) return '-';
   for (char letter : arg.substr(1)) {
     const Option* option = ByLetter(letter);
-    if (option == nullptr) return false;
-    if (option->takes_directory) return true;
+    if (option == nullptr) return letter;
+    if (option->takes_directory) return 0;
   }
-  return true;
+  return 0;
 }
 
 void Apply(const Option& option, std::string value, CommandLine* line) {
@@ -58,6 +61,12 @@ void Apply(const Option& option, std::string value, CommandLine* line) {
       break;
     case OptionId::kDryRun:
       line->dry_run = true;
+      break;
+    case OptionId::kQuiet:
+      line->quiet = true;
+      break;
+    case OptionId::kCheck:
+      line->check = true;
       break;
   }
 }
@@ -103,9 +112,17 @@ void ReadLong(const std::vector<std::string>& args, size_t* next, CommandLine* l
   Apply(*option, args[++*next], line);
 }
 
-// Reads the bundle of short options args[*next] and the directory of a -C that ends it.
+// Reads the bundle of short options args[*next] and the directory of a -C that ends it. A
+// bundle with a letter that is no option is refused whole: a mistyped -n must never run for
+// real.
 void ReadShort(const std::vector<std::string>& args, size_t* next, CommandLine* line) {
   std::string_view arg = args[*next];
+  if (char unknown = UnknownLetter(arg)) {
+    const std::string letter = unknown == '-' ? "" : std::string(1, unknown);
+    line->usage_error = "unknown option '-" + letter + "'";
+    if (arg.size() > 2) line->usage_error += " in '" + std::string(arg) + "'";
+    return;
+  }
   for (size_t i = 1; i < arg.size(); ++i) {
     const Option& option = *ByLetter(arg[i]);
     if (!option.takes_directory) {
@@ -135,15 +152,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (arg.starts_with("--")) {
       ReadLong(args, &next, &line);
-    } else if (IsShortBundle(arg)) {
+    } else if (arg.starts_with("-")) {
       ReadShort(args, &next, &line);
     } else {
-      break;
+      line.arguments.push_back(arg);
     }
     // Help and version end the command line, as a wrong option does.
     if (line.help || line.version || !line.usage_error.empty()) return line;
   }
-  line.arguments.assign(args.begin() + static_cast<std::ptrdiff_t>(next), args.end());
+  line.arguments.insert(line.arguments.end(), args.begin() + static_cast<std::ptrdiff_t>(next),
+                        args.end());
+  if (line.check && line.add_counters) {
+    line.usage_error = "options '--check' and '--add-counters' exclude each other";
+  }
   return line;
 }
 
@@ -154,12 +175,15 @@ const std::vector<std::string>& OptionLines() {
       "",
       "  -C, --directory=DIR  work in the node directory DIR, as if started there",
       "  -n, --dry-run        run, but change no file: show what a run would change",
+      "  -q, --quiet          show nothing on the standard output but failures",
+      "      --check          check FRQTALLY.CTL, its lists and paths; change nothing",
       "      --add-counters   give ZEROCLICHE to listed files without a counter field",
       "  -h, --help           show this help and end",
       "  -V, --version        show the version and end",
       "",
       "Exit codes: 0 done, 2 to 5 see FRQTALLY.CTL, 64 wrong option, 66 no DIR,",
-      "254 run-time error, 255 broken off. The manual: man frqtally",
+      "78 --check found a problem, 254 run-time error, 255 broken off.",
+      "The manual: man frqtally",
   };
   return kLines;
 }

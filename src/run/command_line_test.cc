@@ -18,6 +18,8 @@ std::string Reading(const std::vector<std::string>& args) {
   if (line.version) text += "version ";
   if (line.add_counters) text += "add-counters ";
   if (line.dry_run) text += "dry-run ";
+  if (line.quiet) text += "quiet ";
+  if (line.check) text += "check ";
   if (line.directory) text += "dir=" + *line.directory + " ";
   text += "[";
   for (const std::string& arg : line.arguments) text += arg + ";";
@@ -29,7 +31,7 @@ struct Case {
   std::string reading;
 };
 
-TEST(ParseCommandLineTest, ReadsOptionsFirstInTheGetoptLongWay) {
+TEST(ParseCommandLineTest, ReadsOptionsInTheGetoptLongWay) {
   const std::vector<Case> cases = {
       {{}, "[]"},
       {{"/?"}, "[/?;]"},
@@ -65,16 +67,18 @@ TEST(ParseCommandLineTest, ReadsOptionsFirstInTheGetoptLongWay) {
       {{"--"}, "[]"},
       {{"--", "--help"}, "[--help;]"},
       {{"-C", "n", "--", "/?"}, "dir=n [/?;]"},
-      // Options come first: after the first argument nothing is an option.
-      {{"x", "--help"}, "[x;--help;]"},
-      {{"/?", "-h"}, "[/?;-h;]"},
-      // Single-dash and slash arguments that are no bundle of option letters stay arguments.
-      {{"-?"}, "[-?;]"},
-      {{"-x", "-h"}, "[-x;-h;]"},
-      {{"-hx"}, "[-hx;]"},
-      {{"-"}, "[-;]"},
+      {{"-q", "--quiet", "--check", "-nq"}, "dry-run quiet check []"},
+      {{"--ch", "-C", "n"}, "check dir=n []"},
+      {{"--qu"}, "quiet []"},
+      // Options stand anywhere before "--", among the other arguments.
+      {{"x", "-n", "y"}, "dry-run [x;y;]"},
+      {{"/x", "-qn"}, "dry-run quiet [/x;]"},
+      {{"x", "--help"}, "help [x;]"},
+      {{"/?", "-h"}, "help [/?;]"},
+      {{"-C", "n", "/?", "--", "-x"}, "dir=n [/?;-x;]"},
+      // Slash arguments stay arguments.
       {{"/h"}, "[/h;]"},
-      {{"-help"}, "[-help;]"},
+      {{"/n", "?"}, "[/n;?;]"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -98,6 +102,17 @@ TEST(ParseCommandLineTest, WrongOptionsAreNamedInTheError) {
       {{"--=x"}, "error: unknown option '--'"},
       {{"--d"}, "error: ambiguous option '--d' (--directory, --dry-run)"},
       {{"--dry-run=yes"}, "error: option '--dry-run' takes no value"},
+      // A single-dash argument is a bundle of option letters, or wrong.
+      {{"-v", "-n"}, "error: unknown option '-v'"},
+      {{"-nN"}, "error: unknown option '-N' in '-nN'"},
+      {{"-N"}, "error: unknown option '-N'"},
+      {{"-?"}, "error: unknown option '-?'"},
+      {{"-"}, "error: unknown option '-'"},
+      {{"-hx"}, "error: unknown option '-x' in '-hx'"},
+      {{"-help"}, "error: unknown option '-e' in '-help'"},
+      {{"x", "-x"}, "error: unknown option '-x'"},
+      {{"--check", "--add-counters"},
+       "error: options '--check' and '--add-counters' exclude each other"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());

@@ -11,6 +11,7 @@ int ReportRunTimeError(RunContext& ctx, int number) {
   std::string where = std::to_string(number) + " in procedure \"" + ctx.proc_name + "\" : ";
   ctx.console.Write("\a Run-time error " + where + ErrorName(number));
   ctx.console.LineEnd();
+  ctx.console.MarkFailure();
   ctx.console.Write(" Please report to Ivar Lodde.");
   ctx.console.LineEnd();
   ctx.log.Line("Error " + std::to_string(number) + " in proc \"" + ctx.proc_name +
@@ -19,6 +20,7 @@ int ReportRunTimeError(RunContext& ctx, int number) {
 }
 
 int ReportBreak(RunContext& ctx) {
+  ctx.console.MarkFailure();
   ctx.console.Write("Break have been pressed !");
   ctx.console.LineEnd();
   ctx.log.Line("Break have been pressed");
@@ -34,6 +36,8 @@ int ExitHandler(RunContext& ctx, const RunEnding& ending) {
   int level = ending.number;
   if (ending.kind == RunEnding::kRunTimeError) level = ReportRunTimeError(ctx, ending.number);
   if (ending.kind == RunEnding::kBreak) level = ReportBreak(ctx);
+  // A run that did not reach its end says so where failures are seen.
+  if (level != 0) ctx.console.MarkFailure();
   ctx.console.Write("Exiting with errorlevel " + std::to_string(level));
   ctx.console.LineEnd();
   ctx.console.Flush();

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "config/control_file.h"
+#include "config/ctl_reading.h"
+#include "context/path_problem.h"
 #include "platform/run_end.h"
 #include "platform/text_reader.h"
 
@@ -27,9 +29,32 @@ void ReportCtlWarning(RunContext& ctx, const std::string& text) {
   ctx.log.Line(text);
 }
 
-void ReportUnknownKey(RunContext& ctx, const std::string& key, int line_number) {
-  ReportCtlWarning(ctx,
-                   "Unknown \"" + key + "\" in FRQTALLY.CTL, line " + std::to_string(line_number));
+// A line that would damage the lists ends the run before anything is written.
+[[noreturn]] void StopForRefusedLine(RunContext& ctx, const std::string& text) {
+  ctx.console.LineEnd();
+  ctx.console.Write("\a");
+  ctx.console.WriteText(text);
+  ctx.console.LineEnd();
+  ctx.log.Line(text);
+  EndRun(4);
+}
+
+void Report(RunContext& ctx, const CtlFinding& finding) {
+  if (finding.kind == CtlFinding::kRefused) StopForRefusedLine(ctx, finding.text);
+  ReportCtlWarning(ctx, finding.text);
+}
+
+// Where the control file was looked for, and how to name the node directory.
+void ReportNoControlFile(RunContext& ctx, int error) {
+  if (error != kErrorFileNotFound) {
+    ReportPathProblem(ctx, error, kControlFileName, PathKind::kFile, "the current directory");
+    return;
+  }
+  const std::string text = NoControlFileProblem(ctx.platform.CurrentDirectory());
+  ctx.console.MarkFailure();
+  ctx.console.WriteText(text);
+  ctx.console.LineEnd();
+  ctx.log.Line(text);
 }
 
 [[noreturn]] void StopForMissingPaths(RunContext& ctx) {
@@ -46,24 +71,22 @@ void ReportUnknownKey(RunContext& ctx, const std::string& key, int line_number) 
 void ReadCtl(RunContext& ctx) {
   ctx.SetProcName("ReadCtl");
   std::unique_ptr<InputFile> file;
-  if (ctx.platform.OpenRead(ctx.paths.ResolveIn("", kControlFileName), &file) != 0) {
+  if (int error = ctx.platform.OpenRead(ctx.paths.ResolveIn("", kControlFileName), &file)) {
     ReportFailure(ctx, "Cannot open FRQTALLY.CTL", "Cannot open FRQTALLY.CTL");
+    ReportNoControlFile(ctx, error);
     EndRun(5);
   }
   ctx.console.Write(kReadingText);
   TextReader reader(*file, 1 << 14);
+  CtlReading reading(&ctx.settings);
   std::string raw;
   LineEnd end;
-  for (int line_number = 1; reader.ReadWholeLine(&raw, &end); ++line_number) {
-    std::optional<CtlLine> line = ParseCtlLine(raw);
-    if (!line) continue;
-    CtlEffect effect = ApplyCtlKey(*line, &ctx.settings);
-    if (effect == CtlEffect::kUnknownKey) ReportUnknownKey(ctx, line->key, line_number);
-    if (std::optional<std::string> warning = TemplateValueWarning(*line)) {
-      ReportCtlWarning(ctx, *warning);
-    }
-    if (effect == CtlEffect::kLoggingOff) ctx.log.CloseAndDelete();
+  while (reader.ReadWholeLine(&raw, &end)) {
+    CtlReading::LineOutcome outcome = reading.Take(raw);
+    for (const CtlFinding& finding : outcome.findings) Report(ctx, finding);
+    if (outcome.logging_off) ctx.log.CloseAndDelete();
   }
+  for (const CtlFinding& finding : reading.Finish()) Report(ctx, finding);
   if (ctx.settings.log_file.empty() || ctx.settings.freq_dirslist.empty()) {
     StopForMissingPaths(ctx);
   }
@@ -71,6 +94,11 @@ void ReadCtl(RunContext& ctx) {
   ctx.console.LineEnd();
   file.reset();
   ctx.SetProcName("Main");
+}
+
+std::string NoControlFileProblem(std::string_view dir) {
+  return std::string("No ") + kControlFileName + " in " + std::string(dir) +
+         ": start frqtally in the node directory, or name it with -C DIR";
 }
 
 void SettingsReport(RunContext& ctx) {

@@ -42,7 +42,7 @@ TEST(ReadCtlTest, UnknownKeysAreReportedWithTheirLineNumbersAndTheRunGoesOn) {
                                 "",
                                 "  VeryLongUnknownKey 1",
                                 "LOGFILE t-mail.log",
-                                "\tkey\tvalue",
+                                "\tke\x01y\tvalue",  // a tab ends the key
                                 "FOOBAR ;note",
                                 "DRIVE 1: /x",
                                 "FREQDIRSLIST dirs.lst",
@@ -64,7 +64,7 @@ TEST(ReadCtlTest, UnknownKeysAreReportedWithTheirLineNumbersAndTheRunGoesOn) {
   // row 5 each time, so "done." completes that row.
   const std::vector<std::string> messages = {
       "  Unknown \"VERYLONGUNKNOWNKEY\" in FRQTALLY.CTL, line 3",
-      "  Unknown \"KEY?VALUE\" in FRQTALLY.CTL, line 5",  // the tab is shown as "?"
+      "  Unknown \"KE?Y\" in FRQTALLY.CTL, line 5",  // the control character is shown as "?"
       "  Unknown \"DRIVE\" in FRQTALLY.CTL, line 7",
       "  Unknown \"X\" in FRQTALLY.CTL, line 9",
   };
@@ -79,7 +79,7 @@ TEST(ReadCtlTest, UnknownKeysAreReportedWithTheirLineNumbersAndTheRunGoesOn) {
   EXPECT_EQ(dir.Read("FRQTALLY.LOG"), Logged({
                                           kFiringUp,
                                           "Unknown \"VERYLONGUNKNOWNKEY\" in FRQTALLY.CTL, line 3",
-                                          "Unknown \"KEY\tVALUE\" in FRQTALLY.CTL, line 5",
+                                          "Unknown \"KE\x01Y\" in FRQTALLY.CTL, line 5",
                                           "Unknown \"DRIVE\" in FRQTALLY.CTL, line 7",
                                           "Unknown \"X\" in FRQTALLY.CTL, line 9",
                                       }) + Logged(EmptyLogTexts("T-MAIL.LOG")) +
@@ -134,21 +134,43 @@ TEST(ReadCtlTest, WithoutLogFileOrFreqDirsListTheRunEndsWithCode4) {
   }
 }
 
+TEST(ReadCtlTest, ACommentAfterATemplateEndsTheRunWithCode4AtItsLine) {
+  test::TempDir dir;
+  dir.Write("FRQTALLY.CTL",
+            CrLf({"LOGFILE a", "FREQDIRSLIST b", "DLCOUNTERMASK [00n]\t; digits", "FOOBAR 1"}));
+  test::WriteEmptyLogAndDirList(dir, "a", "b");
+  FakePlatform platform;
+  EXPECT_EQ(Main(platform, platform, {}), 4);
+  const std::string refused =
+      "FRQTALLY.CTL line 3: DLCOUNTERMASK holds \"; digits\": remove the comment, everything "
+      "after the key is the mask";
+  EXPECT_TRUE(test::EndsWith(platform.transcript, "Reading FRQTALLY.CTL...\n\a" + refused +
+                                                      "\nExiting with errorlevel 4\n"));
+  EXPECT_EQ(dir.Read("FRQTALLY.LOG"), Logged({kFiringUp, refused}) + LoggedEnd(4));
+}
+
 TEST(ReadCtlTest, AControlFileThatCannotBeOpenedEndsTheRunWithCode5) {
   for (std::string how : {"missing", "directory", "denied"}) {
     SCOPED_TRACE(how);
     test::TempDir dir;
     FakePlatform platform;
+    std::string why = "No FRQTALLY.CTL in " + dir.path() +
+                      ": start frqtally in the node directory, or name it with -C DIR";
+    if (how == "missing") dir.Write("FRQTALLY.LOG", "");  // a node that has lost it
+    if (how != "missing") {
+      why = "Access denied: FRQTALLY.CTL (the current directory; tried " + dir.path() +
+            "/FRQTALLY.CTL)";
+    }
     if (how == "directory") dir.Write("FRQTALLY.CTL/x", "");
     if (how == "denied") {
       dir.Write("FRQTALLY.CTL", CrLf({"LOGFILE a", "FREQDIRSLIST b"}));
       platform.faults().FailOn(FakeOp::kOpen, "FRQTALLY.CTL", EACCES);
     }
     EXPECT_EQ(Main(platform, platform, {}), 5);
-    std::string tail = "!!!!\n\aCannot open FRQTALLY.CTL\nExiting with errorlevel 5\n";
+    std::string tail = "!!!!\n\aCannot open FRQTALLY.CTL\n" + why + "\nExiting with errorlevel 5\n";
     EXPECT_TRUE(test::EndsWith(platform.transcript, tail));
     EXPECT_EQ(dir.Read("FRQTALLY.LOG"),
-              Logged({kFiringUp, "Cannot open FRQTALLY.CTL"}) + LoggedEnd(5));
+              Logged({kFiringUp, "Cannot open FRQTALLY.CTL", why}) + LoggedEnd(5));
   }
 }
 
@@ -196,7 +218,8 @@ TEST(SettingsReportTest, ALowerCaseControlFileWithLfEndingsGivesTheReportLast) {
   // The report comes after the mailer log reader's lines.
   EXPECT_EQ(dir.Read("FRQTALLY.LOG"),
             Logged({kFiringUp,
-                    "ZEROCLICHE holds \"(  0)  \": everything after the key is the zero cliche",
+                    "FRQTALLY.CTL line 5: ZEROCLICHE holds \"(  0)  \": everything after the "
+                    "key is the zero cliche",
                     "Unknown \"BOGUS\" in FRQTALLY.CTL, line 12"}) +
                 Logged(EmptyLogTexts("FIDO/T-MAIL.LOG")) +
                 Logged({

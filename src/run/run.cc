@@ -2,6 +2,7 @@
 #include "run/run.h"
 
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "filelist/transaction.h"
 #include "maillog/read_log.h"
 #include "platform/run_end.h"
+#include "run/check_node.h"
 #include "run/command_line.h"
 #include "run/read_ctl.h"
 
@@ -36,24 +38,33 @@ std::vector<std::string> BannerLines() {
           "                    FOR TESTING ONLY !!!!"};
 }
 
-// Writes `text` to the standard output for an option that starts no run, and gives the exit
-// code: 0, or 254 with a message on the error output when it cannot be written.
-int WriteOut(ConsoleDevice& console, const std::string& text) {
-  int error = console.Write(text);
-  if (error == 0) error = console.Flush();
-  if (error == 0) return 0;
-  console.ErrorWrite("frqtally: cannot write the standard output: " + ErrorName(error) + "\n");
-  return 254;
+// FRQTALLY.DOC, the manual as text, where the help screen sends the sysop: installed in
+// share/doc/frqtally beside the program's bin directory (/usr/bin/frqtally has it in
+// /usr/share/doc/frqtally). Nothing when it is not there, as for a program in its build tree.
+std::optional<std::string> InstalledManualText(Platform& platform) {
+  std::string path = platform.ReadLink("/proc/self/exe");
+  for (int up = 0; up < 2; ++up) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return std::nullopt;
+    path.resize(slash);
+  }
+  path += "/share/doc/frqtally/FRQTALLY.DOC";
+  FileInfo info;
+  if (platform.Stat(path, &info) != 0 || !info.is_regular) return std::nullopt;
+  return path;
 }
 
 // --help: the start-up screen, the help screen and the options, as plain lines.
-int ShowOptions(ConsoleDevice& console) {
+int ShowOptions(Platform& platform, ConsoleDevice& console) {
   std::string text;
   for (const std::string& line : BannerLines()) text += line + "\n";
   text += "\n";
   for (const char* line : kHelpLines) text += std::string(line) + "\n";
   text += "\n";
   for (const std::string& line : OptionLines()) text += line + "\n";
+  if (std::optional<std::string> manual = InstalledManualText(platform)) {
+    text += "The manual as text: " + *manual + "\n";
+  }
   return WriteOut(console, text);
 }
 
@@ -83,6 +94,17 @@ void LockRun(RunContext& ctx) {
   ctx.console.Flush();
   ctx.run_lock = ctx.platform.LockFile(control_file, true, &busy);
   ctx.console.Clear();
+}
+
+// A directory that has neither a control file nor an activity log is no node: a run started
+// there by mistake ends at once for want of FRQTALLY.CTL (exit code 5), and leaves nothing
+// behind. Where an activity log is, it gets the run's lines, as in every other run.
+bool IsNodeDirectory(RunContext& ctx) {
+  FileInfo info;
+  for (const char* name : {kControlFileName, kActivityLogName}) {
+    if (ctx.platform.Stat(ctx.paths.ResolveIn("", name), &info) != kErrorFileNotFound) return true;
+  }
+  return false;
 }
 
 // What an interrupted run left changes the lists once the next run finishes it, which a dry run
@@ -136,8 +158,17 @@ int RunIn(RunContext& ctx, bool add_counters) {
   return ExitHandler(ctx, ending);
 }
 
+int WriteOut(ConsoleDevice& console, const std::string& text) {
+  int error = console.Write(text);
+  if (error == 0) error = console.Flush();
+  if (error == 0) return 0;
+  console.ErrorWrite("frqtally: cannot write the standard output: " + ErrorName(error) + "\n");
+  return 254;
+}
+
 void SelfLogOpen(RunContext& ctx) {
   RunStep step(ctx, "SelfLogOpen", "Main");
+  if (!IsNodeDirectory(ctx)) return;
   if (!ctx.log.Open(ctx.paths.ResolveIn("", kActivityLogName))) {
     ctx.console.Write("\aCannot create the new FRQTALLY`s log file. Will work w/o logging...");
     ctx.console.LineEnd();
@@ -163,7 +194,7 @@ int Main(Platform& platform, ConsoleDevice& console, std::vector<std::string> ar
     console.ErrorWrite("frqtally: " + line.usage_error + "; see frqtally --help\n");
     return kExitUsage;
   }
-  if (line.help) return ShowOptions(console);
+  if (line.help) return ShowOptions(platform, console);
   if (line.version) return WriteOut(console, std::string("frqtally ") + kVersion + "\n");
   if (line.directory) {
     std::string reason = platform.ChangeDirectory(*line.directory);
@@ -173,8 +204,10 @@ int Main(Platform& platform, ConsoleDevice& console, std::vector<std::string> ar
       return kExitNoDirectory;
     }
   }
+  if (line.check) return CheckNode(platform, console, line.quiet);
   RunContext ctx(platform, console, std::move(line.arguments));
   ctx.dry_run = line.dry_run;
+  if (line.quiet) ctx.console.SetQuiet();
   return RunIn(ctx, line.add_counters);
 }
 

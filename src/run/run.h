@@ -32,6 +32,10 @@ int Main(Platform& platform, ConsoleDevice& console, std::vector<std::string> ar
 // `add_counters`, the list edit takes the place of the mailer log's reading. Never throws.
 int RunIn(RunContext& ctx, bool add_counters);
 
+// Writes `text` to the standard output for an option that starts no run, and gives the exit
+// code: 0, or 254 with a message on the error output when it cannot be written.
+int WriteOut(ConsoleDevice& console, const std::string& text);
+
 // Opens FRQTALLY.LOG for appending (or creates it); when that fails, warns on the console,
 // pauses 2000 ms and runs without an activity log.
 void SelfLogOpen(RunContext& ctx);

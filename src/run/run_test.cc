@@ -52,17 +52,19 @@ struct HelpCase {
 
 TEST(BannerTest, HelpOnlyForSlashQuestionMarkOrQuestionMarkAsFirstArgument) {
   const std::vector<HelpCase> cases = {
-      {{"/?"}, true},  {{"?"}, true},    {{"/?", "x"}, true}, {{}, false},
-      {{"/h"}, false}, {{"-?"}, false},  {{"/??"}, false},    {{"/?x"}, false},
-      {{"??"}, false}, {{" /?"}, false}, {{""}, false},       {{"x", "/?"}, false},
-      {{"/H"}, false}, {{"\\?"}, false},
+      {{"/?"}, true},   {{"?"}, true},    {{"/?", "x"}, true},  {{}, false},
+      {{"/h"}, false},  {{"/??"}, false}, {{"/?x"}, false},     {{"??"}, false},
+      {{" /?"}, false}, {{""}, false},    {{"x", "/?"}, false}, {{"/H"}, false},
+      {{"\\?"}, false},
   };
   for (const HelpCase& c : cases) {
     std::string args;
     for (const std::string& arg : c.args) args += "\"" + arg + "\" ";
     SCOPED_TRACE("arguments " + args);
     // No control file: the help screen does not need one, every other run stops without it.
+    // The activity log of earlier runs gets the run's lines.
     test::TempDir dir;
+    dir.Write("FRQTALLY.LOG", "");
     FakePlatform platform;
     int level = Main(platform, platform, c.args);
     if (c.help) {
@@ -75,7 +77,10 @@ TEST(BannerTest, HelpOnlyForSlashQuestionMarkOrQuestionMarkAsFirstArgument) {
       EXPECT_EQ(level, 5);
       EXPECT_EQ(platform.transcript.find("This is utility"), std::string::npos);
       EXPECT_EQ(dir.Read("FRQTALLY.LOG"),
-                Logged({kFiringUp, "Cannot open FRQTALLY.CTL"}) + LoggedEnd(5));
+                Logged({kFiringUp, "Cannot open FRQTALLY.CTL",
+                        "No FRQTALLY.CTL in " + dir.path() +
+                            ": start frqtally in the node directory, or name it with -C DIR"}) +
+                    LoggedEnd(5));
     }
   }
 }
