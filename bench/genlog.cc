@@ -12,6 +12,7 @@
 
 #include "testdata/generated_node.h"
 #include "testdata/shapes.h"
+#include "testdata/small_node.h"
 
 namespace {
 
@@ -24,9 +25,14 @@ constexpr std::string_view kHelpHead =
     "Usage:\n"
     "  frqtally_genlog --out DIR --log-size BYTES [--seed N] [--dirs N] [--files-per-dir N]\n"
     "                  [--bbs-lines N] [--new-tail BYTES] [--no-eventinfo] [--shape NAME]\n"
+    "  frqtally_genlog --out DIR --node small [--control-line TEXT]\n"
     "\n"
     "Options (sizes take an optional K, M or G suffix for KiB, MiB or GiB):\n"
     "  --out DIR          directory to write into; created if missing. Run frqtally in it.\n"
+    "  --node NAME        traffic: the node of a busy system, as the options below make it\n"
+    "                     (the default); small: the fixed node of the console tests, one area\n"
+    "                     FILES and a log of 600 waiting lines and one session that fetches\n"
+    "                     FILES.ZIP, with TEXT as line 3 of FRQTALLY.CTL when given.\n"
     "  --log-size BYTES   size of T-MAIL.LOG; the log ends at the first line end at or past it.\n"
     "  --seed N           seed of the pseudo-random choices (default 1); same seed, same bytes.\n"
     "  --dirs N           number of file areas AREA1 .. AREAn listed in DIRS.LST (default 2).\n"
@@ -103,37 +109,68 @@ int Count(std::string_view option, std::string_view text, int limit) {
 
 struct Command {
   std::string out;
+  bool small = false;  // --node small
+  std::string control_line;
   GeneratedNodeOptions node;
+  bool traffic_option = false;  // an option of the traffic node was given
+  bool log_size_given = false;
 };
 
-// Takes the value of one option; false for an option of no name.
-bool TakeOption(std::string_view option, std::string_view value, Command* command) {
-  GeneratedNodeOptions& node = command->node;
-  if (option == "--out") {
-    command->out = std::string(value);
-  } else if (option == "--log-size") {
-    node.log_size = Size(option, value);
+// Takes the value of one option of the traffic node; false for an option of no name.
+bool TakeTrafficOption(std::string_view option, std::string_view value,
+                       GeneratedNodeOptions* node) {
+  if (option == "--log-size") {
+    node->log_size = Size(option, value);
   } else if (option == "--seed") {
-    node.areas.seed = Size(option, value);
+    node->areas.seed = Size(option, value);
   } else if (option == "--dirs") {
-    node.areas.dirs = Count(option, value, 999);
+    node->areas.dirs = Count(option, value, 999);
   } else if (option == "--files-per-dir") {
-    node.areas.files_per_dir = Count(option, value, 1'000'000);
+    node->areas.files_per_dir = Count(option, value, 1'000'000);
   } else if (option == "--bbs-lines") {
-    node.areas.bbs_lines = Count(option, value, 100'000'000);
+    node->areas.bbs_lines = Count(option, value, 100'000'000);
   } else if (option == "--new-tail") {
-    node.new_tail = Size(option, value);
+    node->new_tail = Size(option, value);
   } else if (option == "--shape") {
-    node.shape = std::string(value);
+    node->shape = std::string(value);
   } else {
     return false;
   }
   return true;
 }
 
+void TakeOption(std::string_view option, std::string_view value, Command* command) {
+  if (option == "--out") {
+    command->out = std::string(value);
+  } else if (option == "--node" && (value == "small" || value == "traffic")) {
+    command->small = value == "small";
+  } else if (option == "--node") {
+    Fail("no node is called " + std::string(value) + " (see --help)");
+  } else if (option == "--control-line") {
+    command->control_line = std::string(value);
+  } else if (TakeTrafficOption(option, value, &command->node)) {
+    command->traffic_option = true;
+    command->log_size_given = command->log_size_given || option == "--log-size";
+  } else {
+    Fail("unknown option " + std::string(option) + " (see --help)");
+  }
+}
+
+void CheckTraffic(const Command& command) {
+  if (!command.log_size_given) Fail("--out and --log-size are required (see --help)");
+  if (!command.control_line.empty()) Fail("--control-line is for the small node (see --help)");
+  bool known_shape = false;
+  for (const auto& [name, what] : frq::testdata::ShapeNames()) {
+    known_shape = known_shape || name == command.node.shape;
+  }
+  if (!known_shape) Fail("no log shape is called " + command.node.shape + " (see --help)");
+  if (!command.node.event_info && command.node.new_tail > 0) {
+    Fail("--new-tail and --no-eventinfo exclude each other");
+  }
+}
+
 Command ParseArgs(int argc, char** argv) {
   Command command;
-  bool log_size_given = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -142,6 +179,7 @@ Command ParseArgs(int argc, char** argv) {
     }
     if (arg == "--no-eventinfo") {
       command.node.event_info = false;
+      command.traffic_option = true;
       continue;
     }
     std::string_view value;
@@ -154,20 +192,13 @@ Command ParseArgs(int argc, char** argv) {
     } else {
       Fail("missing value for " + std::string(arg) + " (see --help)");
     }
-    if (!TakeOption(arg, value, &command))
-      Fail("unknown option " + std::string(arg) + " (see --help)");
-    log_size_given = log_size_given || arg == "--log-size";
+    TakeOption(arg, value, &command);
   }
-  if (command.out.empty() || !log_size_given)
-    Fail("--out and --log-size are required (see --help)");
-  bool known_shape = false;
-  for (const auto& [name, what] : frq::testdata::ShapeNames()) {
-    known_shape = known_shape || name == command.node.shape;
+  if (command.out.empty()) Fail("--out is required (see --help)");
+  if (command.small && command.traffic_option) {
+    Fail("the small node takes no option but --control-line (see --help)");
   }
-  if (!known_shape) Fail("no log shape is called " + command.node.shape + " (see --help)");
-  if (!command.node.event_info && command.node.new_tail > 0) {
-    Fail("--new-tail and --no-eventinfo exclude each other");
-  }
+  if (!command.small) CheckTraffic(command);
   return command;
 }
 
@@ -177,7 +208,8 @@ int main(int argc, char** argv) {
   const Command command = ParseArgs(argc, argv);
   frq::testdata::GeneratedNode node;
   try {
-    node = frq::testdata::WriteGeneratedNode(command.out, command.node);
+    node = command.small ? frq::testdata::WriteSmallNode(command.out, command.control_line)
+                         : frq::testdata::WriteGeneratedNode(command.out, command.node);
   } catch (const std::exception& e) {
     Fail(e.what());
   }

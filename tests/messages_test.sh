@@ -3,10 +3,12 @@
 # wrong path before the run-time error report, the warning for a comment or trailing blanks in
 # DLCOUNTERMASK and ZEROCLICHE, the count of lists that could not be updated, the final line
 # count after a wildcard request, long paths used whole, and no pause without a terminal.
-# Usage: messages_test.sh FRQTALLY_BINARY
+# Usage: messages_test.sh FRQTALLY_BINARY GENLOG (GENLOG: frqtally_genlog, which writes the node)
 set -u
-bin=${1:?usage: messages_test.sh FRQTALLY_BINARY}
+bin=${1:?usage: messages_test.sh FRQTALLY_BINARY GENLOG}
 case "$bin" in /*) ;; *) bin=$PWD/$bin ;; esac
+genlog=${2:?usage: messages_test.sh FRQTALLY_BINARY GENLOG}
+case "$genlog" in /*) ;; *) genlog=$PWD/$genlog ;; esac
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/node_fixture.sh"
 . "$here/script_prelude.sh"
