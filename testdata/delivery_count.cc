@@ -34,7 +34,7 @@ void DeliveryCount::Transfer(Protocol protocol, Direction direction, std::string
 }
 
 void DeliveryCount::SessionEnd() {
-  if (part_ == Part::kRequests) requested_.clear();
+  // Also a request part ends here: the next request starts the list afresh.
   for (const std::string& name : pending_) ++counted_[name];
   total_ += pending_.size();
   pending_.clear();
