@@ -14,7 +14,7 @@
 namespace frq::testdata {
 
 struct GeneratedNodeOptions {
-  TrafficOptions areas;
+  TrafficOptions areas = {};
   std::string shape = "traffic";  // see shapes.h
   uint64_t log_size = 0;          // the log ends at the first line end at or past it
   // LOGEVENT.DAT names the last event before the final `new_tail` bytes of the log, so that a
