@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
+#include "testdata/case_node.h"
 #include "testdata/generated_node.h"
 #include "testdata/shapes.h"
 #include "testdata/small_node.h"
@@ -26,13 +29,18 @@ constexpr std::string_view kHelpHead =
     "  frqtally_genlog --out DIR --log-size BYTES [--seed N] [--dirs N] [--files-per-dir N]\n"
     "                  [--bbs-lines N] [--new-tail BYTES] [--no-eventinfo] [--shape NAME]\n"
     "  frqtally_genlog --out DIR --node small [--control-line TEXT]\n"
+    "  frqtally_genlog --out DIR --node case [--dirs N] [--sessions N] [--no-deliveries]\n"
     "\n"
     "Options (sizes take an optional K, M or G suffix for KiB, MiB or GiB):\n"
     "  --out DIR          directory to write into; created if missing. Run frqtally in it.\n"
     "  --node NAME        traffic: the node of a busy system, as the options below make it\n"
     "                     (the default); small: the fixed node of the console tests, one area\n"
     "                     FILES and a log of 600 waiting lines and one session that fetches\n"
-    "                     FILES.ZIP, with TEXT as line 3 of FRQTALLY.CTL when given.\n"
+    "                     FILES.ZIP, with TEXT as line 3 of FRQTALLY.CTL when given; case:\n"
+    "                     N areas (default 10000) area00001 ... that DIRS.LST spells in\n"
+    "                     capitals, and a log of N sessions (default 30) that each request\n"
+    "                     FILE?.ZIP, which every area holds, and are sent a file with \"OK:\"\n"
+    "                     (aborted with --no-deliveries: no pass at the end).\n"
     "  --log-size BYTES   size of T-MAIL.LOG; the log ends at the first line end at or past it.\n"
     "  --seed N           seed of the pseudo-random choices (default 1); same seed, same bytes.\n"
     "  --dirs N           number of file areas AREA1 .. AREAn listed in DIRS.LST (default 2).\n"
@@ -107,64 +115,83 @@ int Count(std::string_view option, std::string_view text, int limit) {
   return static_cast<int>(value);
 }
 
+enum class Node { kTraffic, kSmall, kCase };
+
 struct Command {
   std::string out;
-  bool small = false;  // --node small
+  Node node = Node::kTraffic;
+  GeneratedNodeOptions traffic;
   std::string control_line;
-  GeneratedNodeOptions node;
-  bool traffic_option = false;  // an option of the traffic node was given
-  bool log_size_given = false;
+  frq::testdata::CaseNodeOptions case_node;
+  std::set<std::string, std::less<>> given;  // the options given, --out and --node aside
 };
 
-// Takes the value of one option of the traffic node; false for an option of no name.
-bool TakeTrafficOption(std::string_view option, std::string_view value,
-                       GeneratedNodeOptions* node) {
-  if (option == "--log-size") {
-    node->log_size = Size(option, value);
+// The options each node takes.
+const std::set<std::string_view>& OptionsOf(Node node) {
+  static const std::set<std::string_view> kTraffic = {
+      "--log-size",  "--seed",     "--dirs",         "--files-per-dir",
+      "--bbs-lines", "--new-tail", "--no-eventinfo", "--shape"};
+  static const std::set<std::string_view> kSmall = {"--control-line"};
+  static const std::set<std::string_view> kCase = {"--dirs", "--sessions", "--no-deliveries"};
+  return node == Node::kTraffic ? kTraffic : node == Node::kSmall ? kSmall : kCase;
+}
+
+// Takes the value of one option; false for an option of no name.
+bool TakeOption(std::string_view option, std::string_view value, Command* command) {
+  GeneratedNodeOptions& traffic = command->traffic;
+  if (option == "--out") {
+    command->out = std::string(value);
+  } else if (option == "--node") {
+    if (value == "traffic" || value == "small" || value == "case") {
+      command->node = value == "traffic" ? Node::kTraffic
+                      : value == "small" ? Node::kSmall
+                                         : Node::kCase;
+    } else {
+      Fail("no node is called " + std::string(value) + " (see --help)");
+    }
+  } else if (option == "--log-size") {
+    traffic.log_size = Size(option, value);
   } else if (option == "--seed") {
-    node->areas.seed = Size(option, value);
+    traffic.areas.seed = Size(option, value);
   } else if (option == "--dirs") {
-    node->areas.dirs = Count(option, value, 999);
+    // The busy node has at most 999 areas (Check).
+    traffic.areas.dirs = Count(option, value, 1'000'000);
+    command->case_node.dirs = traffic.areas.dirs;
   } else if (option == "--files-per-dir") {
-    node->areas.files_per_dir = Count(option, value, 1'000'000);
+    traffic.areas.files_per_dir = Count(option, value, 1'000'000);
   } else if (option == "--bbs-lines") {
-    node->areas.bbs_lines = Count(option, value, 100'000'000);
+    traffic.areas.bbs_lines = Count(option, value, 100'000'000);
   } else if (option == "--new-tail") {
-    node->new_tail = Size(option, value);
+    traffic.new_tail = Size(option, value);
   } else if (option == "--shape") {
-    node->shape = std::string(value);
+    traffic.shape = std::string(value);
+  } else if (option == "--control-line") {
+    command->control_line = std::string(value);
+  } else if (option == "--sessions") {
+    command->case_node.sessions = Count(option, value, 1'000'000);
   } else {
     return false;
   }
   return true;
 }
 
-void TakeOption(std::string_view option, std::string_view value, Command* command) {
-  if (option == "--out") {
-    command->out = std::string(value);
-  } else if (option == "--node" && (value == "small" || value == "traffic")) {
-    command->small = value == "small";
-  } else if (option == "--node") {
-    Fail("no node is called " + std::string(value) + " (see --help)");
-  } else if (option == "--control-line") {
-    command->control_line = std::string(value);
-  } else if (TakeTrafficOption(option, value, &command->node)) {
-    command->traffic_option = true;
-    command->log_size_given = command->log_size_given || option == "--log-size";
-  } else {
-    Fail("unknown option " + std::string(option) + " (see --help)");
+// Refuses what the node cannot be made of.
+void Check(const Command& command) {
+  if (command.out.empty()) Fail("--out is required (see --help)");
+  for (const std::string& option : command.given) {
+    if (OptionsOf(command.node).count(option) == 0) {
+      Fail(option + " is no option of this node (see --help)");
+    }
   }
-}
-
-void CheckTraffic(const Command& command) {
-  if (!command.log_size_given) Fail("--out and --log-size are required (see --help)");
-  if (!command.control_line.empty()) Fail("--control-line is for the small node (see --help)");
+  if (command.node != Node::kTraffic) return;
+  if (command.given.count("--log-size") == 0) Fail("--log-size is required (see --help)");
+  if (command.traffic.areas.dirs > 999) Fail("bad value for --dirs: at most 999 areas");
   bool known_shape = false;
   for (const auto& [name, what] : frq::testdata::ShapeNames()) {
-    known_shape = known_shape || name == command.node.shape;
+    known_shape = known_shape || name == command.traffic.shape;
   }
-  if (!known_shape) Fail("no log shape is called " + command.node.shape + " (see --help)");
-  if (!command.node.event_info && command.node.new_tail > 0) {
+  if (!known_shape) Fail("no log shape is called " + command.traffic.shape + " (see --help)");
+  if (!command.traffic.event_info && command.traffic.new_tail > 0) {
     Fail("--new-tail and --no-eventinfo exclude each other");
   }
 }
@@ -177,9 +204,10 @@ Command ParseArgs(int argc, char** argv) {
       ShowHelp();
       std::exit(0);
     }
-    if (arg == "--no-eventinfo") {
-      command.node.event_info = false;
-      command.traffic_option = true;
+    if (arg == "--no-eventinfo" || arg == "--no-deliveries") {
+      command.traffic.event_info = command.traffic.event_info && arg != "--no-eventinfo";
+      command.case_node.deliveries = command.case_node.deliveries && arg != "--no-deliveries";
+      command.given.emplace(arg);
       continue;
     }
     std::string_view value;
@@ -192,14 +220,25 @@ Command ParseArgs(int argc, char** argv) {
     } else {
       Fail("missing value for " + std::string(arg) + " (see --help)");
     }
-    TakeOption(arg, value, &command);
+    if (!TakeOption(arg, value, &command)) {
+      Fail("unknown option " + std::string(arg) + " (see --help)");
+    }
+    if (arg != "--out" && arg != "--node") command.given.emplace(arg);
   }
-  if (command.out.empty()) Fail("--out is required (see --help)");
-  if (command.small && command.traffic_option) {
-    Fail("the small node takes no option but --control-line (see --help)");
-  }
-  if (!command.small) CheckTraffic(command);
+  Check(command);
   return command;
+}
+
+frq::testdata::GeneratedNode Write(const Command& command) {
+  switch (command.node) {
+    case Node::kSmall:
+      return frq::testdata::WriteSmallNode(command.out, command.control_line);
+    case Node::kCase:
+      return frq::testdata::WriteCaseNode(command.out, command.case_node);
+    case Node::kTraffic:
+      break;
+  }
+  return frq::testdata::WriteGeneratedNode(command.out, command.traffic);
 }
 
 }  // namespace
@@ -208,8 +247,7 @@ int main(int argc, char** argv) {
   const Command command = ParseArgs(argc, argv);
   frq::testdata::GeneratedNode node;
   try {
-    node = command.small ? frq::testdata::WriteSmallNode(command.out, command.control_line)
-                         : frq::testdata::WriteGeneratedNode(command.out, command.node);
+    node = Write(command);
   } catch (const std::exception& e) {
     Fail(e.what());
   }

@@ -1,16 +1,17 @@
 // The generated nodes, run through the program: a run over the whole log counts what the
-// generator says it delivered, name by name, and raises every list by it; with the event info
-// file it writes, a run finds nothing new.
+// generator says it delivered, name by name, and raises every list by it (in every area of the
+// node of directories in other case too); with the event info file it writes, a run finds
+// nothing new.
 #include "testdata/generated_node.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
 #include "mailer_log.h"
 #include "test_util.h"
+#include "testdata/case_node.h"
 
 namespace frq {
 namespace {
@@ -53,6 +54,20 @@ std::string Raised(const std::string& list, const Deliveries& deliveries) {
   return raised;
 }
 
+// Runs the program over the whole log of `node`, written in "node" of `dir`: every pass's tally
+// dump, summed, must be what the generator delivered, and each of `lists` raised by it.
+void ExpectARunCountsItsDeliveries(const test::TempDir& dir, const testdata::GeneratedNode& node,
+                                   const std::vector<std::string>& lists) {
+  std::vector<std::string> before;
+  for (const std::string& list : lists) before.push_back(dir.Read(list));
+  test::Append("node/FRQTALLY.CTL", "FREQSINFOTOLOG YES\r\n");
+  ASSERT_EQ(test::RunIn("node"), 0);
+  EXPECT_EQ(Tallied(test::LogTexts(dir, "node/FRQTALLY.LOG")), node.deliveries);
+  for (size_t i = 0; i < lists.size(); ++i) {
+    EXPECT_EQ(dir.Read(lists[i]), Raised(before[i], node.deliveries)) << lists[i];
+  }
+}
+
 TEST(GeneratedNodeTest, ARunCountsWhatTheGeneratorDelivered) {
   struct Case {
     const char* why;
@@ -77,15 +92,16 @@ TEST(GeneratedNodeTest, ARunCountsWhatTheGeneratorDelivered) {
     for (int area = 1; area <= c.options.areas.dirs; ++area) {
       lists.push_back("node/AREA" + std::to_string(area) + "/FILES.BBS");
     }
-    std::vector<std::string> before;
-    for (const std::string& list : lists) before.push_back(dir.Read(list));
-    test::Append("node/FRQTALLY.CTL", "FREQSINFOTOLOG YES\r\n");
-    ASSERT_EQ(test::RunIn("node"), 0);
-    EXPECT_EQ(Tallied(test::LogTexts(dir, "node/FRQTALLY.LOG")), node.deliveries);
-    for (size_t i = 0; i < lists.size(); ++i) {
-      EXPECT_EQ(dir.Read(lists[i]), Raised(before[i], node.deliveries)) << lists[i];
-    }
+    ExpectARunCountsItsDeliveries(dir, node, lists);
   }
+}
+
+TEST(GeneratedNodeTest, ARunOfTheCaseNodeCountsEveryDeliveryInEveryArea) {
+  test::TempDir dir;
+  const testdata::GeneratedNode node = testdata::WriteCaseNode("node", {.dirs = 40});
+  ASSERT_EQ(node.delivered, 30u);
+  ExpectARunCountsItsDeliveries(dir, node,
+                                {"node/area00001/FILES.BBS", "node/area00040/FILES.BBS"});
 }
 
 TEST(GeneratedNodeTest, ItsEventInfoFileMakesTheWholeLogOld) {
