@@ -8,7 +8,6 @@ set -u
 bin=${1:?usage: messages_test.sh FRQTALLY_BINARY GENLOG}
 case "$bin" in /*) ;; *) bin=$PWD/$bin ;; esac
 genlog=${2:?usage: messages_test.sh FRQTALLY_BINARY GENLOG}
-case "$genlog" in /*) ;; *) genlog=$PWD/$genlog ;; esac
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/node_fixture.sh"
 . "$here/script_prelude.sh"

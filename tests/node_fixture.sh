@@ -8,6 +8,8 @@
 # line is a line of its own, so a run on the node without LOGEVENT.DAT reads them all: their
 # number, from the generator's summary, is left in LOG_LINES.
 
+case "$genlog" in /*) ;; *) genlog=$PWD/$genlog ;; esac
+
 crlf() { sed 's/$/\r/'; }
 
 make_node() {

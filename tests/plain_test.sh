@@ -8,7 +8,6 @@ bin=${1:?usage: plain_test.sh FRQTALLY_BINARY VERSION GENLOG}
 version=${2:?usage: plain_test.sh FRQTALLY_BINARY VERSION GENLOG}
 case "$bin" in /*) ;; *) bin=$PWD/$bin ;; esac
 genlog=${3:?usage: plain_test.sh FRQTALLY_BINARY VERSION GENLOG}
-case "$genlog" in /*) ;; *) genlog=$PWD/$genlog ;; esac
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/node_fixture.sh"
 . "$here/script_prelude.sh"
