@@ -1,5 +1,6 @@
 // The shapes a generated node's mailer log can take, by name. A new shape is a LogShape
-// (log_shape.h) and a line in the table of shapes.cc.
+// (log_shape.h), such as one that derives from TrafficShape and puts its pieces together in
+// other proportions, and a line in the table of shapes.cc.
 #ifndef FRQTALLY_TESTDATA_SHAPES_H_
 #define FRQTALLY_TESTDATA_SHAPES_H_
 

@@ -33,9 +33,13 @@ TrafficShape::TrafficShape(uint64_t seed, uint64_t log_size, const std::vector<A
   step_ms_ = static_cast<uint32_t>(std::min(2400.0, ms_per_line * 0.4));
 }
 
-void TrafficShape::WriteNext(LogWriter& log) {
+void TrafficShape::Start(LogWriter& log) {
   if (log_ == nullptr) log.clock().Set(start_ms_);
   log_ = &log;
+}
+
+void TrafficShape::WriteNext(LogWriter& log) {
+  Start(log);
   const int idle = static_cast<int>(random_.Below(4));
   for (int i = 0; i < idle; ++i) IdleLine();
   FidoAddress address;

@@ -28,7 +28,13 @@ class TrafficShape : public LogShape {
 
   void WriteNext(LogWriter& log) override;
 
- private:
+ protected:
+  // The pieces of the log, for a shape of other proportions that derives from this one and
+  // puts them together in its own WriteNext, which calls Start first.
+
+  // Makes `log` the log of the pieces; the first call sets its clock to the shape's start.
+  void Start(LogWriter& log);
+
   // The remote system's FidoNet address, kept for the lines of one session.
   struct FidoAddress {
     uint32_t net = 0;
@@ -58,11 +64,13 @@ class TrafficShape : public LogShape {
   void ModemStatistics(int speed);
 
   Random random_;
+  LogWriter* log_ = nullptr;  // the log of the piece in hand
+
+ private:
   uint64_t log_size_;
   const std::vector<Area>& areas_;
   int areas_with_entries_ = 0;
   int areas_with_files_ = 0;
-  LogWriter* log_ = nullptr;  // the log of the piece in hand
   int64_t start_ms_ = 0;
   uint32_t step_ms_ = 1000;
 };
