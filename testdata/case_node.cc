@@ -22,15 +22,10 @@ std::string CaseLog(const CaseNodeOptions& options, GeneratedNode* written) {
     log.Line("T-Mail started");
     for (int s = 1; s <= options.sessions; ++s) {
       log.clock().Set(LogClock::At(1, 1, s / 60, s % 60, 0));
-      log.Begin();
-      log.SessionStart();
-      log.Str("Incoming call, CONNECT 33600/ARQ/V34");
-      log.End();
+      log.SessionStartLine("Incoming call, CONNECT 33600/ARQ/V34");
       // The wildcard stands for the file that is sent, among others.
       const std::string sent = "FILE" + std::to_string(1 + s % 2) + ".ZIP";
-      log.Begin();
-      log.Request("FILE?.ZIP", sent);
-      log.End();
+      log.RequestLine("FILE?.ZIP", sent);
       log.TransferLine({.name = sent,
                         .size = 100,
                         .ok = options.deliveries,

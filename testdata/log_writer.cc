@@ -159,9 +159,16 @@ void LogWriter::UndatedLine(std::string_view text) {
   End();
 }
 
-void LogWriter::RequestLine(std::string_view name) {
+void LogWriter::SessionStartLine(std::string_view text) {
   Begin();
-  Request(name);
+  SessionStart();
+  Str(text);
+  End();
+}
+
+void LogWriter::RequestLine(std::string_view name, std::string_view found) {
+  Begin();
+  Request(name, found);
   End();
 }
 

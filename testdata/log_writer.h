@@ -26,7 +26,9 @@ struct LogOptions {
   uint64_t size_limit = UINT64_MAX;
   // With a size limit: the final bytes that the event to store leaves new (EventToStore).
   uint64_t new_tail = 0;
-  // What opens the third word of a session end line: the ■ of code page 437.
+  // What opens the third word of a session end line: the ■ of code page 437. (The writer
+  // counts a session as ended at any mark; another one, such as the ■ of UTF-8, ends it only
+  // for a reader that knows it too.)
   std::string_view session_mark = "\xFE";
 };
 
@@ -96,11 +98,13 @@ class LogWriter {
   // Ends the line with CR LF; throws std::length_error for a line longer than kMaxLine.
   void End();
 
-  // Whole lines: a dated line of `text`, an undated one, a request line, a transfer line, a
-  // session end line (the mark, then `text`), and the head of a statistics block.
+  // Whole lines: a dated line of `text`, an undated one, one that starts a session, a request
+  // line, a transfer line, a session end line (the mark, then `text`), and the head of a
+  // statistics block.
   void Line(std::string_view text);
   void UndatedLine(std::string_view text);
-  void RequestLine(std::string_view name);
+  void SessionStartLine(std::string_view text);
+  void RequestLine(std::string_view name, std::string_view found = {});
   void TransferLine(const FileTransfer& transfer);
   void SessionEndLine(std::string_view text);
   void StatisticsHeadLine();

@@ -16,9 +16,7 @@ namespace {
 void Session(LogWriter& log, int minute) {
   log.clock().Set(LogClock::At(12, 7, 14, minute, 0));
   log.Line("Incoming call");
-  log.Begin();
-  log.Request("a*.*", "A.ZIP");
-  log.End();
+  log.RequestLine("a*.*", "A.ZIP");
   log.TransferLine({.protocol = Protocol::kJanus, .name = "A.ZIP", .size = 77, .result = "9 cps"});
   log.TransferLine({.name = "B.ZIP", .ok = false, .result = "aborted"});
   log.SessionEndLine(" End of call");

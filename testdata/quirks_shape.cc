@@ -37,10 +37,7 @@ void QuirksShape::WriteNext(LogWriter& log) {
   if (Below(2) == 0) At(log).Line("Waiting for a call");
   if (Below(5) == 0) StatisticsBlock(log);
   clock_ += Below(2);
-  At(log).Begin();
-  log.SessionStart();
-  log.Str("Incoming call");
-  log.End();
+  At(log).SessionStartLine("Incoming call");
   // Remote text that looks like the opening of a statistics block opens none.
   At(log).Line(Below(4) == 0 ? "System: Modem statistics: by the remote" : "System: Remote BBS");
   clock_ += options_.same_second_request ? Below(2) : 1;

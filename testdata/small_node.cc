@@ -22,10 +22,7 @@ GeneratedNode WriteSmallNode(const std::string& root, const std::string& control
     for (int i = 0; i < kWaitingLines; ++i) {
       At(log, 13, i / 60 % 60, i % 60).Line("Waiting for a call");
     }
-    At(log, 14, 22, 58).Begin();
-    log.SessionStart();
-    log.Str("Incoming call, CONNECT 33600");
-    log.End();
+    At(log, 14, 22, 58).SessionStartLine("Incoming call, CONNECT 33600");
     At(log, 14, 23, 1).RequestLine("files.zip");
     At(log, 14, 23, 10).TransferLine({.name = "FILES.ZIP", .size = 123456});
     At(log, 14, 24, 10).SessionEndLine(" End of call");

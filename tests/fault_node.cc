@@ -40,19 +40,12 @@ void Delivered(testdata::LogWriter& log, const std::string& name,
   log.TransferLine({.protocol = protocol, .name = name});
 }
 
-void SessionStart(testdata::LogWriter& log) {
-  log.Begin();
-  log.SessionStart();
-  log.Str("Incoming call, CONNECT 33600/ARQ/V34");
-  log.End();
-}
-
 void Session(testdata::LogWriter& log, int s) {
   const int minute = s * 2;
   std::vector<std::string> requested = {FileName(1, s), FileName(2, s), FileName(3, s)};
   // Every fourth session fetches an older file again, mostly one written by an earlier pass.
   if (s % 4 == 0) requested.push_back(FileName(2, s / 4));
-  SessionStart(At(log, minute, 0));
+  At(log, minute, 0).SessionStartLine("Incoming call, CONNECT 33600/ARQ/V34");
   for (std::string name : requested) {
     if (s % 3 == 0) {
       for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -86,7 +79,7 @@ std::string MailerLog() {
 
 std::string LaterSession() {
   return testdata::ScriptedLog([](testdata::LogWriter& log) {
-    SessionStart(At(log, 300, 0));
+    At(log, 300, 0).SessionStartLine("Incoming call, CONNECT 33600/ARQ/V34");
     for (int area = 1; area <= 3; ++area) At(log, 300, 1).RequestLine(FileName(area, 111));
     for (int area = 1; area <= 3; ++area) Delivered(At(log, 300, 2), FileName(area, 111));
     At(log, 300, 3).SessionEndLine(" End of call, 3 s");
