@@ -15,8 +15,8 @@ class LogShape {
   virtual void WriteNext(LogWriter& log) = 0;
 };
 
-// Appends pieces of `shape` until `log` reaches its size limit, then hands the log to its
-// sink; throws what the writer throws.
+// Appends pieces of `shape` until `log` reaches its size limit (which it must have), then hands
+// the log to its sink; throws what the writer throws.
 inline void WriteUntilFull(LogShape& shape, LogWriter& log) {
   while (!log.full()) shape.WriteNext(log);
   log.Flush();
