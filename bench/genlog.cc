@@ -59,8 +59,8 @@ constexpr std::string_view kHelpTail =
     "Files written into DIR: T-MAIL.LOG, FRQTALLY.CTL, DIRS.LST, LOGEVENT.DAT and\n"
     "AREAn/FILES.BBS with the real files of each area. The times of the traffic log run\n"
     "forward from 01/01 and stay within one year, so the date and time keys of the log never\n"
-    "go back; those of the quirks log run over New Year and are set back now and then, so an\n"
-    "event info file can name an event that the year after has again.\n"
+    "go back; those of the quirks log run on over New Year, so its date key turns back to\n"
+    "101 and an event info file can name an event that a later year has again.\n"
     "Files of an earlier output that a run does not write again (FILES.BAK, FRQTALLY.LOG, real\n"
     "files of a larger --files-per-dir) are left as they are: use an empty DIR for a clean node.\n"
     "A summary line (lines, bytes, sessions, requests, deliveries) is printed at the end.\n";
