@@ -42,20 +42,10 @@ void Finding(const std::string& what) {
 }
 
 void ResetNode(const NodeFiles& files) {
-  const fs::path root = NodeRoot();
+  const std::string& root = NodeRoot();
   fs::current_path(root);
-  for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
-    fs::remove_all(entry.path());
-  }
-  for (const auto& [name, content] : files) {
-    fs::path path = root / name;
-    if (!name.empty() && name.back() == '/') {
-      fs::create_directories(path);
-      continue;
-    }
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-  }
+  testdata::EmptyDirectory(root);
+  testdata::WriteNode(root, files);
 }
 
 NodeFiles ReadNode() {

@@ -4,12 +4,12 @@
 #ifndef FRQTALLY_FUZZ_FUZZ_NODE_H_
 #define FRQTALLY_FUZZ_FUZZ_NODE_H_
 
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/fake_platform.h"
+#include "testdata/node_writer.h"
 
 namespace frq::fuzz {
 
@@ -18,9 +18,9 @@ namespace frq::fuzz {
 const std::string& NodeRoot();
 
 // A node's content: relative paths and their contents; a path ending in "/" is a directory.
-using NodeFiles = std::map<std::string, std::string>;
+using NodeFiles = testdata::NodeFiles;
 
-// Empties the node directory and writes `files` into it.
+// Empties the node directory and writes `files` into it (with the node writer).
 void ResetNode(const NodeFiles& files);
 
 // Every regular file and directory under the node directory, as ResetNode takes them.

@@ -12,6 +12,8 @@
 #include "filelist/run_record.h"
 #include "run/run.h"
 #include "test_util.h"
+#include "testdata/memory_log.h"
+#include "testdata/node_writer.h"
 
 namespace frq::test {
 namespace {
@@ -27,52 +29,61 @@ std::string FileName(int area, int number) {
   return name;
 }
 
-// A mailer-log line at `minute` minutes and `second` seconds after midnight of 1 January.
-std::string At(int minute, int second, const std::string& text) {
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "01/01 %02d:%02d:%02d ", minute / 60, minute % 60, second);
-  return stamp + text + "\r\n";
+// Sets the log's clock to `minute` minutes and `second` seconds after midnight of 1 January.
+testdata::LogWriter& At(testdata::LogWriter& log, int minute, int second) {
+  log.clock().Set(testdata::LogClock::At(1, 1, minute / 60, minute % 60, second));
+  return log;
+}
+
+void Delivered(testdata::LogWriter& log, const std::string& name,
+               testdata::Protocol protocol = testdata::Protocol::kZmodem) {
+  log.TransferLine({.protocol = protocol, .name = name});
+}
+
+void Session(testdata::LogWriter& log, int s) {
+  const int minute = s * 2;
+  std::vector<std::string> requested = {FileName(1, s), FileName(2, s), FileName(3, s)};
+  // Every fourth session fetches an older file again, mostly one written by an earlier pass.
+  if (s % 4 == 0) requested.push_back(FileName(2, s / 4));
+  At(log, minute, 0).SessionStartLine("Incoming call, CONNECT 33600/ARQ/V34");
+  for (std::string name : requested) {
+    if (s % 3 == 0) {
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    At(log, minute, 1).RequestLine(name);
+  }
+  At(log, minute, 2).RequestLine(FileName(1, 119));
+  for (size_t i = 0; i < requested.size(); ++i) {
+    Delivered(At(log, minute, 3), requested[i],
+              i == 2 ? testdata::Protocol::kJanus : testdata::Protocol::kZmodem);
+  }
+  At(log, minute, 4)
+      .TransferLine({.name = FileName(1, 119), .ok = false, .result = "aborted by remote"});
+  Delivered(log, FileName(3, 120));
+  At(log, minute, 5).SessionEndLine(" End of call, 5 s");
+  if (s == kSessions / 2) {
+    At(log, minute + 1, 0).StatisticsHeadLine();
+    log.UndatedLine("   Speed 33600  Errors 0");
+    log.UndatedLine("OK");
+  }
 }
 
 std::string MailerLog() {
-  std::string log = At(0, 0, "T-Mail started");
-  for (int s = 1; s <= kSessions; ++s) {
-    int minute = s * 2;
-    std::vector<std::string> requested = {FileName(1, s), FileName(2, s), FileName(3, s)};
-    // Every fourth session fetches an older file again, mostly one written by an earlier pass.
-    if (s % 4 == 0) requested.push_back(FileName(2, s / 4));
-    log += At(minute, 0, "Incoming call, CONNECT 33600/ARQ/V34");
-    for (std::string name : requested) {
-      if (s % 3 == 0) {
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      }
-      log += At(minute, 1, "Requesting " + name);
-    }
-    log += At(minute, 2, "Requesting " + FileName(1, 119));
-    for (size_t i = 0; i < requested.size(); ++i) {
-      log +=
-          At(minute, 3, std::string(i == 2 ? "JS " : "ZS ") + requested[i] + " 1000 OK: 2400 cps");
-    }
-    log += At(minute, 4, "ZS " + FileName(1, 119) + " 1000 aborted by remote");
-    log += At(minute, 4, "ZS " + FileName(3, 120) + " 1000 OK: 2400 cps");
-    log += At(minute, 5, "\xFE End of call, 5 s");
-    if (s == kSessions / 2) {
-      log += At(minute + 1, 0, "Modem statistics:");
-      log += "   Speed 33600  Errors 0\r\nOK\r\n";
-    }
-  }
-  return log;
+  return testdata::ScriptedLog([](testdata::LogWriter& log) {
+    At(log, 0, 0).Line("T-Mail started");
+    for (int s = 1; s <= kSessions; ++s) Session(log, s);
+  });
 }
 
 }  // namespace
 
 std::string LaterSession() {
-  std::string session = At(300, 0, "Incoming call, CONNECT 33600/ARQ/V34");
-  for (int area = 1; area <= 3; ++area) session += At(300, 1, "Requesting " + FileName(area, 111));
-  for (int area = 1; area <= 3; ++area) {
-    session += At(300, 2, "ZS " + FileName(area, 111) + " 1000 OK: 2400 cps");
-  }
-  return session + At(300, 3, "\xFE End of call, 3 s");
+  return testdata::ScriptedLog([](testdata::LogWriter& log) {
+    At(log, 300, 0).SessionStartLine("Incoming call, CONNECT 33600/ARQ/V34");
+    for (int area = 1; area <= 3; ++area) At(log, 300, 1).RequestLine(FileName(area, 111));
+    for (int area = 1; area <= 3; ++area) Delivered(At(log, 300, 2), FileName(area, 111));
+    At(log, 300, 3).SessionEndLine(" End of call, 3 s");
+  });
 }
 
 std::string FaultNodeList(int area, int entries) {
@@ -92,21 +103,19 @@ std::string FaultNodeList(int area, int entries) {
 }
 
 void WriteFaultNode(const std::string& root, const std::string& control_extra) {
-  fs::path dir(root);
-  WriteFile((dir / "FRQTALLY.CTL").string(),
-            CrLf({"LOGFILE        T-MAIL.LOG", "FREQDIRSLIST   DIRS.LST",
-                  "EVENTINFOFILE  LOGEVENT.DAT", "FREQSINFOTOLOG NO"}) +
-                control_extra);
-  WriteFile((dir / "DIRS.LST").string(),
-            CrLf({"AREA1\\", "area2   the second area", "; no directory", "AREA3"}));
-  WriteFile((dir / "T-MAIL.LOG").string(), MailerLog());
-  WriteFile((dir / "LOGEVENT.DAT").string(), "101 0");
+  testdata::NodeFiles files = {
+      {"FRQTALLY.CTL", CrLf({"LOGFILE        T-MAIL.LOG", "FREQDIRSLIST   DIRS.LST",
+                             "EVENTINFOFILE  LOGEVENT.DAT", "FREQSINFOTOLOG NO"}) +
+                           control_extra},
+      {"DIRS.LST", CrLf({"AREA1\\", "area2   the second area", "; no directory", "AREA3"})},
+      {"T-MAIL.LOG", MailerLog()},
+      {"LOGEVENT.DAT", "101 0"},
+      {kAreaDirs[1] + "/FILES.BAK", kOlderBackup},
+  };
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
-    fs::create_directories(dir / kAreaDirs[a]);
-    WriteFile((dir / kAreaDirs[a] / "FILES.BBS").string(),
-              FaultNodeList(static_cast<int>(a) + 1, kEntries));
+    files[kAreaDirs[a] + "/FILES.BBS"] = FaultNodeList(static_cast<int>(a) + 1, kEntries);
   }
-  WriteFile((dir / kAreaDirs[1] / "FILES.BAK").string(), kOlderBackup);
+  testdata::WriteNode(root, files);
 }
 
 int AreaOfPath(const std::string& path) {

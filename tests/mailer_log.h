@@ -1,55 +1,49 @@
-// Mailer logs written for tests, and runs over them in node directories: a generator of
-// sessions with requests, deliveries, statistics blocks and the odd lines of a real log, on a
-// clock that can turn the year or be set back; and a node with two file areas whose lists the
-// runs raise.
+// Mailer logs for the tests that run the program over them in node directories: sessions with
+// the quirks of a real log over the names of a node with two file areas (testdata's
+// QuirksShape, kept in memory), the node itself, and the runs that raise its lists.
 #ifndef FRQTALLY_TESTS_MAILER_LOG_H_
 #define FRQTALLY_TESTS_MAILER_LOG_H_
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "testdata/memory_log.h"
+#include "testdata/quirks_shape.h"
+
 namespace frq::test {
 
-// What the generated log may hold beyond plain sessions.
-struct LogShape {
-  int64_t max_gap = 900;             // at most this many seconds between sessions
-  bool same_second_request = false;  // a first request line in the second of the line before
-  bool clock_set_back = false;       // now and then the clock goes back by an hour or two
-};
+// What the generated log may hold beyond the quirks its sessions always have.
+using LogShape = testdata::QuirkOptions;
+
+// The file names the generated sessions request and send.
+extern const char* const kLogNames[5];
 
 class MailerLog {
  public:
   // The clock starts `start` seconds after 01/01 00:00:00 of a year of 365 days.
-  MailerLog(uint32_t seed, int64_t start) : random_(seed), clock_(start) {}
+  MailerLog(uint32_t seed, int64_t start);
 
   // Appends a session and what stands before it: its first line is later than every line
   // before it (unless the clock is set back).
-  void Session(const LogShape& shape);
-  // Appends the lines [from, to) again as they stand, dates and times included (a log kept for
-  // more than a year holds the same date and time twice).
-  void Repeat(size_t from, size_t to);
-  // Appends a line stamped with the clock.
-  void Line(const std::string& text);
-  void Advance(int64_t seconds) { clock_ += seconds; }
+  void Session(const LogShape& shape) {
+    sessions_.set_options(shape);
+    log_.Add(sessions_);
+  }
+  // Appends the lines [from, to) again as they stand, dates and times included.
+  void Repeat(size_t from, size_t to) { log_.Repeat(from, to); }
 
-  const std::vector<std::string>& lines() const { return lines_; }
+  const std::vector<std::string>& lines() { return log_.lines(); }
   // The lines [from, to) with CR LF line ends.
-  std::string Text(size_t from, size_t to) const;
-  std::string Text() const { return Text(0, lines_.size()); }
-  uint32_t Random(uint32_t n) { return static_cast<uint32_t>(random_() % n); }
+  std::string Text(size_t from, size_t to) { return log_.Text(from, to); }
+  std::string Text() { return log_.Text(); }
+  // A choice of the test's own, from the log's random source: a number below `n`.
+  uint32_t Random(uint32_t n) { return sessions_.random().Below(n); }
 
  private:
-  void StatisticsBlock();
-
-  std::mt19937 random_;
-  int64_t clock_;
-  std::vector<std::string> lines_;
+  testdata::QuirksShape sessions_;
+  testdata::MemoryLog log_;
 };
-
-// The file names the generated sessions request and send.
-extern const char* const kLogNames[5];
 
 // A node in `dir`: FRQTALLY.CTL, a directory list of two areas whose FILES.BBS lists hold the
 // names above, and an empty log T-MAIL.LOG.

@@ -4,10 +4,11 @@
 # and the stop for a comment after DLCOUNTERMASK, the count of lists that could not be
 # updated, the final line count after a wildcard request, long paths used whole, and no pause
 # without a terminal.
-# Usage: messages_test.sh FRQTALLY_BINARY
+# Usage: messages_test.sh FRQTALLY_BINARY GENLOG (GENLOG: frqtally_genlog, which writes the node)
 set -u
-bin=${1:?usage: messages_test.sh FRQTALLY_BINARY}
+bin=${1:?usage: messages_test.sh FRQTALLY_BINARY GENLOG}
 case "$bin" in /*) ;; *) bin=$PWD/$bin ;; esac
+genlog=${2:?usage: messages_test.sh FRQTALLY_BINARY GENLOG}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/node_fixture.sh"
 . "$here/script_prelude.sh"

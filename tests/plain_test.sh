@@ -2,11 +2,12 @@
 # Plain mode, as cron or a pipe sees it: with stdout a file, frqtally writes no escape sequence
 # and no cursor tricks, every message on a line of its own without covering blanks, and each
 # line counter of the log once, in its final state.
-# Usage: plain_test.sh FRQTALLY_BINARY VERSION
+# Usage: plain_test.sh FRQTALLY_BINARY VERSION GENLOG (GENLOG: frqtally_genlog, which writes the node)
 set -u
-bin=${1:?usage: plain_test.sh FRQTALLY_BINARY VERSION}
-version=${2:?usage: plain_test.sh FRQTALLY_BINARY VERSION}
+bin=${1:?usage: plain_test.sh FRQTALLY_BINARY VERSION GENLOG}
+version=${2:?usage: plain_test.sh FRQTALLY_BINARY VERSION GENLOG}
 case "$bin" in /*) ;; *) bin=$PWD/$bin ;; esac
+genlog=${3:?usage: plain_test.sh FRQTALLY_BINARY VERSION GENLOG}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/node_fixture.sh"
 . "$here/script_prelude.sh"

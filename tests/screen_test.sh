@@ -3,11 +3,12 @@
 # the rows it leaves on the screen are checked: the banner on rows 1 to 4, the control file on
 # row 5, the log on row 6, the file lists on row 7, the summary and the exit report below. A
 # control file with an unknown key shows its warning on row 6 during the pause that follows it.
-# Usage: screen_test.sh FRQTALLY_BINARY VERSION
+# Usage: screen_test.sh FRQTALLY_BINARY VERSION GENLOG (GENLOG: frqtally_genlog, which writes the node)
 set -u
-bin=${1:?usage: screen_test.sh FRQTALLY_BINARY VERSION}
-version=${2:?usage: screen_test.sh FRQTALLY_BINARY VERSION}
+bin=${1:?usage: screen_test.sh FRQTALLY_BINARY VERSION GENLOG}
+version=${2:?usage: screen_test.sh FRQTALLY_BINARY VERSION GENLOG}
 case "$bin" in /*) ;; *) bin=$PWD/$bin ;; esac
+genlog=${3:?usage: screen_test.sh FRQTALLY_BINARY VERSION GENLOG}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/node_fixture.sh"
 . "$here/script_prelude.sh"

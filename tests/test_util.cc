@@ -75,12 +75,6 @@ std::vector<std::string> LogTexts(const TempDir& dir, const std::string& name) {
   return texts;
 }
 
-std::string CrLf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
 std::string Logged(const std::vector<std::string>& texts) {
   std::string text;
   for (const std::string& line : texts) text += "03/08/95 09:05:07 " + line + "\r\n";

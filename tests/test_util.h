@@ -11,6 +11,7 @@
 #include "context/run_context.h"
 #include "platform/fake_platform.h"
 #include "run/version.h"
+#include "testdata/node_writer.h"
 
 namespace frq::test {
 
@@ -40,7 +41,7 @@ void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 
 // Lines joined with CR LF, each line ended.
-std::string CrLf(const std::vector<std::string>& lines);
+using testdata::CrLf;
 
 // The texts of the activity log `log` in `dir`, one per line, without their stamps and line
 // ends (the empty line that ends a run stays as an empty text).
