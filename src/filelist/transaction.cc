@@ -190,7 +190,14 @@ void Transaction::WriteOut(PendingDirectory& directory) {
   directory.state = PendingState::kKeptSaved;
 }
 
-void Transaction::Store(StoredFile file) { stored_.push_back(std::move(file)); }
+void Transaction::Store(StoredFile file) {
+  if (file.kind == StoredFile::kRequired) {
+    OpenRunRecord();
+    RunStep step(ctx_, file.proc_name);
+    RequiredTarget(ctx_, file);
+  }
+  stored_.push_back(std::move(file));
+}
 
 std::vector<FreqTally> Transaction::PassesOf(const PendingDirectory& directory) {
   std::string text;
@@ -362,9 +369,11 @@ CommitResult Transaction::Commit() {
 }
 
 void Transaction::Discard() {
-  if (run_record_ != nullptr) run_record_->Close();
+  // A run record made for a stored file's place alone goes too.
+  const bool record_made = run_record_ != nullptr;
+  if (record_made) run_record_->Close();
   run_record_.reset();
-  if (!owned_.empty() || pass_ > 0) RemoveOwned(ctx_.platform, node_, owned_);
+  if (record_made || !owned_.empty() || pass_ > 0) RemoveOwned(ctx_.platform, node_, owned_);
   owned_.clear();
 }
 
