@@ -121,7 +121,8 @@ class Transaction {
   // Makes the run's changes, as described above, and tells what became of each list. A failure
   // ends the run: before the commit record is in place with nothing applied, after it with the
   // rest left to the next run. In a dry run it shows what it would change instead
-  // (ReportDryRun), applies nothing, and tells only the lists the passes failed on.
+  // (ReportDryRun), applies nothing, and tells only the lists the passes failed on; in a
+  // verbose run it shows, once done, what it changed (ReportWritten).
   CommitResult Commit();
   // Removes everything the run made and applies nothing. Never throws.
   void Discard();
