@@ -74,12 +74,13 @@ std::vector<std::string> LogLines(const std::string& log) {
 class ExpectationTable {
  public:
   explicit ExpectationTable(const CleanRun& clean) : clean_(clean) {
-    bool passes_begun = false;
+    bool log_read = false;
     size_t log_writes = 0;
     for (const FileOperation& operation : clean.trace) {
       Where where;
       std::string name = FileName(operation.path);
       where.before_record = record_op_ == 0;
+      log_read |= operation.step == "ReadLog";
       if (name == "FRQTALLY.LOG" && operation.op == FakeOp::kWrite) {
         // The log holds its lines back; the write that carries its closing lines is the exit
         // report's.
@@ -88,10 +89,11 @@ class ExpectationTable {
                                line.find("Exiting with errorlevel") != std::string::npos ||
                                line.empty();
       } else if (name == "DIRS.LST") {
-        passes_begun = true;
+        // The directory list: neither a record nor the resume hint.
       } else if (EndsWith(name, ".commit") || EndsWith(name, ".run") || EndsWith(name, ".CMT")) {
-        // The records; before the first pass only read, to find what an earlier run left.
-        where.recovery_read = !passes_begun;
+        // The records; before the mailer log is read only read, to find what an earlier run
+        // left.
+        where.recovery_read = !log_read;
       } else {
         // The hint is made while the last event is stored, from the log's first kilobyte.
         where.hint = name.find("hint") != std::string::npos || EndsWith(name, ".S1") ||
@@ -346,6 +348,8 @@ TEST_F(FaultInjectionTest, CleanRunRecordsTheStepOfEveryOperation) {
     if (steps.empty() || steps.back() != operation.step) steps.push_back(operation.step);
   }
   const std::string kUpdate = "UpdateFilesBBS";
+  // The first pass, in the middle of the scan, begins with the run record, which stands beside
+  // the event info file: a place there that does not work ends the run before the pass writes.
   const std::vector<std::string> expected = {
       "",  // the run lock, before the first step
       "SelfLogOpen",
@@ -353,13 +357,13 @@ TEST_F(FaultInjectionTest, CleanRunRecordsTheStepOfEveryOperation) {
       "ReadCtl",
       "Main",  // the records an interrupted run may have left
       "ReadLog",
-      kUpdate,        // the first pass, in the middle of the scan
-      kStoringPhase,  // the run record, which stands beside the event info file
+      kStoringPhase,  // the first pass's run record
+      "ReadLog",      // the activity log written out before the pass
       kUpdate,
       "ReadLog",
       kUpdate,
       "ReadLog",
-      kStoringPhase,  // the resume hint's fingerprint of the mailer log
+      kStoringPhase,  // where the event info file goes, the resume hint's fingerprint
       kUpdate,        // the last pass, the commit's locks and checks
       kStoringPhase,  // where the event info file goes
       kUpdate,        // its new file noted in the run record

@@ -58,7 +58,7 @@ TEST(Issue23Test, AnArgumentThatIsNoOptionEndsTheProgramWithoutARun) {
   WriteNode(dir, kGoodCtl, kGoodDirs);
   const std::map<std::string, std::string> before = test::FileTree(dir.path());
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"-v", "-n"}, "unknown option '-v'"},
+      {{"-y", "-n"}, "unknown option '-y'"},
       {{"-nN"}, "unknown option '-N' in '-nN'"},
       {{"-N"}, "unknown option '-N'"},
       {{"/x", "-n", "-"}, "unknown option '-'"},
@@ -102,6 +102,42 @@ TEST(Issue23Test, QuietRunsShowOnlyFailuresAndFailuresAlsoGoToTheErrorOutput) {
   EXPECT_EQ(run.status, 3);
   EXPECT_TRUE(test::EndsWith(run.out, "Reading FRQTALLY.CTL...done.\n\a" + failure));
   EXPECT_EQ(run.err, failure);
+}
+
+// A verbose run shows what it changed in the lines that a dry run shows for what a run would
+// change, under a heading of its own; --add-counters shows its new fields so too.
+TEST(Issue23Test, VerboseRunsShowEachChangedFieldAsTheDryRunDoes) {
+  test::TempDir dir;
+  WriteNode(dir, kGoodCtl, kGoodDirs);
+  const std::string changes =
+      "FILES\\SDF\\FILES.BBS  SDF.ZIP  [001] -> [002]\n"
+      "files/utils/FILES.BBS  UTIL.ZIP  [002] -> [003]\n"
+      "LOGEVENT.DAT  712 100003\n"
+      "Summary: 2 freqed files.\n";
+  test::CaughtRun run = RunNode(dir, {"-n"});
+  EXPECT_NE(run.out.find("\nDry run: nothing has been changed. A run would write:\n" + changes),
+            std::string::npos)
+      << run.out;
+  run = RunNode(dir, {"--verbose"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("\nThis run wrote:\n" + changes), std::string::npos) << run.out;
+  EXPECT_EQ(Counts(dir), "[002] [003]");
+
+  dir.Write("node/files/sdf/FILES.BBS", CrLf({"SDF.ZIP      The SDF archive"}));
+  run = RunNode(dir, {"-v", "--add-counters"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("\nThis run wrote:\nFILES\\SDF\\FILES.BBS  SDF.ZIP  none -> [000]\n"
+                         "1 counter fields added to FILES\\SDF\\FILES.BBS\n"),
+            std::string::npos)
+      << run.out;
+  // Without -v a run shows none of it.
+  dir.Write("node/T-MAIL.LOG", dir.Read("node/T-MAIL.LOG") + At("11:00:00", "Requesting SDF.ZIP") +
+                                   At("11:00:01", "ZS SDF.ZIP 300 OK: 2400 cps") +
+                                   At("11:00:02", "\xFE End of call"));
+  run = RunNode(dir);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.find("This run wrote:"), std::string::npos) << run.out;
+  EXPECT_EQ(Counts(dir), "[001] [003]");
 }
 
 TEST(Issue23Test, WithoutAControlFileTheMessageNamesTheDirectoryAndLeavesNothingThere) {

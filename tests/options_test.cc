@@ -158,6 +158,12 @@ TEST(OptionsTest, OptionsThatStartNoRunTouchNoFile) {
       {{"--check", "--add-counters"},
        64,
        "frqtally: options '--check' and '--add-counters' exclude each other" + see},
+      {{"--verbose", "-q"},
+       64,
+       "frqtally: options '--verbose' and '--quiet' exclude each other" + see},
+      {{"--check", "-v"},
+       64,
+       "frqtally: options '--check' and '--verbose' exclude each other" + see},
       {{"--bogus"}, 64, "frqtally: unknown option '--bogus'" + see},
       {{"--add-counters", "--help=1"}, 64, "frqtally: option '--help' takes no value" + see},
       {{"-C"}, 64, "frqtally: option '-C' needs a directory" + see},
@@ -187,7 +193,8 @@ TEST(OptionsTest, OptionsThatStartNoRunTouchNoFile) {
             std::string::npos);
   EXPECT_NE(help.out.find("   Sincerely yours,  Ivar Lodde\n\nUsage: frqtally [OPTION]..."),
             std::string::npos);
-  for (const char* option : {"-C, --directory=DIR", "--add-counters", "-h, --help", "-V"}) {
+  for (const char* option :
+       {"-C, --directory=DIR", "--add-counters", "-v, --verbose", "-h, --help", "-V"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   for (const std::string& line : Lines(help.out)) EXPECT_LT(line.size(), 80u) << line;

@@ -56,6 +56,8 @@ struct RunContext {
   uint32_t freqed_total = 0;  // FreqedTotal
   // A dry run: the whole run, but its commit is discarded, and it keeps no activity log.
   bool dry_run = false;
+  // A verbose run: its commit shows each counter field it changed, as a dry run shows them.
+  bool verbose = false;
   // The lock on the control file that keeps a second run on the node waiting; held until the
   // run context goes, after the exit report.
   std::unique_ptr<FileLock> run_lock;

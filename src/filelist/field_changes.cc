@@ -1,4 +1,4 @@
-// FieldChangeOf, FieldChangeText, ListFieldChanges and ReportDryRun.
+// FieldChangeOf, FieldChangeText, ListFieldChanges, and the reports of a dry and a verbose run.
 #include "filelist/field_changes.h"
 
 #include <memory>
@@ -19,6 +19,30 @@ std::string FieldText(std::string_view line, const Settings& settings) {
 bool NextOf(TextReader* reader, std::string* line) {
   LineEnd end;
   return reader != nullptr && reader->ReadWholeLine(line, &end);
+}
+
+// The report under `heading`: a line for each change of `lists`, and each required file of
+// `files` with its content.
+void ReportChanges(RunContext& ctx, std::string_view heading, const std::vector<ListChanges>& lists,
+                   const std::vector<StoredFile>& files) {
+  ctx.console.LineEnd();
+  ctx.console.Write(heading);
+  ctx.console.LineEnd();
+  for (const ListChanges& list : lists) {
+    for (const FieldChange& change : list.changes) {
+      ctx.console.WriteText(FieldChangeText(list.list, change));
+      ctx.console.LineEnd();
+    }
+  }
+  for (const StoredFile& file : files) {
+    if (file.kind != StoredFile::kRequired) continue;
+    std::string content = file.content;
+    while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) {
+      content.pop_back();
+    }
+    ctx.console.WriteText(file.path + "  " + content);
+    ctx.console.LineEnd();
+  }
 }
 
 }  // namespace
@@ -57,28 +81,21 @@ std::vector<FieldChange> ListFieldChanges(Platform& platform, const std::string&
   return changes;
 }
 
+ListChanges ListChangesOf(RunContext& ctx, const ListCommit& commit) {
+  return ListChanges{commit.shown + "FILES.BBS",
+                     ListFieldChanges(ctx.platform, commit.list, commit.pending, ctx.settings)};
+}
+
 void ReportDryRun(RunContext& ctx, const std::vector<ListCommit>& lists,
                   const std::vector<StoredFile>& files) {
-  ctx.console.LineEnd();
-  ctx.console.Write("Dry run: nothing has been changed. A run would write:");
-  ctx.console.LineEnd();
-  for (const ListCommit& commit : lists) {
-    const std::string list = commit.shown + "FILES.BBS";
-    for (const FieldChange& change :
-         ListFieldChanges(ctx.platform, commit.list, commit.pending, ctx.settings)) {
-      ctx.console.WriteText(FieldChangeText(list, change));
-      ctx.console.LineEnd();
-    }
-  }
-  for (const StoredFile& file : files) {
-    if (file.kind != StoredFile::kRequired) continue;
-    std::string content = file.content;
-    while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) {
-      content.pop_back();
-    }
-    ctx.console.WriteText(file.path + "  " + content);
-    ctx.console.LineEnd();
-  }
+  std::vector<ListChanges> changes;
+  for (const ListCommit& commit : lists) changes.push_back(ListChangesOf(ctx, commit));
+  ReportChanges(ctx, "Dry run: nothing has been changed. A run would write:", changes, files);
+}
+
+void ReportWritten(RunContext& ctx, const std::vector<ListChanges>& lists,
+                   const std::vector<StoredFile>& files) {
+  ReportChanges(ctx, "This run wrote:", lists, files);
 }
 
 }  // namespace frq

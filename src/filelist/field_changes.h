@@ -1,6 +1,6 @@
-// The report of a dry run: the lines of a list whose counter field a run would change, found
-// by reading the list as it is beside the new list the run made, line by line, and the files
-// the commit would store.
+// The report of a dry run, and of a verbose run: the lines of a list whose counter field the
+// run would change (or changed), found by reading the list as it is beside the new list the run
+// made, line by line, and the files the commit would store (or stored).
 #ifndef FRQTALLY_FILELIST_FIELD_CHANGES_H_
 #define FRQTALLY_FILELIST_FIELD_CHANGES_H_
 
@@ -40,10 +40,25 @@ std::string FieldChangeText(const std::string& list, const FieldChange& change);
 std::vector<FieldChange> ListFieldChanges(Platform& platform, const std::string& old_path,
                                           const std::string& new_path, const Settings& settings);
 
+// The changes of one list that a commit puts in place.
+struct ListChanges {
+  std::string list;  // as shown, FILES.BBS included
+  std::vector<FieldChange> changes;
+};
+
+// The changes from FILES.BBS of `commit` as it stands to its pending list, read before the
+// commit puts that in place (ListFieldChanges).
+ListChanges ListChangesOf(RunContext& ctx, const ListCommit& commit);
+
 // The console lines of a dry run, in place of a commit of `lists` and `files`: every line whose
 // counter field the commit would change, and every file it must store, with its content.
 void ReportDryRun(RunContext& ctx, const std::vector<ListCommit>& lists,
                   const std::vector<StoredFile>& files);
+
+// The console lines of a verbose run after its commit, in the dry run's form: the changes of
+// the lists it put in place, `lists`, and every file it had to store of `files`.
+void ReportWritten(RunContext& ctx, const std::vector<ListChanges>& lists,
+                   const std::vector<StoredFile>& files);
 
 }  // namespace frq
 

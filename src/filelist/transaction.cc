@@ -2,6 +2,7 @@
 #include "filelist/transaction.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -190,7 +191,14 @@ void Transaction::WriteOut(PendingDirectory& directory) {
   directory.state = PendingState::kKeptSaved;
 }
 
-void Transaction::Store(StoredFile file) { stored_.push_back(std::move(file)); }
+void Transaction::Store(StoredFile file) {
+  if (file.kind == StoredFile::kRequired) {
+    OpenRunRecord();
+    RunStep step(ctx_, file.proc_name);
+    RequiredTarget(ctx_, file);
+  }
+  stored_.push_back(std::move(file));
+}
 
 std::vector<FreqTally> Transaction::PassesOf(const PendingDirectory& directory) {
   std::string text;
@@ -343,9 +351,14 @@ CommitResult Transaction::Commit() {
     file.writer().Write(FormatCommitRecord(record));
     file.Commit([this] { return record_written_ = true; });
   }
+  std::vector<ListChanges> written;  // for a verbose run: of the lists put in place
   for (size_t i = 0; i < record.lists.size(); ++i) {
+    // Read while the pending list is still beside FILES.BBS.
+    std::optional<ListChanges> changes;
+    if (ctx_.verbose) changes = ListChangesOf(ctx_, record.lists[i]);
     if (ApplyList(ctx_, record.lists[i]) == ApplyResult::kDone) {
       result.updated.push_back(in_record[i]);
+      if (changes) written.push_back(std::move(*changes));
       continue;
     }
     ReportNotUpdated(ctx_, record.lists[i].shown, "Another program changed it during the update");
@@ -358,13 +371,17 @@ CommitResult Transaction::Commit() {
   record_written_ = false;
   committed_ = true;
   Discard();  // what is left: the run record, the pending files of directories dropped
+  // Once the commit is done, so that a break while it is shown costs nothing.
+  if (ctx_.verbose) ReportWritten(ctx_, written, stored_);
   return result;
 }
 
 void Transaction::Discard() {
-  if (run_record_ != nullptr) run_record_->Close();
+  // A run record made for a stored file's place alone goes too.
+  const bool record_made = run_record_ != nullptr;
+  if (record_made) run_record_->Close();
   run_record_.reset();
-  if (!owned_.empty() || pass_ > 0) RemoveOwned(ctx_.platform, node_, owned_);
+  if (record_made || !owned_.empty() || pass_ > 0) RemoveOwned(ctx_.platform, node_, owned_);
   owned_.clear();
 }
 

@@ -69,6 +69,10 @@ class Transaction {
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
 
+  // Makes the run record beside the event info file, unless it is made already; the passes
+  // and every file the run makes are noted in it. A path there that does not work is named and
+  // ends the run, in the records' step.
+  void OpenRunRecord();
   // Starts the next pass (numbered from 1) with `tally`, which the run record keeps.
   void BeginPass(const FreqTally& tally);
   int pass() const { return pass_; }
@@ -103,7 +107,11 @@ class Transaction {
   // nothing is synced. A failure ends the run.
   void WriteOut(PendingDirectory& directory);
 
-  // A small file that the commit stores (the event info file, the resume hint).
+  // A small file that the commit stores (the event info file, the resume hint). The place of
+  // a required one is checked at once, in its own step, so that a place that does not work
+  // ends the run there, before a pass is made for nothing: the run record is made beside the
+  // event info file (a path that does not work is named), and the file must be one that may
+  // be replaced (else run-time error 5).
   void Store(StoredFile file);
 
   // What Commit would change: every directory with a pending list, and every file to store.
@@ -113,7 +121,8 @@ class Transaction {
   // Makes the run's changes, as described above, and tells what became of each list. A failure
   // ends the run: before the commit record is in place with nothing applied, after it with the
   // rest left to the next run. In a dry run it shows what it would change instead
-  // (ReportDryRun), applies nothing, and tells only the lists the passes failed on.
+  // (ReportDryRun), applies nothing, and tells only the lists the passes failed on; in a
+  // verbose run it shows, once done, what it changed (ReportWritten).
   CommitResult Commit();
   // Removes everything the run made and applies nothing. Never throws.
   void Discard();
@@ -128,7 +137,6 @@ class Transaction {
 
   // Holds `text` in memory for the directory, in `state`; the memory of kInFile is given back.
   void Hold(PendingDirectory& directory, PendingState state, std::string text);
-  void OpenRunRecord();
   void Own(const std::string& path);
   // Writes `text` over the directory's pending file (not synced), which then holds what the
   // run holds of it; returns the error of the file's creation, and a later failure ends the run.

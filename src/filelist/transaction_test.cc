@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "filelist/update_files_bbs.h"
+#include "platform/run_end.h"
 #include "test_util.h"
 
 namespace frq {
@@ -156,6 +157,52 @@ TEST_F(TransactionUnitTest, ATransactionThatGoesWithoutACommitAppliesNothing) {
     EXPECT_TRUE(dir_.Exists("LOGEVENT.DAT.run"));
   }
   ExpectUntouched();
+}
+
+// A required file's place is checked when it is handed over: the run record is made beside it
+// at once, and goes with the transaction, committed in a dry run or dropped, pass or none.
+TEST_F(TransactionUnitTest, AStoredFileWithoutAPassLeavesNoRecordBehind) {
+  for (bool dry_run : {false, true}) {
+    SCOPED_TRACE(dry_run ? "dry run" : "dropped");
+    run_.ctx.dry_run = dry_run;
+    {
+      Transaction transaction(run_.ctx);
+      transaction.Store({StoredFile::kRequired, "p", "LOGEVENT.DAT", "712 142310"});
+      EXPECT_TRUE(dir_.Exists("LOGEVENT.DAT.run"));
+      if (dry_run) transaction.Commit();
+    }
+    ExpectUntouched();
+  }
+}
+
+struct PlaceCase {
+  const char* what;
+  std::string setting;  // EVENTINFOFILE
+  int error;
+};
+
+TEST_F(TransactionUnitTest, AStoredFileWhosePlaceDoesNotWorkEndsTheRunWhenHandedOver) {
+  dir_.Write("LOGEVENT.DAT/x", "a directory in place of the file");
+  const std::vector<PlaceCase> cases = {
+      {"a directory that is not there", "NOSUCH/LOGEVENT.DAT", 3},
+      {"a directory in place of the file", "LOGEVENT.DAT", 5},
+  };
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    run_.ctx.settings.event_info_file = c.setting;
+    int error = 0;
+    {
+      Transaction transaction(run_.ctx);
+      try {
+        transaction.Store({StoredFile::kRequired, "p", c.setting, "712 142310"});
+      } catch (const RunTimeError& e) {
+        error = e.number;
+      }
+      EXPECT_EQ(transaction.stored_files().size(), 0u);
+    }
+    EXPECT_EQ(error, c.error);
+    EXPECT_FALSE(dir_.Exists(c.setting + ".run"));
+  }
 }
 
 }  // namespace

@@ -178,6 +178,9 @@ void ForEachListedDirectory(RunContext& ctx, const ListedDirectoryVisit& visit,
 }
 
 void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, Transaction& transaction) {
+  // The pass is noted in the run record: a place for it that does not work ends the run before
+  // the pass shows or changes anything.
+  transaction.OpenRunRecord();
   DumpTally(ctx, tally);
   // What the log holds so far is on the disk before any list is touched.
   ctx.log.Flush();

@@ -6,7 +6,16 @@
 namespace frq {
 namespace {
 
-enum class OptionId { kHelp, kVersion, kDirectory, kAddCounters, kDryRun, kQuiet, kCheck };
+enum class OptionId {
+  kHelp,
+  kVersion,
+  kDirectory,
+  kAddCounters,
+  kDryRun,
+  kQuiet,
+  kVerbose,
+  kCheck
+};
 
 struct Option {
   OptionId id;
@@ -22,6 +31,7 @@ constexpr Option kOptions[] = {
     {OptionId::kAddCounters, "add-counters", 0, false},
     {OptionId::kDryRun, "dry-run", 'n', false},
     {OptionId::kQuiet, "quiet", 'q', false},
+    {OptionId::kVerbose, "verbose", 'v', false},
     {OptionId::kCheck, "check", 0, false},
 };
 
@@ -64,6 +74,9 @@ void Apply(const Option& option, std::string value, CommandLine* line) {
       break;
     case OptionId::kQuiet:
       line->quiet = true;
+      break;
+    case OptionId::kVerbose:
+      line->verbose = true;
       break;
     case OptionId::kCheck:
       line->check = true;
@@ -162,8 +175,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   line.arguments.insert(line.arguments.end(), args.begin() + static_cast<std::ptrdiff_t>(next),
                         args.end());
-  if (line.check && line.add_counters) {
-    line.usage_error = "options '--check' and '--add-counters' exclude each other";
+  // Options that ask for opposite things: whichever won, the other would be dropped unseen.
+  const struct {
+    bool CommandLine::*first;
+    bool CommandLine::*second;
+    const char* names;
+  } kExclusive[] = {
+      {&CommandLine::check, &CommandLine::add_counters, "'--check' and '--add-counters'"},
+      {&CommandLine::check, &CommandLine::verbose, "'--check' and '--verbose'"},
+      {&CommandLine::verbose, &CommandLine::quiet, "'--verbose' and '--quiet'"},
+  };
+  for (const auto& options : kExclusive) {
+    if (line.*options.first && line.*options.second) {
+      line.usage_error = std::string("options ") + options.names + " exclude each other";
+      break;
+    }
   }
   return line;
 }
@@ -176,6 +202,7 @@ const std::vector<std::string>& OptionLines() {
       "  -C, --directory=DIR  work in the node directory DIR, as if started there",
       "  -n, --dry-run        run, but change no file: show what a run would change",
       "  -q, --quiet          show nothing on the standard output but failures",
+      "  -v, --verbose        show each counter field the run changed",
       "      --check          check FRQTALLY.CTL, its lists and paths; change nothing",
       "      --add-counters   give ZEROCLICHE to listed files without a counter field",
       "  -h, --help           show this help and end",

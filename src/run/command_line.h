@@ -21,6 +21,7 @@ struct CommandLine {
   bool add_counters = false;             // --add-counters
   bool dry_run = false;                  // -n, --dry-run
   bool quiet = false;                    // -q, --quiet
+  bool verbose = false;                  // -v, --verbose
   bool check = false;                    // --check
   std::optional<std::string> directory;  // -C DIR, --directory=DIR
   std::vector<std::string> arguments;    // the arguments that are no options, in order
@@ -33,7 +34,8 @@ struct CommandLine {
 // rest, or the next argument, as its directory); anything else is a usage error, so that a
 // mistyped option never starts a run. Every other argument, and everything after "--", is an
 // argument ("/?", "?", and "/x" forms that are ignored). Reading stops at -h and -V, which end
-// the command line whatever follows. --check does not go with --add-counters.
+// the command line whatever follows. --check goes with neither --add-counters nor --verbose, and
+// --verbose not with --quiet.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The lines that --help shows after the help screen: how to call the program and its options.

@@ -19,6 +19,7 @@ std::string Reading(const std::vector<std::string>& args) {
   if (line.add_counters) text += "add-counters ";
   if (line.dry_run) text += "dry-run ";
   if (line.quiet) text += "quiet ";
+  if (line.verbose) text += "verbose ";
   if (line.check) text += "check ";
   if (line.directory) text += "dir=" + *line.directory + " ";
   text += "[";
@@ -70,6 +71,9 @@ TEST(ParseCommandLineTest, ReadsOptionsInTheGetoptLongWay) {
       {{"-q", "--quiet", "--check", "-nq"}, "dry-run quiet check []"},
       {{"--ch", "-C", "n"}, "check dir=n []"},
       {{"--qu"}, "quiet []"},
+      {{"-v"}, "verbose []"},
+      {{"-vn", "--verbose", "--add-counters"}, "add-counters dry-run verbose []"},
+      {{"--verb"}, "verbose []"},
       // Options stand anywhere before "--", among the other arguments.
       {{"x", "-n", "y"}, "dry-run [x;y;]"},
       {{"/x", "-qn"}, "dry-run quiet [/x;]"},
@@ -103,7 +107,7 @@ TEST(ParseCommandLineTest, WrongOptionsAreNamedInTheError) {
       {{"--d"}, "error: ambiguous option '--d' (--directory, --dry-run)"},
       {{"--dry-run=yes"}, "error: option '--dry-run' takes no value"},
       // A single-dash argument is a bundle of option letters, or wrong.
-      {{"-v", "-n"}, "error: unknown option '-v'"},
+      {{"-y", "-n"}, "error: unknown option '-y'"},
       {{"-nN"}, "error: unknown option '-N' in '-nN'"},
       {{"-N"}, "error: unknown option '-N'"},
       {{"-?"}, "error: unknown option '-?'"},
@@ -111,8 +115,11 @@ TEST(ParseCommandLineTest, WrongOptionsAreNamedInTheError) {
       {{"-hx"}, "error: unknown option '-x' in '-hx'"},
       {{"-help"}, "error: unknown option '-e' in '-help'"},
       {{"x", "-x"}, "error: unknown option '-x'"},
+      {{"--ver"}, "error: ambiguous option '--ver' (--version, --verbose)"},
       {{"--check", "--add-counters"},
        "error: options '--check' and '--add-counters' exclude each other"},
+      {{"-v", "--check"}, "error: options '--check' and '--verbose' exclude each other"},
+      {{"-qv"}, "error: options '--verbose' and '--quiet' exclude each other"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());

@@ -207,6 +207,7 @@ int Main(Platform& platform, ConsoleDevice& console, std::vector<std::string> ar
   if (line.check) return CheckNode(platform, console, line.quiet);
   RunContext ctx(platform, console, std::move(line.arguments));
   ctx.dry_run = line.dry_run;
+  ctx.verbose = line.verbose;
   if (line.quiet) ctx.console.SetQuiet();
   return RunIn(ctx, line.add_counters);
 }

@@ -28,8 +28,9 @@ struct RunEnding {
 int Main(Platform& platform, ConsoleDevice& console, std::vector<std::string> args);
 
 // Runs the run's fixed sequence in `ctx`, which is made for the command line's arguments (with
-// dry_run as the command line asks), through the exit report, and returns the errorlevel; with
-// `add_counters`, the list edit takes the place of the mailer log's reading. Never throws.
+// dry_run and verbose as the command line asks), through the exit report, and returns the
+// errorlevel; with `add_counters`, the list edit takes the place of the mailer log's reading.
+// Never throws.
 int RunIn(RunContext& ctx, bool add_counters);
 
 // Writes `text` to the standard output for an option that starts no run, and gives the exit
