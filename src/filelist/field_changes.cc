@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "filelist/counter_field.h"
+#include "filelist/list_file.h"
+#include "platform/atomic_file.h"
 #include "platform/text_reader.h"
 
 namespace frq {
@@ -37,16 +39,11 @@ std::string FieldChangeText(const std::string& list, const FieldChange& change) 
   return list + "  " + change.name + "  " + old_field + " -> " + change.new_field;
 }
 
-std::vector<FieldChange> ListFieldChanges(Platform& platform, const std::string& old_path,
-                                          const std::string& new_path, const Settings& settings) {
-  std::unique_ptr<InputFile> old_file, new_file;
+std::vector<FieldChange> ListFieldChanges(InputFile* old_file, InputFile* new_file,
+                                          const Settings& settings) {
   std::unique_ptr<TextReader> old_reader, new_reader;
-  if (platform.OpenRead(old_path, &old_file) == 0) {
-    old_reader = std::make_unique<TextReader>(*old_file);
-  }
-  if (platform.OpenRead(new_path, &new_file) == 0) {
-    new_reader = std::make_unique<TextReader>(*new_file);
-  }
+  if (old_file != nullptr) old_reader = std::make_unique<TextReader>(*old_file);
+  if (new_file != nullptr) new_reader = std::make_unique<TextReader>(*new_file);
   std::vector<FieldChange> changes;
   std::string old_line, new_line;
   // Lines that another program added to the list meanwhile are no changes of the run's.
@@ -57,15 +54,22 @@ std::vector<FieldChange> ListFieldChanges(Platform& platform, const std::string&
   return changes;
 }
 
-void ReportDryRun(RunContext& ctx, const std::vector<ListCommit>& lists,
+void ReportDryRun(RunContext& ctx, const std::vector<DryRunList>& lists,
                   const std::vector<StoredFile>& files) {
   ctx.console.LineEnd();
   ctx.console.Write("Dry run: nothing has been changed. A run would write:");
   ctx.console.LineEnd();
-  for (const ListCommit& commit : lists) {
+  for (const auto& [commit, owner] : lists) {
     const std::string list = commit.shown + "FILES.BBS";
+    // Both read as the commit would: through their directory, under the rules of list_file.h.
+    OpenedDirectory home;
+    std::unique_ptr<InputFile> old_file, new_file;
+    if (home.Open(ctx.platform, DirectoryOf(commit.list)) == 0) {
+      OpenList(ctx.platform, *home, ListPlace{commit.list, owner}, &old_file);
+      OpenOwn(ctx.platform, *home, NameOf(commit.pending), commit.made, &new_file);
+    }
     for (const FieldChange& change :
-         ListFieldChanges(ctx.platform, commit.list, commit.pending, ctx.settings)) {
+         ListFieldChanges(old_file.get(), new_file.get(), ctx.settings)) {
       ctx.console.WriteText(FieldChangeText(list, change));
       ctx.console.LineEnd();
     }

@@ -5,11 +5,29 @@
 
 #include "config/control_file.h"
 #include "filelist/content_hash.h"
+#include "platform/atomic_file.h"
 
 namespace frq {
 
+namespace {
+
+// Eight hexadecimal digits of the hash of `text`.
+std::string HexTag(std::string_view text) {
+  uint64_t hash = HashOf(text);
+  char tag[16];
+  std::snprintf(tag, sizeof tag, "%08X", static_cast<unsigned>((hash ^ (hash >> 32)) & 0xFFFFFFFF));
+  return tag;
+}
+
+}  // namespace
+
 std::string NodeFiles::OwnName(const std::string& dir, const std::string& kind) const {
   return (dir == "." ? std::string() : dir + "/") + "FRQTY$!$." + tag + "." + kind;
+}
+
+std::string NodeFiles::OwnNameFor(const std::string& list, const std::string& kind) const {
+  const std::string name = NameOf(list);
+  return OwnName(DirectoryOf(list), name == "FILES.BBS" ? kind : HexTag(name) + "." + kind);
 }
 
 NodeFiles NodeFilesFor(RunContext& ctx) {
@@ -17,11 +35,8 @@ NodeFiles NodeFilesFor(RunContext& ctx) {
   if (control.empty() || control[0] != '/') {
     control = ctx.platform.CurrentDirectory() + "/" + control;
   }
-  uint64_t hash = HashOf(control);
-  char tag[16];
-  std::snprintf(tag, sizeof tag, "%08X", static_cast<unsigned>((hash ^ (hash >> 32)) & 0xFFFFFFFF));
   NodeFiles node;
-  node.tag = tag;
+  node.tag = HexTag(control);
   ResolvedPath info = ctx.paths.Resolve(ctx.settings.event_info_file);
   std::string base = info.error == 0 ? info.path : control;
   node.run_record = base + ".run";

@@ -21,6 +21,10 @@ struct NodeFiles {
   std::string commit_record;
   // The program's file named `kind` in the directory `dir` (a Linux path): FRQTY$!$.<tag>.<kind>.
   std::string OwnName(const std::string& dir, const std::string& kind) const;
+  // The program's file named `kind` for the list `list` (a Linux path) beside it: OwnName's, for
+  // a list named FILES.BBS; for one of another name (a link's target, which may share its
+  // directory with others), with eight hexadecimal digits of its name before `kind`.
+  std::string OwnNameFor(const std::string& list, const std::string& kind) const;
 };
 
 // The names for the node of the run: its control file in the current directory, its event info
