@@ -12,9 +12,10 @@
 //   FRQTALLY_TEST_KILL_AFTER_US=n  kill n microseconds after the program has started
 //
 // Only calls on files count: console output, and reads or closes of descriptors the shim did not
-// see opened, do not. The shim stands in for the calls the POSIX platform makes (open, read,
-// write, fsync, rename, linkat, unlink, close); a new kind of call there needs its counterpart
-// here. The program itself knows nothing of any of this.
+// see opened, do not. The shim stands in for the calls the POSIX platform makes (open, openat,
+// read, write, fsync, rename, renameat, linkat, unlink, unlinkat, close); a new kind of call
+// there needs its counterpart here. The opening of a directory counts as an open for reading.
+// The program itself knows nothing of any of this.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -130,6 +131,20 @@ int open(const char* path, int flags, ...) {
   return Opened(real(path, flags, mode), flags);
 }
 
+int openat(int dir, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = ModeArgument(flags, args);
+  va_end(args);
+  static auto real = Next<int (*)(int, const char*, int, ...)>("openat");
+  // A directory opened only to walk a long path through it is no file operation.
+  if ((flags & O_PATH) != 0) return real(dir, path, flags, mode);
+  return Opened(real(dir, path, flags, mode), flags);
+}
+
+// What a call of openat without a mode becomes where the C library checks its arguments.
+int __openat_2(int dir, const char* path, int flags) { return openat(dir, path, flags, 0); }
+
 ssize_t read(int fd, void* buffer, size_t size) {
   static auto real = Next<ssize_t (*)(int, void*, size_t)>("read");
   ssize_t n = real(fd, buffer, size);
@@ -154,6 +169,11 @@ int rename(const char* from, const char* to) {
   return Counted(kRename, real(from, to));
 }
 
+int renameat(int from_dir, const char* from, int to_dir, const char* to) {
+  static auto real = Next<int (*)(int, const char*, int, const char*)>("renameat");
+  return Counted(kRename, real(from_dir, from, to_dir, to));
+}
+
 int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
   static auto real = Next<int (*)(int, const char*, int, const char*, int)>("linkat");
   return Counted(kLink, real(from_dir, from, to_dir, to, flags));
@@ -162,6 +182,11 @@ int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags
 int unlink(const char* path) {
   static auto real = Next<int (*)(const char*)>("unlink");
   return Counted(kUnlink, real(path));
+}
+
+int unlinkat(int dir, const char* path, int flags) {
+  static auto real = Next<int (*)(int, const char*, int)>("unlinkat");
+  return Counted(kUnlink, real(dir, path, flags));
 }
 
 int close(int fd) {
