@@ -51,6 +51,10 @@ std::vector<std::string> KillAfterOperation(long at, const std::string& kinds = 
 // The same for a kill `microseconds` after the program has started.
 std::vector<std::string> KillAfterMicroseconds(long microseconds);
 
+// The environment entries that make the swap shim (swap_shim.cc), preloaded for the tests, take
+// the `steps` of a hostile user `user` at the calls they name.
+std::vector<std::string> SwapAt(const std::string& steps, int user);
+
 }  // namespace frq::test
 
 #endif  // FRQTALLY_TESTS_PROCESS_UTIL_H_
