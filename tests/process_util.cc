@@ -2,6 +2,7 @@
 #include "process_util.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,11 @@ pid_t StartBinary(const BinaryOptions& options) {
   }
   if (out < 0 || dup2(out, STDERR_FILENO) < 0) _exit(120);
   if (chdir(options.dir.c_str()) != 0) _exit(121);
+  if (options.open_files >= 0) {
+    struct rlimit limit = {static_cast<rlim_t>(options.open_files),
+                           static_cast<rlim_t>(options.open_files_hard)};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(125);
+  }
   for (const std::string& entry : options.env) {
     if (putenv(const_cast<char*>(entry.c_str())) != 0) _exit(122);
   }

@@ -18,6 +18,8 @@ struct BinaryOptions {
   std::string error_output;          // where the error output goes; empty: with the console's
   std::vector<std::string> args;     // the command-line arguments
   int run_as_user = -1;              // a user id to run as (when the test runs as root), or -1
+  // The limit of open files (RLIMIT_NOFILE) to start with, soft and hard; -1 keeps it.
+  long open_files = -1, open_files_hard = -1;
 };
 
 // Starts the program (FRQTALLY_BINARY) with its arguments; returns its process id.
