@@ -32,9 +32,10 @@ bool IsName(const std::string& name) {
 }
 
 // The error number of a failed call on a name in an open directory: a name that is missing
-// is a file not found, and a symbolic link that an open refused to follow is access denied.
+// is a file not found; a symbolic link that an open refused to follow, and a name taken that a
+// create refused to write into, are access denied.
 int AtError(int err, FileOp kind) {
-  return err == ELOOP ? kErrorAccessDenied : ErrorFromErrno(err, kind);
+  return err == ELOOP || err == EEXIST ? kErrorAccessDenied : ErrorFromErrno(err, kind);
 }
 
 }  // namespace
