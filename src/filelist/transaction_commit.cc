@@ -33,13 +33,24 @@ std::vector<std::unique_ptr<FileLock>> LockDirectories(Platform& platform,
   return locks;
 }
 
-// Removes the files `owned`, and the run record unless one of them stands in a directory that
-// is gone for now (renamed away, say): then the record stays, so that a later run removes it
-// once the directory is back.
+// Removes the files `owned`, each through its directory, and the run record unless one of them
+// stands in a directory that cannot be opened now (renamed away, say): then the record stays,
+// so that a later run removes it once the directory is back.
 void RemoveOwned(Platform& platform, const NodeFiles& node, const std::vector<std::string>& owned) {
   bool directory_gone = false;
+  OpenedDirectory dir;
+  std::string dir_path;
+  bool dir_open = false;
   for (const std::string& path : owned) {
-    directory_gone |= platform.Remove(path) == kErrorPathNotFound;
+    if (!dir_open || DirectoryOf(path) != dir_path) {
+      dir_path = DirectoryOf(path);
+      dir_open = dir.Open(platform, dir_path) == 0;
+    }
+    if (dir_open) {
+      platform.UnlinkAt(*dir, NameOf(path));
+    } else {
+      directory_gone = true;
+    }
   }
   if (!directory_gone) platform.Remove(node.run_record);
 }
