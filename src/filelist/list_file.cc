@@ -1,6 +1,9 @@
 // FindList, OpenList and the run's own files, opened by name and checked once open.
 #include "filelist/list_file.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/atomic_file.h"
 #include "platform/error_table.h"
 
@@ -93,6 +96,23 @@ int AppendOwn(Platform& platform, Directory& dir, const std::string& name, const
     return kErrorAccessDenied;
   }
   return 0;
+}
+
+std::vector<std::unique_ptr<FileLock>> LockDirectories(Platform& platform,
+                                                       std::vector<Directory*> dirs) {
+  auto identity = [](const Directory* dir) {
+    return std::pair{dir->info().device, dir->info().inode};
+  };
+  std::sort(dirs.begin(), dirs.end(),
+            [&](const Directory* a, const Directory* b) { return identity(a) < identity(b); });
+  std::vector<std::unique_ptr<FileLock>> locks;
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    // Two lists in one directory: a second lock of it would wait for the first.
+    if (i > 0 && identity(dirs[i]) == identity(dirs[i - 1])) continue;
+    bool busy = false;
+    locks.push_back(platform.LockDirectory(*dirs[i], true, &busy));
+  }
+  return locks;
 }
 
 }  // namespace frq

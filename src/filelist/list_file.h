@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "filelist/run_record.h"
 #include "platform/platform.h"
@@ -60,6 +61,12 @@ int OpenOwn(Platform& platform, Directory& dir, const std::string& name, const F
             std::unique_ptr<InputFile>* file);
 int AppendOwn(Platform& platform, Directory& dir, const std::string& name, const FileIdentity& made,
               std::unique_ptr<OutputFile>* file);
+
+// Locks of the open directories `dirs` (of the lists a commit changes), taken in the order of
+// their device and inode, so that two nodes that share areas cannot deadlock, and each once;
+// with a wait until no other process holds one. A lock that cannot be taken is left out.
+std::vector<std::unique_ptr<FileLock>> LockDirectories(Platform& platform,
+                                                       std::vector<Directory*> dirs);
 
 }  // namespace frq
 

@@ -5,6 +5,7 @@
 
 #include "config/control_file.h"
 #include "filelist/content_hash.h"
+#include "filelist/list_file.h"
 #include "platform/atomic_file.h"
 
 namespace frq {
@@ -42,6 +43,26 @@ NodeFiles NodeFilesFor(RunContext& ctx) {
   node.run_record = base + ".run";
   node.commit_record = base + ".commit";
   return node;
+}
+
+void RemoveOwnedFiles(Platform& platform, const NodeFiles& node,
+                      const std::vector<std::string>& owned) {
+  bool directory_gone = false;
+  OpenedDirectory dir;
+  std::string dir_path;
+  bool dir_open = false;
+  for (const std::string& path : owned) {
+    if (!dir_open || DirectoryOf(path) != dir_path) {
+      dir_path = DirectoryOf(path);
+      dir_open = dir.Open(platform, dir_path) == 0;
+    }
+    if (dir_open) {
+      platform.UnlinkAt(*dir, NameOf(path));
+    } else {
+      directory_gone = true;
+    }
+  }
+  if (!directory_gone) platform.Remove(node.run_record);
 }
 
 }  // namespace frq

@@ -6,6 +6,7 @@
 #define FRQTALLY_FILELIST_NODE_FILES_H_
 
 #include <string>
+#include <vector>
 
 #include "context/run_context.h"
 
@@ -31,6 +32,12 @@ struct NodeFiles {
 // file as the settings name it (the records go beside the control file when that name cannot
 // be resolved).
 NodeFiles NodeFilesFor(RunContext& ctx);
+
+// Removes the files `owned` of the node, each through its directory, and the node's run record
+// unless one of them stands in a directory that cannot be opened now (renamed away, say): then
+// the record stays, so that a later run removes them once the directory is back. Never fails.
+void RemoveOwnedFiles(Platform& platform, const NodeFiles& node,
+                      const std::vector<std::string>& owned);
 
 }  // namespace frq
 

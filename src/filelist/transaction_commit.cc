@@ -1,4 +1,4 @@
-// Transaction: the commit, and the recovery of an interrupted run.
+// Transaction: the commit (the recovery of an interrupted run is recovery.cc's).
 #include <algorithm>
 #include <utility>
 
@@ -14,88 +14,6 @@ namespace {
 
 // How often a list that another program keeps changing is brought up to date at the commit.
 constexpr int kSettleTries = 3;
-
-// Locks of the open directories `dirs`, taken in the order of their (device, inode), each once.
-std::vector<std::unique_ptr<FileLock>> LockDirectories(Platform& platform,
-                                                       std::vector<Directory*> dirs) {
-  auto identity = [](const Directory* dir) {
-    return std::pair{dir->info().device, dir->info().inode};
-  };
-  std::sort(dirs.begin(), dirs.end(),
-            [&](const Directory* a, const Directory* b) { return identity(a) < identity(b); });
-  std::vector<std::unique_ptr<FileLock>> locks;
-  for (size_t i = 0; i < dirs.size(); ++i) {
-    // Two lists in one directory: a second lock of it would wait for the first.
-    if (i > 0 && identity(dirs[i]) == identity(dirs[i - 1])) continue;
-    bool busy = false;
-    locks.push_back(platform.LockDirectory(*dirs[i], true, &busy));
-  }
-  return locks;
-}
-
-// Removes the files `owned`, each through its directory, and the run record unless one of them
-// stands in a directory that cannot be opened now (renamed away, say): then the record stays,
-// so that a later run removes it once the directory is back.
-void RemoveOwned(Platform& platform, const NodeFiles& node, const std::vector<std::string>& owned) {
-  bool directory_gone = false;
-  OpenedDirectory dir;
-  std::string dir_path;
-  bool dir_open = false;
-  for (const std::string& path : owned) {
-    if (!dir_open || DirectoryOf(path) != dir_path) {
-      dir_path = DirectoryOf(path);
-      dir_open = dir.Open(platform, dir_path) == 0;
-    }
-    if (dir_open) {
-      platform.UnlinkAt(*dir, NameOf(path));
-    } else {
-      directory_gone = true;
-    }
-  }
-  if (!directory_gone) platform.Remove(node.run_record);
-}
-
-void RemoveRecordedOwned(Platform& platform, const NodeFiles& node) {
-  std::string text;
-  if (ReadWholeFile(platform, node.run_record, &text) != 0) return;
-  RemoveOwned(platform, node, ParseRunRecord(text).owned);
-}
-
-void FinishCommit(RunContext& ctx, const NodeFiles& node, const CommitRecord& record) {
-  // The directory of each list, open; nullptr for one that is gone.
-  std::vector<std::unique_ptr<Directory>> homes(record.lists.size());
-  std::vector<Directory*> open;
-  for (size_t i = 0; i < record.lists.size(); ++i) {
-    if (ctx.platform.OpenDirectory(DirectoryOf(record.lists[i].list), &homes[i]) == 0) {
-      open.push_back(homes[i].get());
-    }
-  }
-  std::vector<std::unique_ptr<FileLock>> locks = LockDirectories(ctx.platform, open);
-  RunStep step(ctx, "UpdateFilesBBS");
-  for (size_t i = 0; i < record.lists.size(); ++i) {
-    const ListCommit& list = record.lists[i];
-    if (homes[i] == nullptr) {
-      ReportNotUpdated(ctx, list.shown, "Its directory is gone since an interrupted run");
-      continue;
-    }
-    try {
-      if (ApplyList(ctx, list, *homes[i]) == ApplyResult::kChanged) {
-        ReportNotUpdated(ctx, list.shown, "Another program changed it after an interrupted run");
-      }
-    } catch (const RunTimeError&) {
-      // A directory removed or made read-only since: its part is dropped, so that it does not
-      // block every later run.
-      ReportNotUpdated(ctx, list.shown, "The interrupted run's counts for it are dropped");
-    }
-  }
-  for (size_t i = 0; i < record.files.size(); ++i) {
-    StoreFile(ctx, node, record.files[i], i, nullptr);
-  }
-  const std::string text = "Finished the file list update of an interrupted run";
-  ctx.console.Write(text);
-  ctx.console.LineEnd();
-  ctx.log.Line(text);
-}
 
 }  // namespace
 
@@ -292,26 +210,8 @@ CommitResult Transaction::Commit() {
 void Transaction::Discard() {
   if (run_record_ != nullptr) run_record_->Close();
   run_record_.reset();
-  if (!owned_.empty() || pass_ > 0) RemoveOwned(ctx_.platform, node_, owned_);
+  if (!owned_.empty() || pass_ > 0) RemoveOwnedFiles(ctx_.platform, node_, owned_);
   owned_.clear();
-}
-
-bool InterruptedRunLeft(RunContext& ctx) {
-  NodeFiles node = NodeFilesFor(ctx);
-  FileInfo info;
-  return ctx.platform.Stat(node.commit_record, &info) == 0 ||
-         ctx.platform.Stat(node.run_record, &info) == 0;
-}
-
-void FinishInterruptedRun(RunContext& ctx) {
-  NodeFiles node = NodeFilesFor(ctx);
-  std::string text;
-  if (ReadWholeFile(ctx.platform, node.commit_record, &text) == 0) {
-    std::optional<CommitRecord> record = ParseCommitRecord(text);
-    if (record) FinishCommit(ctx, node, *record);
-    ctx.platform.Remove(node.commit_record);
-  }
-  RemoveRecordedOwned(ctx.platform, node);
 }
 
 }  // namespace frq
