@@ -173,7 +173,6 @@ AddedList AddPendingList(RunContext& ctx, Transaction& transaction, const std::s
   PendingDirectory added;
   added.commit.shown = shown;
   added.commit.list = place->path;
-  added.commit.backup = ctx.paths.ResolveIn(listed.path(), kBackupName);
   added.commit.keep_backup = !transaction.PassFailedOn(listed.info().device, listed.info().inode);
   added.commit.base = IdentityOf(info);
   added.list_owner = place->owner;
@@ -183,13 +182,16 @@ AddedList AddPendingList(RunContext& ctx, Transaction& transaction, const std::s
   added.dir_inode = listed.info().inode;
   const size_t room = transaction.KeepRoom();
   if (info.size < 0 || static_cast<uint64_t>(info.size) > room) {
+    added.commit.backup = ctx.paths.ResolveIn(listed.path(), kBackupName);
     return AddLargeList(ctx, transaction, std::move(added), *list, *home, edit, directory);
   }
-  // Edited in memory first, so that a list the pass leaves as it is costs no file.
+  // Edited in memory first, so that a list the pass leaves as it is costs no file (and no look
+  // for its FILES.BAK, which lists the directory).
   std::string old_text;
   ReadRest(*list, &old_text);
   std::string text = EditKeptList(old_text, edit, nullptr);
   if (text == old_text) return AddedList::kUnchanged;
+  added.commit.backup = ctx.paths.ResolveIn(listed.path(), kBackupName);
   added.commit.base_hash = HashOf(old_text);
   PendingDirectory& taken = transaction.Add(std::move(added));
   // Later passes work on the list in memory while it fits.
