@@ -16,7 +16,6 @@
 // read, write, fsync, rename, renameat, linkat, unlink, unlinkat, close); a new kind of call
 // there needs its counterpart here. The opening of a directory counts as an open for reading.
 // The program itself knows nothing of any of this.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -28,7 +27,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shim_calls.h"
+
 namespace {
+
+using frq::shim::ModeArgument;
+using frq::shim::Next;
 
 enum Kind { kOpen, kRead, kCreate, kWrite, kFsync, kRename, kLink, kUnlink, kClose, kKinds };
 
@@ -93,11 +97,6 @@ void Done(Kind kind) {
   if (++g_count == g_kill_at) kill(getpid(), SIGKILL);
 }
 
-template <typename Function>
-Function Next(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
 bool ForWriting(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0; }
 
 int Opened(int fd, int flags) {
@@ -112,10 +111,6 @@ int Opened(int fd, int flags) {
 int Counted(Kind kind, int result) {
   if (result == 0) Done(kind);
   return result;
-}
-
-mode_t ModeArgument(int flags, va_list args) {
-  return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
 }
 
 }  // namespace

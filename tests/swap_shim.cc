@@ -22,7 +22,6 @@
 // Every action that fails ends the process with exit code 99, and a run that ends before every
 // step has run with exit code 98, so that a test sees it. The program itself knows nothing of
 // any of this.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -34,7 +33,12 @@
 #include <string>
 #include <vector>
 
+#include "shim_calls.h"
+
 namespace {
+
+using frq::shim::ModeArgument;
+using frq::shim::Next;
 
 struct Step {
   std::string trigger, argument, action;
@@ -45,11 +49,6 @@ std::vector<Step> g_steps;
 size_t g_next = 0;
 int g_flocks = 0;
 uid_t g_user = 0;
-
-template <typename Function>
-Function Next(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
 
 std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> words;
@@ -139,10 +138,6 @@ void Before(const char* trigger, const char* path) {
 }
 
 bool ForReading(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_PATH)) == 0; }
-
-mode_t ModeArgument(int flags, va_list args) {
-  return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
-}
 
 }  // namespace
 
