@@ -92,10 +92,6 @@ size_t Transaction::KeepRoom(const PendingDirectory& directory) const {
   return others >= kept_in_all_ ? 0 : std::min(kept_per_list_, kept_in_all_ - others);
 }
 
-void Transaction::KeepSaved(PendingDirectory& directory, std::string text) {
-  Hold(directory, PendingState::kKeptSaved, std::move(text));
-}
-
 void Transaction::KeepAhead(PendingDirectory& directory, std::string text) {
   Hold(directory, PendingState::kKeptAhead, std::move(text));
 }

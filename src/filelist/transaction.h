@@ -110,8 +110,6 @@ class Transaction {
     kept_per_list_ = per_list;
     kept_in_all_ = in_all;
   }
-  // Keeps `text`, which the directory's pending file holds, in memory for the passes to come.
-  void KeepSaved(PendingDirectory& directory, std::string text);
   // Keeps `text` in memory as the directory's pending list from now on, ahead of its pending
   // file, which WriteOut brings up to it.
   void KeepAhead(PendingDirectory& directory, std::string text);
@@ -119,8 +117,8 @@ class Transaction {
   // of its list (not synced), and keeps it in memory as well when `keep` (else no longer);
   // false, with nothing changed, when the new file cannot be created.
   bool Save(PendingDirectory& directory, std::string text, Directory& home, bool keep);
-  // Writes a pending list kept in memory to its pending file, if it does not hold it yet;
-  // nothing is synced. A failure ends the run.
+  // Writes a pending list kept in memory to its pending file (a new file, renamed over it), if
+  // it does not hold it yet; nothing is synced. A failure ends the run.
   void WriteOut(PendingDirectory& directory, Directory& home);
 
   // A small file that the commit stores (the event info file, the resume hint).
