@@ -152,9 +152,9 @@ class Transaction {
   // what the run holds of it; returns the error of the file's creation, and a later failure
   // ends the run.
   int WritePending(PendingDirectory& directory, const std::string& text, Directory& home);
-  // The directories of the lists to commit, open (each index of directories_ has its own), and
-  // their locks.
-  void OpenHomes(std::vector<std::unique_ptr<Directory>>* homes,
+  // Opens the directories of the lists to commit (into *open, each once) and locks them; *homes
+  // gets the directory of each index of directories_. The locks must go before the directories.
+  void OpenHomes(std::vector<std::unique_ptr<Directory>>* open, std::vector<Directory*>* homes,
                  std::vector<std::unique_ptr<FileLock>>* locks);
   // Brings the directory's pending list up to FILES.BBS as it stands now and syncs it: catches
   // up with a list another program changed meanwhile, up to kSettleTries times.

@@ -1,5 +1,7 @@
 // Transaction: the commit (the recovery of an interrupted run is recovery.cc's).
 #include <algorithm>
+#include <map>
+#include <string>
 #include <utility>
 
 #include "context/run_step.h"
@@ -17,15 +19,23 @@ constexpr int kSettleTries = 3;
 
 }  // namespace
 
-void Transaction::OpenHomes(std::vector<std::unique_ptr<Directory>>* homes,
+void Transaction::OpenHomes(std::vector<std::unique_ptr<Directory>>* open,
+                            std::vector<Directory*>* homes,
                             std::vector<std::unique_ptr<FileLock>>* locks) {
-  std::vector<Directory*> open;
+  // Lists linked into one directory share its descriptor.
+  std::map<std::string, Directory*> by_path;
   for (const PendingDirectory& directory : directories_) {
-    homes->emplace_back();
-    ThrowIfError(ctx_.platform.OpenDirectory(directory.home(), &homes->back()));
-    open.push_back(homes->back().get());
+    Directory*& home = by_path[directory.home()];
+    if (home == nullptr) {
+      open->emplace_back();
+      ThrowIfError(ctx_.platform.OpenDirectory(directory.home(), &open->back()));
+      home = open->back().get();
+    }
+    homes->push_back(home);
   }
-  *locks = LockDirectories(ctx_.platform, open);
+  std::vector<Directory*> dirs;
+  for (const std::unique_ptr<Directory>& dir : *open) dirs.push_back(dir.get());
+  *locks = LockDirectories(ctx_.platform, dirs);
 }
 
 Transaction::Settled Transaction::Settle(PendingDirectory& directory, Directory& home) {
@@ -153,9 +163,10 @@ CommitResult Transaction::Commit() {
   result.not_updated = passes_failed_;
   if (ctx_.dry_run) return CommitDryRun(std::move(result));
   RunStep step(ctx_, commit_step_);
-  std::vector<std::unique_ptr<Directory>> homes;
+  std::vector<std::unique_ptr<Directory>> open;
+  std::vector<Directory*> homes;  // of each directory with a pending list
   std::vector<std::unique_ptr<FileLock>> locks;
-  OpenHomes(&homes, &locks);
+  OpenHomes(&open, &homes, &locks);
   CommitRecord record;
   std::vector<size_t> in_record;  // the index in directories_ of each list of the record
   for (size_t i = 0; i < directories_.size(); ++i) {

@@ -191,7 +191,8 @@ class Platform {
   virtual int UnlinkAt(Directory& dir, const std::string& name) = 0;
   // Makes the directory's entries durable.
   virtual int SyncDirectory(Directory& dir) = 0;
-  // Takes the lock of the directory, as LockFile does.
+  // Takes the lock of the directory, as LockFile does, on the directory's own descriptor: the
+  // lock must go before the directory does.
   virtual std::unique_ptr<FileLock> LockDirectory(Directory& dir, bool wait, bool* busy) = 0;
 };
 

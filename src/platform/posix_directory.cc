@@ -120,13 +120,9 @@ int PosixPlatform::SyncDirectory(Directory& dir) {
 }
 
 std::unique_ptr<FileLock> PosixPlatform::LockDirectory(Directory& dir, bool wait, bool* busy) {
-  // A descriptor of its own, as LockFile takes, so that the lock goes with the lock object.
-  int fd = openat(FdOf(dir), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) {
-    *busy = false;
-    return nullptr;
-  }
-  return LockDescriptor(fd, wait, busy);
+  // On the directory's own descriptor: a commit holds one descriptor for each directory whose
+  // list it changes, not two.
+  return LockDescriptor(FdOf(dir), false, wait, busy);
 }
 
 }  // namespace frq

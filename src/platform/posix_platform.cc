@@ -52,11 +52,19 @@ int OpenPath(const std::string& path, int flags) {
 
 class PosixFileLock : public FileLock {
  public:
-  explicit PosixFileLock(int fd) : fd_(fd) {}
-  ~PosixFileLock() override { close(fd_); }  // closing the descriptor releases the lock
+  PosixFileLock(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  // Closing the descriptor releases the lock; one of a directory stays open.
+  ~PosixFileLock() override {
+    if (owned_) {
+      close(fd_);
+    } else {
+      flock(fd_, LOCK_UN);
+    }
+  }
 
  private:
   int fd_;
+  bool owned_;
 };
 
 int OpenForWriting(const std::string& path, int flags, uint32_t mode,
@@ -201,25 +209,25 @@ std::unique_ptr<FileLock> PosixPlatform::LockFile(const std::string& path, bool 
   *busy = false;
   int fd = OpenPath(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
-  return LockDescriptor(fd, wait, busy);
+  return LockDescriptor(fd, true, wait, busy);
 }
 
-std::unique_ptr<FileLock> PosixPlatform::LockDescriptor(int fd, bool wait, bool* busy) {
+std::unique_ptr<FileLock> PosixPlatform::LockDescriptor(int fd, bool owned, bool wait, bool* busy) {
   *busy = false;
   struct stat st;
   if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
-    close(fd);
+    if (owned) close(fd);
     return nullptr;
   }
   // The break handlers do not restart calls, so a break ends the wait.
   while (flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK && !wait) *busy = true;
     if (errno != EINTR || *PosixConsole::ProcessBreakFlag()) {
-      close(fd);
+      if (owned) close(fd);
       return nullptr;
     }
   }
-  return std::make_unique<PosixFileLock>(fd);
+  return std::make_unique<PosixFileLock>(fd, owned);
 }
 
 }  // namespace frq

@@ -52,8 +52,9 @@ class PosixPlatform : public Platform {
   std::unique_ptr<FileLock> LockDirectory(Directory& dir, bool wait, bool* busy) override;
 
  private:
-  // The lock of the open file `fd`, which it then owns (closed when nothing is locked).
-  static std::unique_ptr<FileLock> LockDescriptor(int fd, bool wait, bool* busy);
+  // The lock of the open file `fd`; with `owned`, the lock owns the descriptor (closed when
+  // nothing is locked, and with the lock), else it only takes and releases the lock on it.
+  static std::unique_ptr<FileLock> LockDescriptor(int fd, bool owned, bool wait, bool* busy);
 };
 
 }  // namespace frq
