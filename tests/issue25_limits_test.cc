@@ -163,6 +163,8 @@ TEST(LimitsTest, MoreDirectoriesThanOpenFiles) {
   const std::vector<OpenFilesCase> cases = {
       {"few lists change, the hard limit low", 5, 64, false},
       {"every list changes, the hard limit high", kAreas, 64, true},
+      // One descriptor for each directory the commit locks, and a few more.
+      {"every list changes, a few more open files than directories", kAreas, kAreas + 40, false},
   };
   for (const OpenFilesCase& c : cases) {
     SCOPED_TRACE(c.why);
