@@ -115,10 +115,6 @@ int ConfinedPlatform::OpenAppend(const std::string& path, std::unique_ptr<Output
   return Allowed(path) ? FakePlatform::OpenAppend(path, file) : kErrorAccessDenied;
 }
 
-int ConfinedPlatform::Rename(const std::string& from, const std::string& to) {
-  return Allowed(from) && Allowed(to) ? FakePlatform::Rename(from, to) : kErrorAccessDenied;
-}
-
 int ConfinedPlatform::Remove(const std::string& path) {
   return Allowed(path) ? FakePlatform::Remove(path) : kErrorAccessDenied;
 }
@@ -131,8 +127,8 @@ int ConfinedPlatform::Stat(const std::string& path, FileInfo* info) {
   return Allowed(path) ? FakePlatform::Stat(path, info) : kErrorAccessDenied;
 }
 
-int ConfinedPlatform::SyncDirectory(const std::string& path) {
-  return Allowed(path) ? FakePlatform::SyncDirectory(path) : kErrorAccessDenied;
+int ConfinedPlatform::OpenDirectory(const std::string& path, std::unique_ptr<Directory>* dir) {
+  return Allowed(path) ? FakePlatform::OpenDirectory(path, dir) : kErrorAccessDenied;
 }
 
 int ConfinedPlatform::ListDirectory(const std::string& path, bool with_details,

@@ -47,11 +47,11 @@ class ConfinedPlatform : public FakePlatform {
   int OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) override;
   int Create(const std::string& path, uint32_t mode, std::unique_ptr<OutputFile>* file) override;
   int OpenAppend(const std::string& path, std::unique_ptr<OutputFile>* file) override;
-  int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   int Link(const std::string& from, const std::string& to) override;
   int Stat(const std::string& path, FileInfo* info) override;
-  int SyncDirectory(const std::string& path) override;
+  // A directory inside: every name in it is one component (the platform refuses any other).
+  int OpenDirectory(const std::string& path, std::unique_ptr<Directory>* dir) override;
   int ListDirectory(const std::string& path, bool with_details,
                     std::vector<DirEntry>* entries) override;
   std::string ReadLink(const std::string& path) override;

@@ -9,6 +9,8 @@
 
 int main(int argc, char** argv) {
   frq::PosixConsole::InstallSignalHandlers();
+  // A commit holds a lock on the directory of every list it changes at once.
+  frq::PosixPlatform::RaiseOpenFileLimit();
   frq::PosixPlatform files;
   frq::PosixConsole console;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -208,7 +208,8 @@ TEST(BadInputTest, FifoInPlaceOfAFileNeverBlocks) {
       {"LOGEVENT.DAT", 254,
        "Run-time error 5 in procedure \"ReadLog - Last log event infofile processing\""},
       {"files/utils/FILES.BBS", 0, "Cannot create files/utils/FILES.BBS !"},
-      // A left-over of the run's own, whatever it is, is removed and made anew.
+      // A left-over of the run's own, whatever it is, is removed and made anew where the run
+      // changes the list.
       {"pending", 0, "Processing files/utils/FILES.BBS"},
   };
   for (const FifoCase& c : cases) {
@@ -219,7 +220,7 @@ TEST(BadInputTest, FifoInPlaceOfAFileNeverBlocks) {
     std::string file = c.file;
     if (file == "pending") {
       test::FakeRun names;
-      file = NodeFilesFor(names.ctx).OwnName("files/utils", "NEW");
+      file = NodeFilesFor(names.ctx).OwnName("files/nodes", "NEW");
     }
     std::string fifo = dir.path() + "/" + file;
     fs::remove(fifo);
@@ -237,6 +238,7 @@ TEST(BadInputTest, FifoInPlaceOfAFileNeverBlocks) {
     EXPECT_EQ(dir.Read("files/nodes/FILES.BBS"),
               c.level == 0 ? "NODELIST.Z12 [003] nodelist\r\n" : "NODELIST.Z12 [002] nodelist\r\n");
     EXPECT_EQ(test::OwnFilesIn(dir.path() + "/files/utils"), std::vector<std::string>{});
+    EXPECT_EQ(test::OwnFilesIn(dir.path() + "/files/nodes"), std::vector<std::string>{});
   }
 }
 

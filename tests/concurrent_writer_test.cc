@@ -60,7 +60,7 @@ TEST_F(ConcurrentWriterTest, LinesAddedDuringTheRewriteAreKept) {
       Append(dir.path() + "/AREA1/FILES.BBS", first);
       first_added = true;
     }
-    if (!later_added && area2_passes == 1 && op == FakeOp::kStat &&
+    if (!later_added && area2_passes == 1 && op == FakeOp::kOpenDirectory &&
         fs::path(path).filename() == "area2") {
       Append(dir.path() + "/area2/FILES.BBS", later);
       later_added = true;
@@ -95,7 +95,8 @@ TEST_F(ConcurrentWriterTest, LineAddedBetweenTheCheckAndTheRenameIsCarriedOver) 
   ASSERT_EQ(Main(fake, fake, {}), 0) << fake.transcript;
   ASSERT_TRUE(added);
   EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean.lists[0].back() + late);
-  EXPECT_EQ(dir.Read("AREA1/FILES.BAK"), clean.lists[0].front() + late);
+  // FILES.BAK is a copy of the list as the commit checked it, before the line came.
+  EXPECT_EQ(dir.Read("AREA1/FILES.BAK"), clean.lists[0].front());
 }
 
 TEST_F(ConcurrentWriterTest, ListReplacedWithTheSameSizeAndTimeIsReadAgain) {
@@ -143,9 +144,9 @@ TEST_F(ConcurrentWriterTest, ListThatKeepsChangingIsLeftAsTheOtherProgramMadeIt)
     added += line;
   };
   ASSERT_EQ(Main(fake, fake, {}), 0) << fake.transcript;
-  // The first pass's new list (the later passes work on it in memory), then a few tries at
-  // the commit.
-  EXPECT_EQ(tries, 1 + 3);
+  // The first pass's new list (the later passes work on it in memory), the commit's writing
+  // out of the list kept in memory, then a few tries at the commit.
+  EXPECT_EQ(tries, 1 + 1 + 3);
   EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean.lists[0].front() + added);
   EXPECT_FALSE(dir.Exists("AREA1/FILES.BAK"));
   EXPECT_EQ(OwnFilesIn(dir.path() + "/AREA1"), std::vector<std::string>{});

@@ -135,14 +135,12 @@ class ExpectationTable {
       return handled("Exiting with errorlevel 0");  // the report ignores its own failures
     }
     if (IsQuery(operation.op)) {
-      // Two queries end a run: the look at a list's directory itself (the one right after the
-      // path to it has been resolved, with a look at the same path), and the move to the start
-      // of the mailer log before reading it. Any other may only cost a help (a lock, a link
-      // followed, a resume hint) or, where the commit cannot do without its answer, end the
-      // run as a run-time error: either way, all of the run or nothing of it.
-      bool area_directory = operation.op == FakeOp::kStat && area >= 0 &&
+      // Two queries end a run: the opening of a listed directory by a pass, and the move to the
+      // start of the mailer log before reading it. Any other may only cost a help (a lock, a
+      // link followed, a resume hint) or, where the commit cannot do without its answer, end
+      // the run as a run-time error: either way, all of the run or nothing of it.
+      bool area_directory = operation.op == FakeOp::kOpenDirectory && area >= 0 &&
                             name == kAreaDirs[static_cast<size_t>(area)] &&
-                            clean_.trace.at(static_cast<size_t>(n)).path != operation.path &&
                             n < clean_.pass_ops[static_cast<size_t>(area)].back();
       bool log_start = operation.op == FakeOp::kSeek && name == "T-MAIL.LOG" && !where.hint;
       if (!area_directory && !log_start) {
@@ -167,10 +165,11 @@ class ExpectationTable {
       }
     }
     // A list that cannot be opened on the first visit, or whose new list cannot be made, is
-    // passed over in that pass.
+    // passed over in that pass; the commit's writing out of a list kept in memory cannot be.
     if (area >= 0 && where.before_record &&
         ((operation.op == FakeOp::kOpen && name == "FILES.BBS") ||
-         (operation.op == FakeOp::kCreate && EndsWith(name, ".NEW")))) {
+         (operation.op == FakeOp::kCreate && EndsWith(name, ".NEW") &&
+          n < clean_.pass_ops[static_cast<size_t>(area)].back()))) {
       e.skipped_area = area;
       e.skipped_pass = PassOf(area, n);
       std::string what = operation.op == FakeOp::kOpen ? "\aCannot open " : "\aCannot create ";

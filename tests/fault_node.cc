@@ -118,6 +118,16 @@ void WriteFaultNode(const std::string& root, const std::string& control_extra) {
   testdata::WriteNode(root, files);
 }
 
+void LinkListsFromElsewhere(const std::string& root) {
+  fs::path dir(root);
+  fs::create_directories(dir / kListsDir);
+  for (const std::string& area : kAreaDirs) {
+    const fs::path list = dir / area / "FILES.BBS";
+    fs::rename(list, dir / kListsDir / (area + ".BBS"));
+    fs::create_symlink(fs::path("..") / kListsDir / (area + ".BBS"), list);
+  }
+}
+
 int AreaOfPath(const std::string& path) {
   fs::path p(path);
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {

@@ -30,6 +30,11 @@ inline constexpr char kOlderBackup[] = "an older backup\r\n";
 // and the three directories). With `control_extra`, those lines are added to FRQTALLY.CTL.
 void WriteFaultNode(const std::string& root, const std::string& control_extra = "");
 
+// Moves the list of every directory of the node in `root` to LISTS/<directory>.BBS there and
+// puts a symbolic link in its place, so that the run makes each new list in LISTS.
+void LinkListsFromElsewhere(const std::string& root);
+inline constexpr char kListsDir[] = "LISTS";
+
 // A session later than every event of the node's mailer log, which delivers one file of each
 // directory that the log itself never delivers: appended to the log, it makes a run update
 // every directory.

@@ -12,10 +12,10 @@
 //   FRQTALLY_TEST_KILL_AFTER_US=n  kill n microseconds after the program has started
 //
 // Only calls on files count: console output, and reads or closes of descriptors the shim did not
-// see opened, do not. The shim stands in for the calls the POSIX platform makes (open, read,
-// write, fsync, rename, linkat, unlink, close); a new kind of call there needs its counterpart
-// here. The program itself knows nothing of any of this.
-#include <dlfcn.h>
+// see opened, do not. The shim stands in for the calls the POSIX platform makes (open, openat,
+// read, write, fsync, rename, renameat, linkat, unlink, unlinkat, close); a new kind of call
+// there needs its counterpart here. The opening of a directory counts as an open for reading.
+// The program itself knows nothing of any of this.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -27,7 +27,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shim_calls.h"
+
 namespace {
+
+using frq::shim::ModeArgument;
+using frq::shim::Next;
 
 enum Kind { kOpen, kRead, kCreate, kWrite, kFsync, kRename, kLink, kUnlink, kClose, kKinds };
 
@@ -92,11 +97,6 @@ void Done(Kind kind) {
   if (++g_count == g_kill_at) kill(getpid(), SIGKILL);
 }
 
-template <typename Function>
-Function Next(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
 bool ForWriting(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0; }
 
 int Opened(int fd, int flags) {
@@ -113,10 +113,6 @@ int Counted(Kind kind, int result) {
   return result;
 }
 
-mode_t ModeArgument(int flags, va_list args) {
-  return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
-}
-
 }  // namespace
 
 extern "C" {
@@ -129,6 +125,20 @@ int open(const char* path, int flags, ...) {
   static auto real = Next<int (*)(const char*, int, ...)>("open");
   return Opened(real(path, flags, mode), flags);
 }
+
+int openat(int dir, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = ModeArgument(flags, args);
+  va_end(args);
+  static auto real = Next<int (*)(int, const char*, int, ...)>("openat");
+  // A directory opened only to walk a long path through it is no file operation.
+  if ((flags & O_PATH) != 0) return real(dir, path, flags, mode);
+  return Opened(real(dir, path, flags, mode), flags);
+}
+
+// What a call of openat without a mode becomes where the C library checks its arguments.
+int __openat_2(int dir, const char* path, int flags) { return openat(dir, path, flags, 0); }
 
 ssize_t read(int fd, void* buffer, size_t size) {
   static auto real = Next<ssize_t (*)(int, void*, size_t)>("read");
@@ -154,6 +164,11 @@ int rename(const char* from, const char* to) {
   return Counted(kRename, real(from, to));
 }
 
+int renameat(int from_dir, const char* from, int to_dir, const char* to) {
+  static auto real = Next<int (*)(int, const char*, int, const char*)>("renameat");
+  return Counted(kRename, real(from_dir, from, to_dir, to));
+}
+
 int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
   static auto real = Next<int (*)(int, const char*, int, const char*, int)>("linkat");
   return Counted(kLink, real(from_dir, from, to_dir, to, flags));
@@ -162,6 +177,11 @@ int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags
 int unlink(const char* path) {
   static auto real = Next<int (*)(const char*)>("unlink");
   return Counted(kUnlink, real(path));
+}
+
+int unlinkat(int dir, const char* path, int flags) {
+  static auto real = Next<int (*)(int, const char*, int)>("unlinkat");
+  return Counted(kUnlink, real(dir, path, flags));
 }
 
 int close(int fd) {

@@ -91,7 +91,8 @@ TEST(UpdateFilesBBSRunTest, AFailureWhileReplacingTheListLeavesItWholeAndTheNext
       {FakeOp::kClose, "FILES/FRQTY", EIO, kErrorDiskWrite},
       {FakeOp::kRead, "FILES/FILES.BBS", EIO, kErrorDiskRead},
       {FakeOp::kRename, "FILES/FILES.BBS", EACCES, kErrorAccessDenied},
-      {FakeOp::kLink, "FILES/FILES.BAK", EIO, kErrorDiskWrite},
+      {FakeOp::kCreate, "FILES/FILES.BAK", EIO, kErrorDiskWrite},
+      {FakeOp::kWrite, "FILES/FILES.BAK", ENOSPC, kErrorDiskWrite},
       {FakeOp::kDelete, "FILES/FILES.BAK", EACCES, kErrorAccessDenied},
   };
   for (const FaultCase& c : cases) {

@@ -115,10 +115,12 @@ std::string FieldOf(const std::string& line) {
 }
 
 // What a real run changed in the list of `area` (as shown), in the dry run's report form: each
-// line of FILES.BBS that differs from FILES.BAK, with the fields before and after.
+// line of FILES.BBS that differs from the list in `tree_before`, with the fields before and
+// after.
 std::vector<std::string> ChangedLines(const test::TempDir& dir, const std::string& area,
-                                      const std::string& shown) {
-  std::vector<std::string> before = Lines(dir.Read("node/" + area + "/FILES.BAK"));
+                                      const std::string& shown,
+                                      const std::map<std::string, std::string>& tree_before) {
+  std::vector<std::string> before = Lines(tree_before.at("node/" + area + "/FILES.BBS"));
   std::vector<std::string> after = Lines(dir.Read("node/" + area + "/FILES.BBS"));
   std::vector<std::string> changed;
   for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
@@ -216,8 +218,8 @@ TEST(OptionsTest, DryRunChangesNoFileAndShowsWhatARunThenChanges) {
   const std::vector<std::string> report = DryRunReport(dry.out, "Summary:");
 
   ASSERT_EQ(RunIn(dir, "node", {}).status, 0);
-  std::vector<std::string> changed = ChangedLines(dir, "files/utils", "files\\utils\\");
-  for (const std::string& line : ChangedLines(dir, "files/games", "files\\games\\")) {
+  std::vector<std::string> changed = ChangedLines(dir, "files/utils", "files\\utils\\", before);
+  for (const std::string& line : ChangedLines(dir, "files/games", "files\\games\\", before)) {
     changed.push_back(line);
   }
   changed.push_back("LOGEVENT.DAT  " + dir.Read("node/LOGEVENT.DAT"));

@@ -67,14 +67,17 @@ bool RunWithCut(const TempDir& dir, int n, PowerLossKind kind, const Prepare& pr
 
 // Cuts the power at every operation from `first` on, until a run ends before it; checks the
 // node after the cut and after one more run. `added` is what another program adds to the first
-// directory's list (see fault_node.h). Returns the number of cuts.
+// directory's list (see fault_node.h); with `linked`, every list is a symbolic link into another
+// directory (LinkListsFromElsewhere). Returns the number of cuts.
 int CutAtEveryOperation(const CleanRun& clean, PowerLossKind kind, int first,
-                        const Prepare& prepare, const std::string& added = "") {
+                        const Prepare& prepare, const std::string& added = "",
+                        bool linked = false) {
   int cuts = 0;
   for (int n = first;; ++n) {
     SCOPED_TRACE("power cut at operation " + std::to_string(n));
     TempDir dir;
     WriteFaultNode(dir.path());
+    if (linked) LinkListsFromElsewhere(dir.path());
     if (!RunWithCut(dir, n, kind, prepare)) break;
     ++cuts;
     bool applied = ExpectWholeAfterStop(clean, dir, added);
@@ -99,12 +102,11 @@ TEST_P(PowerLossTest, AtEveryOperationTheNextRunGivesTheCleanResult) {
             static_cast<int>(clean_.trace.size()));
 }
 
-// A file system that cannot give a file a second name: FILES.BAK is a copy.
-TEST_P(PowerLossTest, AtEveryOperationWithBackupsCopiedTheNextRunGivesTheCleanResult) {
-  int cuts = CutAtEveryOperation(clean_, GetParam(), 1, [](FaultInjectingPlatform& faults) {
-    faults.FailOn(FakeOp::kLink, "FILES.BAK", EACCES);
-  });
-  EXPECT_GT(cuts, static_cast<int>(clean_.trace.size()));  // the copies are operations too
+// Lists that are symbolic links into another directory: each new list is made, synced and
+// renamed there, beside the list, and FILES.BAK stays beside the link.
+TEST_P(PowerLossTest, AtEveryOperationWithListsLinkedFromElsewhereTheNextRunGivesTheCleanResult) {
+  // Each cut is checked as it is made, up to the one the run no longer reaches.
+  EXPECT_GT(CutAtEveryOperation(clean_, GetParam(), 1, nullptr, "", true), 0);
 }
 
 // Another program adds a line to the first directory's list while the commit puts it in place:
@@ -117,7 +119,7 @@ TEST_P(PowerLossTest, AfterTheCarryOverOfLinesAddedDuringTheUpdateNoneIsLost) {
     faults.on_operation = [&faults, &carried_at, added, list](FakeOp op, const std::string& path) {
       if (faults.power_lost()) return;  // the other program has lost its power too
       // It adds the line while the run makes the directory's backup ...
-      if (op == FakeOp::kLink && path.ends_with(kAreaDirs[0] + "/FILES.BAK")) {
+      if (op == FakeOp::kCreate && path.ends_with(kAreaDirs[0] + "/FILES.BAK")) {
         std::ofstream(list, std::ios::binary | std::ios::app) << added;
       }
       // ... and the run closes the list once it has carried the line over.

@@ -2,6 +2,7 @@
 #include "process_util.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,11 @@ pid_t StartBinary(const BinaryOptions& options) {
   }
   if (out < 0 || dup2(out, STDERR_FILENO) < 0) _exit(120);
   if (chdir(options.dir.c_str()) != 0) _exit(121);
+  if (options.open_files >= 0) {
+    struct rlimit limit = {static_cast<rlim_t>(options.open_files),
+                           static_cast<rlim_t>(options.open_files_hard)};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(125);
+  }
   for (const std::string& entry : options.env) {
     if (putenv(const_cast<char*>(entry.c_str())) != 0) _exit(122);
   }
@@ -82,11 +88,11 @@ std::map<std::string, std::string> FileTree(const std::string& root) {
 
 namespace {
 
-// Preloads the kill shim. A sanitizer runtime insists on coming first among the libraries; the
-// shim comes before it, which is harmless here.
-std::vector<std::string> WithKillShim(std::vector<std::string> env) {
+// Preloads the shim `shim`. A sanitizer runtime insists on coming first among the libraries;
+// the shim comes before it, which is harmless here.
+std::vector<std::string> WithShim(std::vector<std::string> env, const char* shim) {
   const char* asan = std::getenv("ASAN_OPTIONS");
-  env.push_back(std::string("LD_PRELOAD=") + FRQTALLY_KILL_SHIM);
+  env.push_back(std::string("LD_PRELOAD=") + shim);
   env.push_back("ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
                 ":verify_asan_link_order=0");
   return env;
@@ -97,11 +103,17 @@ std::vector<std::string> WithKillShim(std::vector<std::string> env) {
 std::vector<std::string> KillAfterOperation(long at, const std::string& kinds) {
   std::vector<std::string> env = {"FRQTALLY_TEST_KILL_AT=" + std::to_string(at)};
   if (!kinds.empty()) env.push_back("FRQTALLY_TEST_KILL_KINDS=" + kinds);
-  return WithKillShim(std::move(env));
+  return WithShim(std::move(env), FRQTALLY_KILL_SHIM);
 }
 
 std::vector<std::string> KillAfterMicroseconds(long microseconds) {
-  return WithKillShim({"FRQTALLY_TEST_KILL_AFTER_US=" + std::to_string(microseconds)});
+  return WithShim({"FRQTALLY_TEST_KILL_AFTER_US=" + std::to_string(microseconds)},
+                  FRQTALLY_KILL_SHIM);
+}
+
+std::vector<std::string> SwapAt(const std::string& steps, int user) {
+  return WithShim({"FRQTALLY_TEST_SWAP=" + steps, "FRQTALLY_TEST_SWAP_UID=" + std::to_string(user)},
+                  FRQTALLY_SWAP_SHIM);
 }
 
 }  // namespace frq::test

@@ -18,6 +18,8 @@ struct BinaryOptions {
   std::string error_output;          // where the error output goes; empty: with the console's
   std::vector<std::string> args;     // the command-line arguments
   int run_as_user = -1;              // a user id to run as (when the test runs as root), or -1
+  // The limit of open files (RLIMIT_NOFILE) to start with, soft and hard; -1 keeps it.
+  long open_files = -1, open_files_hard = -1;
 };
 
 // Starts the program (FRQTALLY_BINARY) with its arguments; returns its process id.
@@ -50,6 +52,10 @@ std::vector<std::string> KillAfterOperation(long at, const std::string& kinds = 
 
 // The same for a kill `microseconds` after the program has started.
 std::vector<std::string> KillAfterMicroseconds(long microseconds);
+
+// The environment entries that make the swap shim (swap_shim.cc), preloaded for the tests, take
+// the `steps` of a hostile user `user` at the calls they name.
+std::vector<std::string> SwapAt(const std::string& steps, int user);
 
 }  // namespace frq::test
 

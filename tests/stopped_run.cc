@@ -23,9 +23,13 @@ bool ExpectWholeAfterStop(const CleanRun& clean, const TempDir& dir, const std::
 void ExpectOnlyNodeFiles(const TempDir& dir) {
   const std::set<std::string> node_files = {
       "FRQTALLY.CTL", "DIRS.LST", "T-MAIL.LOG", "LOGEVENT.DAT", "LOGEVENT.DAT.hint",
-      "FRQTALLY.LOG", "AREA1",    "area2",      "AREA3"};
+      "FRQTALLY.LOG", "AREA1",    "area2",      "AREA3",        kListsDir};
   for (const std::string& name : FilesIn(dir.path())) {
     EXPECT_TRUE(node_files.count(name)) << "in the node directory: " << name;
+  }
+  // The lists that the directories' FILES.BBS link to, where there are such.
+  for (const std::string& name : FilesIn(dir.path() + "/" + kListsDir)) {
+    EXPECT_TRUE(name.ends_with(".BBS") && !name.starts_with("FRQTY$!$")) << "in LISTS: " << name;
   }
   for (const std::string& area : kAreaDirs) {
     for (const std::string& name : FilesIn(dir.path() + "/" + area)) {

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "filelist/counter_field.h"
+#include "filelist/list_file.h"
 #include "filelist/transaction.h"
 #include "filelist/update_files_bbs.h"
+#include "platform/atomic_file.h"
 #include "platform/dos_path.h"
 #include "platform/text_reader.h"
 
@@ -31,17 +33,27 @@ std::set<std::string> FilesIn(Platform& platform, const std::string& linux_dir) 
   return files;
 }
 
-// Where the new fields of the list at `list` go. A list that cannot be read has no columns; the
-// rewrite that follows reports it.
-FieldPlace FieldPlaceOf(Platform& platform, const std::string& list, const Settings& settings) {
-  std::unique_ptr<InputFile> file;
-  if (platform.OpenRead(list, &file) != 0) return FieldPlace{};
+// Where the new fields of the open list go, read from where it stands.
+FieldPlace FieldPlaceOf(InputFile& list, const Settings& settings) {
   FieldColumns columns;
-  TextReader reader(*file);
+  TextReader reader(list);
   std::string line;
   LineEnd end;
   while (reader.ReadWholeLine(&line, &end)) columns.Add(line, settings);
   return columns.Place();
+}
+
+// The list of the listed directory `listed`, open as a run opens it; nothing when it cannot be
+// (the rewrite that follows reports it).
+std::unique_ptr<InputFile> OpenListOf(RunContext& ctx, Directory& listed) {
+  std::optional<ListPlace> place =
+      FindList(ctx.platform, listed, NameOf(ctx.paths.ResolveIn(listed.path(), kListName)));
+  OpenedDirectory home;
+  std::unique_ptr<InputFile> list;
+  if (place && home.Open(ctx.platform, DirectoryOf(place->path), &listed) == 0) {
+    OpenList(ctx.platform, *home, *place, &list);
+  }
+  return list;
 }
 
 // The leftmost of the keys that count the most; nothing for no keys.
@@ -79,12 +91,11 @@ struct ListFields {
   size_t added = 0;
 };
 
-// The edit that gives the entries of the list at `list`, as it stands now, their fields; it
-// counts them in `fields` afresh.
-LineEdit AddingEdit(RunContext& ctx, const std::string& list,
+// The edit that gives the entries of a list with the columns `place` their fields; it counts
+// them in `fields` afresh.
+LineEdit AddingEdit(RunContext& ctx, const FieldPlace& place,
                     const std::shared_ptr<ListFields>& fields) {
   fields->added = 0;
-  const FieldPlace place = FieldPlaceOf(ctx.platform, list, ctx.settings);
   return [&ctx, fields, place](std::string_view line) {
     std::string edited =
         WithCounterField(line, fields->files, place, ctx.settings.zero_cliche, ctx.settings);
@@ -98,19 +109,28 @@ LineEdit AddingEdit(RunContext& ctx, const std::string& list,
 // are counted again when the commit makes the edit again on a list another program rewrote.
 // Nothing when the list cannot be read or its new one made (reported).
 std::shared_ptr<ListFields> TakeInList(RunContext& ctx, Transaction& transaction,
-                                       const std::string& shown, const std::string& linux_dir,
-                                       const FileInfo& info) {
+                                       const std::string& shown, Directory& listed) {
   auto fields = std::make_shared<ListFields>();
-  fields->files = FilesIn(ctx.platform, linux_dir);
-  const std::string list = ctx.paths.ResolveIn(linux_dir, kListName);
-  PendingDirectory* directory =
-      AddPendingList(ctx, transaction, shown, linux_dir, info, AddingEdit(ctx, list, fields));
-  if (directory == nullptr) return nullptr;
+  fields->files = FilesIn(ctx.platform, listed.path());
+  std::unique_ptr<InputFile> list = OpenListOf(ctx, listed);
+  const FieldPlace place = list != nullptr ? FieldPlaceOf(*list, ctx.settings) : FieldPlace{};
+  list.reset();
+  PendingDirectory* directory = nullptr;
+  switch (
+      AddPendingList(ctx, transaction, shown, listed, AddingEdit(ctx, place, fields), &directory)) {
+    case AddedList::kFailed:
+      return nullptr;
+    case AddedList::kUnchanged:
+      fields->added = 0;
+      return fields;
+    case AddedList::kTaken:
+      break;
+  }
   if (fields->added == 0) {
     transaction.DropLast();
   } else {
-    directory->edit_again = [&ctx, fields, list = directory->commit.list] {
-      return AddingEdit(ctx, list, fields);
+    directory->edit_again = [&ctx, fields](InputFile& now) {
+      return AddingEdit(ctx, FieldPlaceOf(now, ctx.settings), fields);
     };
   }
   return fields;
@@ -176,11 +196,10 @@ void AddCounters(RunContext& ctx) {
     std::shared_ptr<ListFields> fields;
   };
   std::vector<Taken> taken;
-  ForEachListedDirectory(
-      ctx, [&](const std::string& shown, const std::string& linux_dir, const FileInfo& info) {
-        std::shared_ptr<ListFields> fields = TakeInList(ctx, transaction, shown, linux_dir, info);
-        if (fields != nullptr) taken.push_back({shown, info, fields});
-      });
+  ForEachListedDirectory(ctx, [&](const std::string& shown, Directory& listed) {
+    std::shared_ptr<ListFields> fields = TakeInList(ctx, transaction, shown, listed);
+    if (fields != nullptr) taken.push_back({shown, listed.info(), fields});
+  });
   const CommitResult result = transaction.Commit();
   ctx.SetProcName("AddCounters");
   size_t total = 0;

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "filelist/counter_field.h"
+#include "filelist/list_file.h"
+#include "platform/atomic_file.h"
 #include "platform/text_reader.h"
 
 namespace frq {
@@ -61,16 +63,11 @@ std::string FieldChangeText(const std::string& list, const FieldChange& change) 
   return list + "  " + change.name + "  " + old_field + " -> " + change.new_field;
 }
 
-std::vector<FieldChange> ListFieldChanges(Platform& platform, const std::string& old_path,
-                                          const std::string& new_path, const Settings& settings) {
-  std::unique_ptr<InputFile> old_file, new_file;
+std::vector<FieldChange> ListFieldChanges(InputFile* old_file, InputFile* new_file,
+                                          const Settings& settings) {
   std::unique_ptr<TextReader> old_reader, new_reader;
-  if (platform.OpenRead(old_path, &old_file) == 0) {
-    old_reader = std::make_unique<TextReader>(*old_file);
-  }
-  if (platform.OpenRead(new_path, &new_file) == 0) {
-    new_reader = std::make_unique<TextReader>(*new_file);
-  }
+  if (old_file != nullptr) old_reader = std::make_unique<TextReader>(*old_file);
+  if (new_file != nullptr) new_reader = std::make_unique<TextReader>(*new_file);
   std::vector<FieldChange> changes;
   std::string old_line, new_line;
   // Lines that another program added to the list meanwhile are no changes of the run's.
@@ -81,15 +78,23 @@ std::vector<FieldChange> ListFieldChanges(Platform& platform, const std::string&
   return changes;
 }
 
-ListChanges ListChangesOf(RunContext& ctx, const ListCommit& commit) {
+ListChanges ListChangesOf(RunContext& ctx, const ListCommit& commit,
+                          std::optional<uint32_t> owner) {
+  // Both read as the commit would: through their directory, under the rules of list_file.h.
+  OpenedDirectory home;
+  std::unique_ptr<InputFile> old_file, new_file;
+  if (home.Open(ctx.platform, DirectoryOf(commit.list)) == 0) {
+    OpenList(ctx.platform, *home, ListPlace{commit.list, owner}, &old_file);
+    OpenOwn(ctx.platform, *home, NameOf(commit.pending), commit.made, &new_file);
+  }
   return ListChanges{commit.shown + "FILES.BBS",
-                     ListFieldChanges(ctx.platform, commit.list, commit.pending, ctx.settings)};
+                     ListFieldChanges(old_file.get(), new_file.get(), ctx.settings)};
 }
 
-void ReportDryRun(RunContext& ctx, const std::vector<ListCommit>& lists,
+void ReportDryRun(RunContext& ctx, const std::vector<DryRunList>& lists,
                   const std::vector<StoredFile>& files) {
   std::vector<ListChanges> changes;
-  for (const ListCommit& commit : lists) changes.push_back(ListChangesOf(ctx, commit));
+  for (const auto& [commit, owner] : lists) changes.push_back(ListChangesOf(ctx, commit, owner));
   ReportChanges(ctx, "Dry run: nothing has been changed. A run would write:", changes, files);
 }
 

@@ -4,6 +4,7 @@
 #ifndef FRQTALLY_FILELIST_FIELD_CHANGES_H_
 #define FRQTALLY_FILELIST_FIELD_CHANGES_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,11 +35,18 @@ std::optional<FieldChange> FieldChangeOf(std::string_view old_line, std::string_
 // the name and "old -> new", two blanks apart; "none" stands for a field that was not there.
 std::string FieldChangeText(const std::string& list, const FieldChange& change);
 
-// The changes from the list at `old_path` to the new list at `new_path` (Linux paths), in line
-// order, as far as both go. A list that cannot be opened counts as empty; a failed read ends
+// The changes from the open list `old_file` to the open new list `new_file`, in line order, as
+// far as both go. A list that could not be opened (nullptr) counts as empty; a failed read ends
 // the run.
-std::vector<FieldChange> ListFieldChanges(Platform& platform, const std::string& old_path,
-                                          const std::string& new_path, const Settings& settings);
+std::vector<FieldChange> ListFieldChanges(InputFile* old_file, InputFile* new_file,
+                                          const Settings& settings);
+
+// A list that a dry run shows: what the commit would put in place, and the owner the list must
+// have (ListPlace).
+struct DryRunList {
+  ListCommit commit;
+  std::optional<uint32_t> owner;
+};
 
 // The changes of one list that a commit puts in place.
 struct ListChanges {
@@ -47,12 +55,14 @@ struct ListChanges {
 };
 
 // The changes from FILES.BBS of `commit` as it stands to its pending list, read before the
-// commit puts that in place (ListFieldChanges).
-ListChanges ListChangesOf(RunContext& ctx, const ListCommit& commit);
+// commit puts that in place (ListFieldChanges), both through their directory; `owner` is the
+// owner the list must have (ListPlace).
+ListChanges ListChangesOf(RunContext& ctx, const ListCommit& commit,
+                          std::optional<uint32_t> owner);
 
 // The console lines of a dry run, in place of a commit of `lists` and `files`: every line whose
 // counter field the commit would change, and every file it must store, with its content.
-void ReportDryRun(RunContext& ctx, const std::vector<ListCommit>& lists,
+void ReportDryRun(RunContext& ctx, const std::vector<DryRunList>& lists,
                   const std::vector<StoredFile>& files);
 
 // The console lines of a verbose run after its commit, in the dry run's form: the changes of

@@ -38,9 +38,13 @@ TEST(FieldChangeTest, ComparesTwoListsLineByLine) {
   dir.Write("OLD", "> Files\r\nA.ZIP [001] a\r\nB.ZIP [002] b\r\nC.ZIP c\r\n");
   dir.Write("NEW", "> Files\nA.ZIP [003] a\nB.ZIP [002] b\nC.ZIP [000] c\nD.ZIP [009] added\n");
   PosixPlatform platform;
-  EXPECT_EQ(ListFieldChanges(platform, "OLD", "NEW", Settings()),
+  std::unique_ptr<InputFile> old_file, new_file;
+  ASSERT_EQ(platform.OpenRead("OLD", &old_file), 0);
+  ASSERT_EQ(platform.OpenRead("NEW", &new_file), 0);
+  EXPECT_EQ(ListFieldChanges(old_file.get(), new_file.get(), Settings()),
             (std::vector<FieldChange>{{"A.ZIP", "[001]", "[003]"}, {"C.ZIP", "", "[000]"}}));
-  EXPECT_TRUE(ListFieldChanges(platform, "MISSING", "NEW", Settings()).empty());
+  ASSERT_EQ(new_file->Seek(0), 0);
+  EXPECT_TRUE(ListFieldChanges(nullptr, new_file.get(), Settings()).empty());
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// One directory's lists: the rewrite through the tallies, the change tests, and the putting in
-// place with FILES.BAK.
+// One directory's lists: the rewrite through the tallies, the change tests, and the messages.
 #include "filelist/list_rewrite.h"
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include "filelist/content_hash.h"
 #include "filelist/counter_field.h"
 #include "platform/atomic_file.h"
+#include "platform/error_table.h"
 #include "platform/memory_input_file.h"
 #include "platform/run_end.h"
 #include "platform/text_reader.h"
@@ -77,35 +77,6 @@ int64_t CopyRest(InputFile& in, OutputFile& out, bool sync) {
   return copied;
 }
 
-// Copies the file `from` to `to`, for file systems that cannot give a file a second name.
-void CopyFile(Platform& platform, const std::string& from, const std::string& to, uint32_t mode) {
-  std::unique_ptr<InputFile> in;
-  ThrowIfError(platform.OpenRead(from, &in));
-  std::unique_ptr<OutputFile> out;
-  ThrowIfError(platform.Create(to, mode, &out));
-  CopyRest(*in, *out, true);
-}
-
-// Keeps the old list as FILES.BAK, replacing an older one: a second name of the old list where
-// the file system allows it, else a copy (also when the list is a link to a file on another
-// file system, which cannot get a second name in this directory). The backup is on the disk
-// before the old list is replaced: a file system may write the changes of a directory in any
-// order, and the rename over the old list must not get there alone.
-void KeepBackup(Platform& platform, const std::string& old_list, const std::string& backup,
-                uint32_t mode) {
-  FileInfo info;
-  if (platform.Stat(backup, &info) == 0 || !platform.ReadLink(backup).empty()) {
-    ThrowIfError(platform.Remove(backup));
-  }
-  int error = platform.Link(old_list, backup);
-  if (error == kErrorAccessDenied || error == kErrorAcrossDrives || error > kErrorUnlistedBase) {
-    CopyFile(platform, old_list, backup, mode);
-    error = 0;
-  }
-  ThrowIfError(error);
-  ThrowIfError(platform.SyncDirectory(DirectoryOf(backup)));
-}
-
 }  // namespace
 
 LineEdit PassesEdit(RunContext& ctx, const std::vector<const FreqTally*>& passes) {
@@ -116,27 +87,28 @@ LineEdit PassesEdit(RunContext& ctx, const std::vector<const FreqTally*>& passes
   };
 }
 
-RewriteResult RewriteList(RunContext& ctx, const std::string& from, const std::string& into,
-                          const std::string& pending, const LineEdit& edit, const FileInfo* like,
+RewriteResult RewriteList(RunContext& ctx, InputFile& from, Directory& dir, const std::string& into,
+                          const std::string& pending, const LineEdit& edit, const FileInfo& like,
                           ReadList* read, std::string* kept, size_t kept_max) {
-  std::unique_ptr<InputFile> old;
-  read->open_error = ctx.platform.OpenRead(from, &old);
-  if (read->open_error != 0) return RewriteResult::kCannotOpen;
-  read->info = old->Info();
-  const FileInfo& model = like != nullptr ? *like : read->info;
+  read->info = from.Info();
   AtomicFile next;
   next.set_durable(false);  // the commit syncs the run's last new list, once
-  if (next.Create(ctx.platform, pending, into, model.mode, &model) != 0) {
+  if (next.Create(ctx.platform, dir, pending, into, like.mode, &like) != 0) {
     return RewriteResult::kCannotCreate;
   }
-  HashingInput hashed(*old);
+  read->made = IdentityOf(next.made());
+  HashingInput hashed(from);
   TextReader reader(hashed);
   read->kept = kept != nullptr;
   if (kept != nullptr) kept->clear();
+  ContentHash written;
+  int64_t written_size = 0;
   EditLines(
       reader, edit,
       [&](std::string_view data) {
         next.writer().Write(data);
+        written.Add(data);
+        written_size += static_cast<int64_t>(data.size());
         if (!read->kept) return;
         if (kept->size() + data.size() > kept_max) {
           read->kept = false;
@@ -150,6 +122,7 @@ RewriteResult RewriteList(RunContext& ctx, const std::string& from, const std::s
   // The hash covers the whole file, what follows a Ctrl-Z too.
   ReadRest(hashed, [](std::string_view) {});
   read->hash = hashed.hash();
+  read->same = written_size == read->info.size && written.value() == read->hash;
   next.Commit();
   return RewriteResult::kDone;
 }
@@ -168,16 +141,15 @@ std::string EditKeptList(const std::string& text, const LineEdit& edit, bool* ch
   return edited;
 }
 
-std::optional<uint64_t> HashOfStart(Platform& platform, const std::string& path, int64_t size) {
-  std::unique_ptr<InputFile> file;
-  if (platform.OpenRead(path, &file) != 0) return std::nullopt;
+std::optional<uint64_t> HashOfStart(InputFile& file, int64_t size) {
+  if (file.Seek(0) != 0) return std::nullopt;
   ContentHash hash;
   std::string block(1 << 16, '\0');
   for (int64_t left = size; left > 0;) {
     int error = 0;
     size_t want =
         left < static_cast<int64_t>(block.size()) ? static_cast<size_t>(left) : block.size();
-    long n = file->Read(block.data(), want, &error);
+    long n = file.Read(block.data(), want, &error);
     if (n <= 0) return std::nullopt;
     hash.Add(std::string_view(block.data(), static_cast<size_t>(n)));
     left -= n;
@@ -185,53 +157,20 @@ std::optional<uint64_t> HashOfStart(Platform& platform, const std::string& path,
   return hash.value();
 }
 
-bool OnlyGrew(Platform& platform, const std::string& path, const FileIdentity& base,
-              uint64_t base_hash) {
+bool OnlyGrew(InputFile& list, const FileIdentity& base, uint64_t base_hash) {
   FileInfo now;
-  if (platform.Stat(path, &now) != 0 || !IdentityOf(now).SameFile(base) || now.size <= base.size) {
+  if (list.InfoNow(&now) != 0 || !IdentityOf(now).SameFile(base) || now.size <= base.size) {
     return false;
   }
-  return HashOfStart(platform, path, base.size) == base_hash;
+  return HashOfStart(list, base.size) == base_hash;
 }
 
-int64_t CarryOver(RunContext& ctx, InputFile& from, uint64_t offset, const std::string& to,
-                  bool sync) {
+int64_t CarryOver(InputFile& from, uint64_t offset, OutputFile& to, bool sync) {
   ThrowIfError(from.Seek(offset));
-  std::unique_ptr<OutputFile> out;
-  ThrowIfError(ctx.platform.OpenAppend(to, &out));
-  return CopyRest(from, *out, sync);
+  return CopyRest(from, to, sync);
 }
 
-ApplyResult ApplyList(RunContext& ctx, const ListCommit& commit) {
-  Platform& platform = ctx.platform;
-  FileInfo pending;
-  int error = platform.Stat(commit.pending, &pending);
-  if (error == kErrorFileNotFound || (error == 0 && !IdentityOf(pending).SameFile(commit.made))) {
-    return ApplyResult::kDone;  // renamed into place before
-  }
-  ThrowIfError(error);
-  FileInfo now;
-  std::unique_ptr<InputFile> old;
-  error = platform.Stat(commit.list, &now);
-  if (error != kErrorFileNotFound) ThrowIfError(error);
-  if (error == 0) {
-    if (IdentityOf(now) != commit.base &&
-        !OnlyGrew(platform, commit.list, commit.base, commit.base_hash)) {
-      return ApplyResult::kChanged;
-    }
-    // Kept open for the lines another program adds until the new list is in place: such lines
-    // go to the old file.
-    ThrowIfError(platform.OpenRead(commit.list, &old));
-    if (commit.keep_backup) KeepBackup(platform, commit.list, commit.backup, now.mode);
-  }
-  ThrowIfError(platform.Rename(commit.pending, commit.list));
-  ThrowIfError(platform.SyncDirectory(DirectoryOf(commit.list)));
-  FileInfo after;
-  if (old != nullptr && old->InfoNow(&after) == 0 && after.size > commit.base.size) {
-    CarryOver(ctx, *old, static_cast<uint64_t>(commit.base.size), commit.list, true);
-  }
-  return ApplyResult::kDone;
-}
+void CopyWhole(InputFile& from, OutputFile& to) { CarryOver(from, 0, to, true); }
 
 void ReportListFailure(RunContext& ctx, const char* what, const std::string& shown) {
   std::string failure = what + shown + "FILES.BBS";

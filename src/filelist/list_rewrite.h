@@ -1,7 +1,8 @@
 // The file operations on one directory's lists that the passes and the commit share: writing a
 // new list from an old one line by line (through the tallies of one or more passes, or with the
 // new counter fields of --add-counters), telling whether another program changed a list or only
-// added to it, and putting a new list in place with FILES.BAK.
+// added to it, and the messages about a list that cannot be updated. Putting a new list in place
+// is list_apply.h's.
 #ifndef FRQTALLY_FILELIST_LIST_REWRITE_H_
 #define FRQTALLY_FILELIST_LIST_REWRITE_H_
 
@@ -21,24 +22,27 @@ namespace frq {
 // What RewriteList found.
 enum class RewriteResult { kDone, kCannotOpen, kCannotCreate };
 
-// The old list a rewrite read, as it was when it was opened.
+// The old list a rewrite read, as it was when it was opened, and the new list it made.
 struct ReadList {
   int open_error = 0;  // why it could not be opened
   FileInfo info;
   uint64_t hash = 0;  // of its whole content (ContentHash)
   bool kept = false;  // the new list's whole text was kept in memory
+  bool same = false;  // the new list holds exactly what the old one held
+  FileIdentity made;  // the new list, as it was made
 };
 
 // The line to write in place of `line` when a list is rewritten.
 using LineEdit = std::function<std::string(std::string_view line)>;
 
-// Writes `into` anew from the list `from`, each line through `edit`, and renames it over
-// `pending`; nothing is synced. The new file gets the permission bits, owner and group of
-// `like`, or of `from` when `like` is nullptr. *read tells what was read. With `kept`, the
-// new list's text also goes there, unless it grows beyond `kept_max` bytes (then read->kept
-// stays false). A failure of any other step ends the run.
-RewriteResult RewriteList(RunContext& ctx, const std::string& from, const std::string& into,
-                          const std::string& pending, const LineEdit& edit, const FileInfo* like,
+// Writes `into` in the directory `dir` anew from the open list `from`, each line through
+// `edit`, and renames it over `pending` there; nothing is synced. The new file gets the
+// permission bits, owner and group of `like`. *read tells what was read and made. With
+// `kept`, the new list's text also goes there, unless it grows beyond `kept_max` bytes (then
+// read->kept stays false). Gives kCannotCreate when the new file cannot be made; a failure of
+// any other step ends the run.
+RewriteResult RewriteList(RunContext& ctx, InputFile& from, Directory& dir, const std::string& into,
+                          const std::string& pending, const LineEdit& edit, const FileInfo& like,
                           ReadList* read, std::string* kept = nullptr, size_t kept_max = 0);
 
 // The new list made from the text of a list kept in memory, each line through `edit`, line
@@ -50,28 +54,20 @@ std::string EditKeptList(const std::string& text, const LineEdit& edit, bool* ch
 // as one pass after the other).
 LineEdit PassesEdit(RunContext& ctx, const std::vector<const FreqTally*>& passes);
 
-// The hash of the first `size` bytes of the file at `path`; nothing when it cannot be read or
-// is shorter.
-std::optional<uint64_t> HashOfStart(Platform& platform, const std::string& path, int64_t size);
+// The hash of the first `size` bytes of the open file, read from its start; nothing when it
+// cannot be read or is shorter.
+std::optional<uint64_t> HashOfStart(InputFile& file, int64_t size);
 
-// Whether the list at `path` is still the file `base` and holds what it held then, with lines
-// added at its end: its first base.size bytes hash to `base_hash`.
-bool OnlyGrew(Platform& platform, const std::string& path, const FileIdentity& base,
-              uint64_t base_hash);
+// Whether the open list is still the file `base` and holds what it held then, with lines added
+// at its end: its first base.size bytes hash to `base_hash`.
+bool OnlyGrew(InputFile& list, const FileIdentity& base, uint64_t base_hash);
 
-// Appends to `to` what `from` holds beyond its first `offset` bytes, and syncs `to` when
-// `sync`; returns the number of bytes appended.
-int64_t CarryOver(RunContext& ctx, InputFile& from, uint64_t offset, const std::string& to,
-                  bool sync);
+// Appends to `to` what `from` holds beyond its first `offset` bytes, syncs `to` when `sync`
+// and closes it; returns the number of bytes appended. A failure ends the run.
+int64_t CarryOver(InputFile& from, uint64_t offset, OutputFile& to, bool sync);
 
-enum class ApplyResult { kDone, kChanged };
-
-// Puts the new list of `commit` in place: keeps the old one as FILES.BAK when asked (synced
-// before anything else changes), renames the new one over FILES.BBS, syncs the directory, and
-// carries over lines that another program added meanwhile. A new list that is no longer there has
-// been put in place before (kDone). A FILES.BBS that another program changed otherwise since it was
-// checked is left alone (kChanged). A failure ends the run.
-ApplyResult ApplyList(RunContext& ctx, const ListCommit& commit);
+// Copies the whole of `from` to `to`, syncs `to` and closes it. A failure ends the run.
+void CopyWhole(InputFile& from, OutputFile& to);
 
 // Reports a list that cannot be opened or whose new list cannot be created: `what` is
 // "Cannot open " or "Cannot create ", `shown` the directory with its backslash.

@@ -6,6 +6,7 @@
 #define FRQTALLY_FILELIST_NODE_FILES_H_
 
 #include <string>
+#include <vector>
 
 #include "context/run_context.h"
 
@@ -21,12 +22,22 @@ struct NodeFiles {
   std::string commit_record;
   // The program's file named `kind` in the directory `dir` (a Linux path): FRQTY$!$.<tag>.<kind>.
   std::string OwnName(const std::string& dir, const std::string& kind) const;
+  // The program's file named `kind` for the list `list` (a Linux path) beside it: OwnName's, for
+  // a list named FILES.BBS; for one of another name (a link's target, which may share its
+  // directory with others), with eight hexadecimal digits of its name before `kind`.
+  std::string OwnNameFor(const std::string& list, const std::string& kind) const;
 };
 
 // The names for the node of the run: its control file in the current directory, its event info
 // file as the settings name it (the records go beside the control file when that name cannot
 // be resolved).
 NodeFiles NodeFilesFor(RunContext& ctx);
+
+// Removes the files `owned` of the node, each through its directory, and the node's run record
+// unless one of them stands in a directory that cannot be opened now (renamed away, say): then
+// the record stays, so that a later run removes them once the directory is back. Never fails.
+void RemoveOwnedFiles(Platform& platform, const NodeFiles& node,
+                      const std::vector<std::string>& owned);
 
 }  // namespace frq
 

@@ -1,31 +1,37 @@
 // Transaction: a run's changes to the node's files, made at once when the run ends. Each pass
-// of the tally writes every directory's new list to a pending file of the run's own beside
-// FILES.BBS (not synced; a later pass reads it instead of FILES.BBS); FILES.BBS, FILES.BAK and
-// the event info file stay as they are until Commit:
-// 1. it locks every directory to commit, in the order of (device, inode), so that two nodes
-//    sharing areas cannot deadlock; a list another program (or node) changed during the run
-//    gets this run's passes (or the directory's edit_again) again on what it holds now, or,
-//    when it only grew, the added lines;
+// of the tally writes the new list of every directory whose list it changes to a pending file of
+// the run's own beside that list (not synced; a later pass reads it instead of FILES.BBS); a
+// list the run leaves as it is gets no pending file at all. FILES.BBS, FILES.BAK and the event
+// info file stay as they are until Commit:
+// 1. it locks the directory of every list to commit (and no other), in the order of (device,
+//    inode), so that two nodes sharing areas cannot deadlock; a list another program (or node)
+//    changed during the run gets this run's passes (or the directory's edit_again) again on what
+//    it holds now, or, when it only grew, the added lines;
 // 2. it syncs every pending list and its directory, and prepares the event info file;
 // 3. it writes and syncs the commit record (run_record.h) and its directory;
-// 4. it puts every list in place (FILES.BAK on the run's first pass and a directory sync,
-//    rename, directory sync), then stores the event info file and the resume hint, and removes
-//    both records.
+// 4. it puts every list in place (ApplyList, list_apply.h), then stores the event info file and
+//    the resume hint, and removes both records.
 // A run that ends before step 3 applies nothing: Discard (or the object going) removes its
 // pending files, and so does the next run of the node, from the run record, when the run was
 // killed. A run that ends after step 3 is finished by the next run (FinishInterruptedRun).
+// Every file in an area is reached through the directory that holds it (list_file.h).
 #ifndef FRQTALLY_FILELIST_TRANSACTION_H_
 #define FRQTALLY_FILELIST_TRANSACTION_H_
 
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "context/run_context.h"
 #include "filelist/commit_result.h"
 #include "filelist/freq_tally.h"
+#include "filelist/list_file.h"
 #include "filelist/list_rewrite.h"
 #include "filelist/node_files.h"
 #include "filelist/run_record.h"
@@ -42,20 +48,25 @@ enum class PendingState {
 
 // One directory with a pending list in this run.
 struct PendingDirectory {
-  ListCommit commit;
-  std::string next;       // where a pass writes the new list before it replaces the pending one
-  FileInfo list_info;     // FILES.BBS as first read: its mode, owner and group
+  ListCommit commit;  // the list (links followed), and the pending list beside it
+  std::string next;   // where a pass writes the new list before it replaces the pending one
+  // The owner the list must have whenever it is read (ListPlace).
+  std::optional<uint32_t> list_owner;
+  FileInfo list_info;     // FILES.BBS as first read: its identity, mode, owner and group
   std::string directory;  // the listed directory (a Linux path)
   uint64_t dir_device = 0, dir_inode = 0;
   std::vector<int> passes;  // the passes that the pending list holds, in order
   // For a list another program rewrote during the run: the edit to make again on it as it
-  // stands then. Without one, the run's passes are made again.
-  std::function<LineEdit()> edit_again;
+  // stands then (open, read from its start). Without one, the run's passes are made again.
+  std::function<LineEdit(InputFile& list)> edit_again;
   // The pending list's text while the run keeps it in memory: a pass after the first works on
   // it, and the pending file gets it when it is written out (WriteOut).
   PendingState state = PendingState::kInFile;
   std::string text;
   bool kept() const { return state != PendingState::kInFile; }
+  ListPlace place() const { return ListPlace{commit.list, list_owner}; }
+  // The directory that holds the list and the pending one.
+  std::string home() const { return DirectoryOf(commit.list); }
 };
 
 class Transaction {
@@ -79,33 +90,40 @@ class Transaction {
   // Notes that this pass could not update the list of `directory` (reported): its counts of the
   // pass are lost there, as the commit's result tells.
   void NotePassFailed(ListedDirectory directory);
+  // Whether a pass of this run could not update the list of the directory (`device`, `inode`).
+  bool PassFailedOn(uint64_t device, uint64_t inode) const;
 
-  // The directory's pending list, or nullptr when this run has none there yet.
+  // The pending list of the listed directory (`device`, `inode`), or nullptr when this run has
+  // none there yet.
   PendingDirectory* Find(uint64_t device, uint64_t inode);
-  // Takes in a directory; its pending files are noted in the run record before they are made.
+  // Whether a pending list of this run is made from the list file (`device`, `inode`): another
+  // listed directory leads to the same list.
+  bool HasList(uint64_t device, uint64_t inode) const;
+  // Takes in a directory, its list_info and commit.list set; its pending files (beside the list)
+  // are noted in the run record before they are made.
   PendingDirectory& Add(PendingDirectory directory);
   // Gives up the directory that Add took in last, whose first pending list could not be made.
   void DropLast();
 
-  // How many bytes of the list of `directory` the run may keep in memory now, besides what the
-  // other lists keep there: at most 8 MiB a list and 64 MiB for all lists together, unless
-  // set_memory_limits says otherwise.
+  // How many bytes of the list of `directory` (of a list not taken in yet, without one) the run
+  // may keep in memory now, besides what the other lists keep there: at most 8 MiB a list and
+  // 64 MiB for all lists together, unless set_memory_limits says otherwise.
   size_t KeepRoom(const PendingDirectory& directory) const;
+  size_t KeepRoom() const { return KeepRoom(PendingDirectory{}); }
   void set_memory_limits(size_t per_list, size_t in_all) {
     kept_per_list_ = per_list;
     kept_in_all_ = in_all;
   }
-  // Keeps `text`, which the directory's pending file holds, in memory for the passes to come.
-  void KeepSaved(PendingDirectory& directory, std::string text);
   // Keeps `text` in memory as the directory's pending list from now on, ahead of its pending
   // file, which WriteOut brings up to it.
   void KeepAhead(PendingDirectory& directory, std::string text);
-  // Writes `text` as the directory's pending list to its pending file (not synced) and keeps
-  // it in memory no longer; false, with nothing changed, when the new file cannot be created.
-  bool Spill(PendingDirectory& directory, const std::string& text);
-  // Writes a pending list kept in memory to its pending file, if it does not hold it yet;
-  // nothing is synced. A failure ends the run.
-  void WriteOut(PendingDirectory& directory);
+  // Writes `text` as the directory's pending list to its pending file in `home`, the directory
+  // of its list (not synced), and keeps it in memory as well when `keep` (else no longer);
+  // false, with nothing changed, when the new file cannot be created.
+  bool Save(PendingDirectory& directory, std::string text, Directory& home, bool keep);
+  // Writes a pending list kept in memory to its pending file (a new file, renamed over it), if
+  // it does not hold it yet; nothing is synced. A failure ends the run.
+  void WriteOut(PendingDirectory& directory, Directory& home);
 
   // A small file that the commit stores (the event info file, the resume hint). The place of
   // a required one is checked at once, in its own step, so that a place that does not work
@@ -138,26 +156,33 @@ class Transaction {
   // Holds `text` in memory for the directory, in `state`; the memory of kInFile is given back.
   void Hold(PendingDirectory& directory, PendingState state, std::string text);
   void Own(const std::string& path);
-  // Writes `text` over the directory's pending file (not synced), which then holds what the
-  // run holds of it; returns the error of the file's creation, and a later failure ends the run.
-  int WritePending(PendingDirectory& directory, const std::string& text);
+  // Writes `text` over the directory's pending file in `home` (not synced), which then holds
+  // what the run holds of it; returns the error of the file's creation, and a later failure
+  // ends the run.
+  int WritePending(PendingDirectory& directory, const std::string& text, Directory& home);
+  // Opens the directories of the lists to commit (into *open, each once) and locks them; *homes
+  // gets the directory of each index of directories_. The locks must go before the directories.
+  void OpenHomes(std::vector<std::unique_ptr<Directory>>* open, std::vector<Directory*>* homes,
+                 std::vector<std::unique_ptr<FileLock>>* locks);
   // Brings the directory's pending list up to FILES.BBS as it stands now and syncs it: catches
   // up with a list another program changed meanwhile, up to kSettleTries times.
-  Settled Settle(PendingDirectory& directory);
+  Settled Settle(PendingDirectory& directory, Directory& home);
   // Whether FILES.BBS is the list the pending one was last made from, or gone (then it is put
   // back with what the run made of it).
-  bool ListInStep(const ListCommit& commit);
-  // Catches up with a list another program only added lines to: the pending list gets them.
-  void TakeAddedLines(ListCommit& commit);
+  bool ListInStep(const ListCommit& commit, Directory& home);
+  // Catches up with the open `list`, which another program only added lines to: the pending
+  // list gets them.
+  void TakeAddedLines(ListCommit& commit, Directory& home, InputFile& list);
   // Catches up with a list another program changed otherwise: the run's passes, or the
-  // directory's edit_again, made again on it. False when that cannot be done (reported).
-  bool RedoPasses(PendingDirectory& directory);
-  // Syncs the pending list and notes the file it is.
-  void SyncPending(ListCommit& commit);
+  // directory's edit_again, made again on the open `list` (nullptr: it could not be opened).
+  // False when that cannot be done (reported).
+  bool RedoPasses(PendingDirectory& directory, Directory& home, InputFile* list);
+  // Syncs the pending list and its directory, and notes the file it is.
+  void SyncPending(ListCommit& commit, Directory& home);
   // Tallies of the passes the directory holds, read back from the run record.
   std::vector<FreqTally> PassesOf(const PendingDirectory& directory);
   void Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared);
-  void WriteCommitRecord();
+  CommitResult CommitDryRun(CommitResult result);
 
   RunContext& ctx_;
   NodeFiles node_;
@@ -165,6 +190,8 @@ class Transaction {
   std::string commit_step_;
   int pass_ = 0;
   std::deque<PendingDirectory> directories_;
+  // The index in directories_ by the listed directory's, and by the list's, device and inode.
+  std::map<std::pair<uint64_t, uint64_t>, size_t> by_directory_, by_list_;
   size_t kept_bytes_ = 0;  // of the lists kept in memory
   size_t kept_per_list_ = size_t{8} << 20;
   size_t kept_in_all_ = size_t{64} << 20;

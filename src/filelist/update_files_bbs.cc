@@ -10,7 +10,9 @@
 
 #include "context/path_problem.h"
 #include "context/run_step.h"
+#include "filelist/content_hash.h"
 #include "filelist/dir_list.h"
+#include "filelist/list_file.h"
 #include "filelist/list_rewrite.h"
 #include "platform/atomic_file.h"
 #include "platform/run_end.h"
@@ -37,115 +39,170 @@ void DumpTally(RunContext& ctx, const FreqTally& tally) {
 // directory.
 constexpr int kListPathCover = 34;
 
-// The Linux path of a listed directory, with what the platform knows about it in *info; ends
-// the run when it cannot be entered, after a line that names the directory as `written` and
-// its line in the list (`line_number`).
-std::string EnterDirectory(RunContext& ctx, const std::string& directory, std::string_view written,
-                           int line_number, FileInfo* info) {
+// The listed directory, open; ends the run when it cannot be entered, after a line that names
+// the directory as `written` and its line in the list (`line_number`).
+std::unique_ptr<Directory> EnterDirectory(RunContext& ctx, const std::string& directory,
+                                          std::string_view written, int line_number) {
   ResolvedPath path = ctx.paths.Resolve(directory);
+  std::unique_ptr<Directory> dir;
   int error = path.error;
-  if (error == 0) error = ctx.platform.Stat(path.path.empty() ? "." : path.path, info);
-  if (error == kErrorFileNotFound || (error == 0 && !info->is_directory)) {
-    error = kErrorPathNotFound;
-  }
+  if (error == 0) error = ctx.platform.OpenDirectory(path.path.empty() ? "." : path.path, &dir);
+  if (error == kErrorFileNotFound) error = kErrorPathNotFound;
   if (error != 0) {
     // On the directory row, where the last directory that could be entered stands.
     ctx.console.GotoRow(StatusRow::kDirectory);
     std::string where = "line " + std::to_string(line_number) + " of " + ctx.settings.freq_dirslist;
     FailOnPath(ctx, error, written, PathKind::kDirectory, where);
   }
-  return path.path.empty() ? "." : path.path;
+  return dir;
 }
 
 // This pass's new list of one directory, made from its pending list kept in memory: kept
 // there while it fits, else written to the pending file. False when that file could not be
 // created (reported).
 bool EditKeptDirectory(RunContext& ctx, Transaction& transaction, PendingDirectory& directory,
-                       const LineEdit& edit) {
+                       Directory& listed, const LineEdit& edit) {
   bool changed = false;
   std::string text = EditKeptList(directory.text, edit, &changed);
   if (!changed) return true;  // nothing to write
   if (text.size() <= transaction.KeepRoom(directory)) {
     transaction.KeepAhead(directory, std::move(text));
-  } else if (!transaction.Spill(directory, text)) {
+    return true;
+  }
+  OpenedDirectory home;
+  ThrowIfError(home.Open(ctx.platform, directory.home(), &listed));
+  if (!transaction.Save(directory, std::move(text), *home, false)) {
     ReportListFailure(ctx, "Cannot create ", directory.commit.shown);
     return false;
   }
   return true;
 }
 
-// Makes this pass's new list of one directory: from FILES.BBS on the run's first visit, from
-// the pending list after that. False when FILES.BBS could not be opened or the new list not
-// created (reported).
+// This pass's new list of one directory, made from its pending file. False when the new file
+// could not be created (reported).
+bool RewritePendingFile(RunContext& ctx, PendingDirectory& directory, Directory& listed,
+                        const LineEdit& edit) {
+  OpenedDirectory home;
+  ThrowIfError(home.Open(ctx.platform, directory.home(), &listed));
+  ListCommit& commit = directory.commit;
+  // The run's own pending list is not a list that may be missing, nor be another file.
+  std::unique_ptr<InputFile> pending;
+  ThrowIfError(OpenOwn(ctx.platform, *home, NameOf(commit.pending), commit.made, &pending));
+  ReadList read;
+  if (RewriteList(ctx, *pending, *home, NameOf(directory.next), NameOf(commit.pending), edit,
+                  directory.list_info, &read) != RewriteResult::kDone) {
+    ReportListFailure(ctx, "Cannot create ", commit.shown);
+    return false;
+  }
+  commit.made = read.made;
+  return true;
+}
+
+// Makes this pass's new list of one directory: from FILES.BBS on the run's first visit (or when
+// no pass has changed the list yet), from the pending list after that. False when FILES.BBS
+// could not be opened or the new list not created (reported).
 bool RewriteDirectory(RunContext& ctx, const FreqTally& tally, Transaction& transaction,
-                      const std::string& shown, const std::string& linux_dir,
-                      const FileInfo& dir_info) {
-  PendingDirectory* directory = transaction.Find(dir_info.device, dir_info.inode);
+                      const std::string& shown, Directory& listed) {
+  PendingDirectory* directory = transaction.Find(listed.info().device, listed.info().inode);
   const LineEdit edit = PassesEdit(ctx, {&tally});
   if (directory == nullptr) {
-    directory = AddPendingList(ctx, transaction, shown, linux_dir, dir_info, edit);
-    if (directory == nullptr) return false;
+    AddedList taken = AddPendingList(ctx, transaction, shown, listed, edit, &directory);
+    if (taken != AddedList::kTaken) return taken == AddedList::kUnchanged;
   } else if (directory->kept()) {
-    if (!EditKeptDirectory(ctx, transaction, *directory, edit)) return false;
-  } else {
-    ReadList read;
-    RewriteResult result =
-        RewriteList(ctx, directory->commit.pending, directory->next, directory->commit.pending,
-                    edit, &directory->list_info, &read);
-    if (result == RewriteResult::kCannotCreate) {
-      ReportListFailure(ctx, "Cannot create ", shown);
-      return false;
-    }
-    // The run's own pending list is not a list that may be missing.
-    if (result == RewriteResult::kCannotOpen) throw RunTimeError{read.open_error};
+    if (!EditKeptDirectory(ctx, transaction, *directory, listed, edit)) return false;
+  } else if (!RewritePendingFile(ctx, *directory, listed, edit)) {
+    return false;
   }
   directory->passes.push_back(transaction.pass());
   return true;
 }
 
+// Reads the rest of `file` into *text; a failed read ends the run.
+void ReadRest(InputFile& file, std::string* text) {
+  char block[1 << 16];
+  int error = 0;
+  for (long n; (n = file.Read(block, sizeof block, &error)) != 0;) {
+    if (n < 0) throw RunTimeError{error};
+    text->append(block, static_cast<size_t>(n));
+  }
+}
+
+// Takes a list too large to keep in memory into the transaction: its pending list rewritten
+// from the file, dropped again when it holds just what the list does.
+AddedList AddLargeList(RunContext& ctx, Transaction& transaction, PendingDirectory added,
+                       InputFile& list, Directory& home, const LineEdit& edit,
+                       PendingDirectory** directory) {
+  PendingDirectory& taken = transaction.Add(std::move(added));
+  ReadList read;
+  if (RewriteList(ctx, list, home, NameOf(taken.next), NameOf(taken.commit.pending), edit,
+                  taken.list_info, &read) != RewriteResult::kDone) {
+    ReportListFailure(ctx, "Cannot create ", taken.commit.shown);
+    transaction.DropLast();
+    return AddedList::kFailed;
+  }
+  if (read.same) {
+    transaction.DropLast();  // its pending file goes with the run's other files
+    return AddedList::kUnchanged;
+  }
+  taken.commit.base_hash = read.hash;
+  taken.commit.made = read.made;
+  *directory = &taken;
+  return AddedList::kTaken;
+}
+
 }  // namespace
 
-PendingDirectory* AddPendingList(RunContext& ctx, Transaction& transaction,
-                                 const std::string& shown, const std::string& linux_dir,
-                                 const FileInfo& dir_info, const LineEdit& edit) {
-  std::optional<std::string> list =
-      ReplaceableTarget(ctx.platform, ctx.paths.ResolveIn(linux_dir, kListName));
-  if (!list) {
+AddedList AddPendingList(RunContext& ctx, Transaction& transaction, const std::string& shown,
+                         Directory& listed, const LineEdit& edit, PendingDirectory** directory) {
+  const std::string name = NameOf(ctx.paths.ResolveIn(listed.path(), kListName));
+  std::optional<ListPlace> place = FindList(ctx.platform, listed, name);
+  if (!place) {
     ReportListFailure(ctx, "Cannot create ", shown);
-    return nullptr;
+    return AddedList::kFailed;
   }
-  // A missing list is passed over before anything of the run's own is noted for it.
-  FileInfo info;
-  int missing = ctx.platform.Stat(*list, &info);
-  if (missing == kErrorFileNotFound || missing == kErrorPathNotFound) {
+  OpenedDirectory home;
+  std::unique_ptr<InputFile> list;
+  int error = home.Open(ctx.platform, DirectoryOf(place->path), &listed);
+  if (error == 0) error = OpenList(ctx.platform, *home, *place, &list);
+  if (error != 0) {
     ReportListFailure(ctx, "Cannot open ", shown);
-    return nullptr;
+    return AddedList::kFailed;
   }
+  const FileInfo info = list->Info();
+  if (transaction.HasList(info.device, info.inode)) return AddedList::kUnchanged;
   PendingDirectory added;
   added.commit.shown = shown;
-  added.commit.list = *list;
-  added.commit.backup = ctx.paths.ResolveIn(linux_dir, kBackupName);
-  added.commit.keep_backup = transaction.pass() <= 1;
-  added.directory = linux_dir;
-  added.dir_device = dir_info.device;
-  added.dir_inode = dir_info.inode;
-  PendingDirectory* directory = &transaction.Add(std::move(added));
-  ReadList read;
-  std::string text;
-  RewriteResult result =
-      RewriteList(ctx, directory->commit.list, directory->next, directory->commit.pending, edit,
-                  nullptr, &read, &text, transaction.KeepRoom(*directory));
-  if (result != RewriteResult::kDone) {
-    transaction.DropLast();
-    ReportListFailure(ctx, result, shown);
-    return nullptr;
+  added.commit.list = place->path;
+  added.commit.keep_backup = !transaction.PassFailedOn(listed.info().device, listed.info().inode);
+  added.commit.base = IdentityOf(info);
+  added.list_owner = place->owner;
+  added.list_info = info;
+  added.directory = listed.path();
+  added.dir_device = listed.info().device;
+  added.dir_inode = listed.info().inode;
+  const size_t room = transaction.KeepRoom();
+  if (info.size < 0 || static_cast<uint64_t>(info.size) > room) {
+    added.commit.backup = ctx.paths.ResolveIn(listed.path(), kBackupName);
+    return AddLargeList(ctx, transaction, std::move(added), *list, *home, edit, directory);
   }
+  // Edited in memory first, so that a list the pass leaves as it is costs no file (and no look
+  // for its FILES.BAK, which lists the directory).
+  std::string old_text;
+  ReadRest(*list, &old_text);
+  std::string text = EditKeptList(old_text, edit, nullptr);
+  if (text == old_text) return AddedList::kUnchanged;
+  added.commit.backup = ctx.paths.ResolveIn(listed.path(), kBackupName);
+  added.commit.base_hash = HashOf(old_text);
+  PendingDirectory& taken = transaction.Add(std::move(added));
   // Later passes work on the list in memory while it fits.
-  if (read.kept) transaction.KeepSaved(*directory, std::move(text));
-  directory->list_info = read.info;
-  directory->commit.base = IdentityOf(read.info);
-  directory->commit.base_hash = read.hash;
-  return directory;
+  const bool keep = text.size() <= room;
+  if (!transaction.Save(taken, std::move(text), *home, keep)) {
+    transaction.DropLast();
+    ReportListFailure(ctx, "Cannot create ", shown);
+    return AddedList::kFailed;
+  }
+  *directory = &taken;
+  return AddedList::kTaken;
 }
 
 void ForEachListedDirectory(RunContext& ctx, const ListedDirectoryVisit& visit,
@@ -167,13 +224,13 @@ void ForEachListedDirectory(RunContext& ctx, const ListedDirectoryVisit& visit,
     ++line_number;
     std::optional<std::string> directory = DirListEntry(line);
     if (!directory) continue;
-    FileInfo info;
     std::string_view written = DirListWord(line);
-    std::string linux_dir = EnterDirectory(ctx, *directory, written, line_number, &info);
+    std::unique_ptr<Directory> listed = EnterDirectory(ctx, *directory, written, line_number);
+    const FileInfo& info = listed->info();
     const bool seen_before = !visited.insert({info.device, info.inode}).second;
     ctx.console.ShowStatus(StatusRow::kDirectory, "Processing " + *directory + kListName,
                            kListPathCover);
-    if (!seen_before) visit(*directory, linux_dir, info);
+    if (!seen_before) visit(*directory, *listed);
   }
 }
 
@@ -187,9 +244,9 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, Transaction& transaction)
   RunStep step(ctx, "UpdateFilesBBS", "ReadLog");
   ForEachListedDirectory(
       ctx,
-      [&](const std::string& shown, const std::string& linux_dir, const FileInfo& info) {
-        if (!RewriteDirectory(ctx, tally, transaction, shown, linux_dir, info)) {
-          transaction.NotePassFailed({shown, info.device, info.inode});
+      [&](const std::string& shown, Directory& listed) {
+        if (!RewriteDirectory(ctx, tally, transaction, shown, listed)) {
+          transaction.NotePassFailed({shown, listed.info().device, listed.info().inode});
         }
       },
       [&] { transaction.BeginPass(tally); });

@@ -1,9 +1,9 @@
 // UpdateFilesBBS: writes the counts of FreqTally into the list of every directory named in
 // the file-request directory list, then empties the tally. Each pass writes a directory's new
-// list to the run's pending file there (transaction.h); FILES.BBS itself is replaced only by
-// the run's commit, which keeps the old list as FILES.BAK when the run's first pass reached the
-// directory. The new list keeps the permission bits, owner, group and line-end style of
-// FILES.BBS.
+// list, when it changes the list, to the run's pending file beside it (transaction.h); FILES.BBS
+// itself is replaced only by the run's commit, which keeps the old list as FILES.BAK unless a
+// pass of the run could not update the directory before. The new list keeps the permission
+// bits, owner, group and line-end style of FILES.BBS.
 #ifndef FRQTALLY_FILELIST_UPDATE_FILES_BBS_H_
 #define FRQTALLY_FILELIST_UPDATE_FILES_BBS_H_
 
@@ -26,23 +26,30 @@ namespace frq {
 void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, Transaction& transaction);
 
 // What ForEachListedDirectory calls for each listed directory: the directory as listed (with
-// its final separator), its Linux path, and what the platform knows about it.
-using ListedDirectoryVisit = std::function<void(
-    const std::string& shown, const std::string& linux_dir, const FileInfo& info)>;
+// its final separator), and the directory itself, open (its path the Linux path).
+using ListedDirectoryVisit = std::function<void(const std::string& shown, Directory& listed)>;
 
-// Goes through the directory list in its order, enters every listed directory, shows it on the
-// directory row and calls `visit`; a directory reached again (under another spelling, say) is
-// passed over. Calls `opened` once the list is open. Ends the run as UpdateFilesBBS does.
+// Goes through the directory list in its order, enters (opens) every listed directory, shows it
+// on the directory row and calls `visit`; a directory reached again (under another spelling,
+// say) is passed over. Calls `opened` once the list is open. Ends the run as UpdateFilesBBS does.
 void ForEachListedDirectory(RunContext& ctx, const ListedDirectoryVisit& visit,
                             const std::function<void()>& opened = nullptr);
 
-// Takes the listed directory into `transaction` with a first pending list made from its
-// FILES.BBS through `edit`; that FILES.BBS becomes FILES.BAK at the commit when the run's first
-// pass, or no pass at all, takes it in. Nothing, after a message, when FILES.BBS is missing or
-// cannot be replaced, or the new list cannot be created.
-PendingDirectory* AddPendingList(RunContext& ctx, Transaction& transaction,
-                                 const std::string& shown, const std::string& linux_dir,
-                                 const FileInfo& dir_info, const LineEdit& edit);
+// What AddPendingList made of a listed directory.
+enum class AddedList {
+  kTaken,      // a pending list of the run, made from FILES.BBS through the edit
+  kUnchanged,  // nothing: the edit leaves the list as it is (or another listed directory that
+               // leads to the same list has it), so nothing of the run's own is made there
+  kFailed,     // nothing: FILES.BBS is missing or cannot be replaced, or the new list cannot be
+               // created (reported)
+};
+
+// Takes the listed directory `listed` into `transaction` with a first pending list made from
+// its FILES.BBS through `edit`, unless that leaves the list as it is; *directory is then that
+// directory's. That FILES.BBS becomes FILES.BAK at the commit unless a pass of the run could not
+// update the directory before.
+AddedList AddPendingList(RunContext& ctx, Transaction& transaction, const std::string& shown,
+                         Directory& listed, const LineEdit& edit, PendingDirectory** directory);
 
 }  // namespace frq
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -64,59 +65,72 @@ class UpdateFilesBBSTest : public ::testing::Test {
   test::FakeRun run_;
 };
 
-// A node of one case's own, with FREQDIRS.LST naming FILES and an older FILES.BAK there; giving
-// the old list the name FILES.BAK fails with `link_errno` (0: it does not).
-struct CaseNode {
-  explicit CaseNode(int link_errno) {
-    dir.Write("FREQDIRS.LST", CrLf({"FILES"}));
-    dir.Write("FILES/FILES.BAK", "an older backup");
-    run.ctx.settings.freq_dirslist = "FREQDIRS.LST";
-    if (link_errno != 0) run.platform.faults().FailOn(FakeOp::kLink, "FILES.BAK", link_errno);
-  }
-  test::TempDir dir;
-  test::FakeRun run;
-};
-
-struct BackupCase {
-  std::string why;
-  int link_errno;  // 0: the file system gives the old list a second name
-};
+uint64_t LinksOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_nlink : 0;
+}
 
 TEST_F(UpdateFilesBBSTest, TheFirstPassKeepsTheOldListAsFilesBak) {
-  const std::vector<BackupCase> cases = {
-      {"hard link", 0},
-      {"links refused: a copy", EPERM},
-      {"links not supported: a copy", EOPNOTSUPP},
-  };
-  for (const BackupCase& c : cases) {
-    SCOPED_TRACE(c.why);
-    CaseNode node(c.link_errno);
-    test::TempDir& dir = node.dir;
-    dir.Write("FILES/FILES.BBS", kList);
-    test::FakeRun& run = node.run;
-    Transaction transaction(run.ctx);
-    FreqTally tally;
-    tally.Count("A.ZIP");
-    UpdateFilesBBS(run.ctx, tally, transaction);
-    EXPECT_EQ(run.ctx.freqed_total, 1u);
-    // The lists change only when the run commits.
-    EXPECT_EQ(dir.Read("FILES/FILES.BAK"), "an older backup");
-    EXPECT_EQ(dir.Read("FILES/FILES.BBS"), kList);
+  dir_.Write("FILES/FILES.BAK", "an older backup");
+  dir_.Write("FILES/FILES.BBS", kList);
+  ASSERT_EQ(chmod("FILES/FILES.BBS", 0640), 0);
+  Transaction transaction(run_.ctx);
+  FreqTally tally;
+  tally.Count("A.ZIP");
+  UpdateFilesBBS(run_.ctx, tally, transaction);
+  EXPECT_EQ(run_.ctx.freqed_total, 1u);
+  // The lists change only when the run commits.
+  EXPECT_EQ(dir_.Read("FILES/FILES.BAK"), "an older backup");
+  EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), kList);
 
-    // The later pass builds on the first; FILES.BAK is the list as it was before the run.
-    tally.Count("B.ZIP");
-    tally.Count("A.ZIP");
-    tally.Count("B.ZIP");
-    UpdateFilesBBS(run.ctx, tally, transaction);
-    EXPECT_EQ(run.ctx.freqed_total, 3u);
-    transaction.Commit();
-    EXPECT_EQ(dir.Read("FILES/FILES.BAK"), kList);
-    EXPECT_EQ(dir.Read("FILES/FILES.BBS"),
-              CrLf({"; Node file area", "A.ZIP [006] Archive A", "  continued description",
-                    "B.ZIP [002] Archive B"}));
-    EXPECT_EQ(test::OwnFilesIn(dir.path() + "/FILES"), std::vector<std::string>{});
-    EXPECT_EQ(test::OwnFilesIn(dir.path()), std::vector<std::string>{});
+  // The later pass builds on the first; FILES.BAK is the list as it was before the run, a copy
+  // of its own with the list's permission bits.
+  tally.Count("B.ZIP");
+  tally.Count("A.ZIP");
+  tally.Count("B.ZIP");
+  UpdateFilesBBS(run_.ctx, tally, transaction);
+  EXPECT_EQ(run_.ctx.freqed_total, 3u);
+  transaction.Commit();
+  EXPECT_EQ(dir_.Read("FILES/FILES.BAK"), kList);
+  EXPECT_EQ(LinksOf("FILES/FILES.BAK"), 1u);
+  EXPECT_EQ(ModeOf("FILES/FILES.BAK"), 0640u);
+  EXPECT_EQ(dir_.Read("FILES/FILES.BBS"),
+            CrLf({"; Node file area", "A.ZIP [006] Archive A", "  continued description",
+                  "B.ZIP [002] Archive B"}));
+  EXPECT_EQ(test::OwnFilesIn(dir_.path() + "/FILES"), std::vector<std::string>{});
+  EXPECT_EQ(test::OwnFilesIn(dir_.path()), std::vector<std::string>{});
+}
+
+// A pass that changes no line of a list makes nothing of the run's own for it, and the commit
+// leaves it and its FILES.BAK alone, however many passes the run makes.
+TEST_F(UpdateFilesBBSTest, AListNoPassChangesIsLeftAlone) {
+  dir_.Write("FREQDIRS.LST", CrLf({"FILES", "MORE"}));
+  dir_.Write("FILES/FILES.BBS", kList);
+  dir_.Write("FILES/FILES.BAK", "an older backup");
+  dir_.Write("MORE/FILES.BBS", CrLf({"C.ZIP [000] Archive C"}));
+  Transaction transaction(run_.ctx);
+  for (const char* delivered : {"A.ZIP", "C.ZIP"}) {
+    FreqTally tally;
+    tally.Count(delivered);
+    UpdateFilesBBS(run_.ctx, tally, transaction);
+    // The second pass's pending list.
+    EXPECT_EQ(test::OwnFilesIn(dir_.path() + "/MORE").size(), delivered[0] == 'A' ? 0u : 1u);
   }
+  ASSERT_EQ(transaction.directories().size(), 2u);
+  transaction.Commit();
+  // The second pass changed the other list: its FILES.BAK is the list before the run.
+  EXPECT_EQ(dir_.Read("MORE/FILES.BAK"), CrLf({"C.ZIP [000] Archive C"}));
+  EXPECT_EQ(dir_.Read("MORE/FILES.BBS"), CrLf({"C.ZIP [001] Archive C"}));
+
+  dir_.Write("FILES/FILES.BBS", kList);
+  Transaction unchanged(run_.ctx);
+  FreqTally tally;
+  tally.Count("NOT.LISTED");
+  UpdateFilesBBS(run_.ctx, tally, unchanged);
+  EXPECT_TRUE(unchanged.directories().empty());
+  unchanged.Commit();
+  EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), kList);
+  EXPECT_EQ(test::OwnFilesIn(dir_.path() + "/FILES"), std::vector<std::string>{});
 }
 
 struct ListCase {
@@ -163,36 +177,26 @@ TEST_F(UpdateFilesBBSTest, TheNewListKeepsThePermissionBits) {
   }
 }
 
-struct LinkedListCase {
-  std::string why;
-  int link_errno;  // how giving the old list the name FILES.BAK fails; 0: it does not
-};
-
-TEST_F(UpdateFilesBBSTest, AListThatIsASymbolicLinkIsRewrittenWhereItPoints) {
-  const std::vector<LinkedListCase> cases = {
-      {"the target on the same file system", 0},
-      {"the target on another file system", EXDEV},
-  };
-  for (const LinkedListCase& c : cases) {
-    SCOPED_TRACE(c.why);
-    CaseNode node(c.link_errno);
-    test::TempDir& dir = node.dir;
-    dir.Write("SHARED/AREA.BBS", kList);
-    ASSERT_EQ(symlink("../SHARED/AREA.BBS", "FILES/FILES.BBS"), 0);
-    test::FakeRun& run = node.run;
-    Transaction transaction(run.ctx);
-    FreqTally tally;
-    tally.Count("A.ZIP");
-    UpdateFilesBBS(run.ctx, tally, transaction);
-    transaction.Commit();
-    EXPECT_EQ(run.platform.ReadLink("FILES/FILES.BBS"), "../SHARED/AREA.BBS");
-    EXPECT_EQ(dir.Read("SHARED/AREA.BBS"),
-              CrLf({"; Node file area", "A.ZIP [005] Archive A", "  continued description",
-                    "B.ZIP [000] Archive B"}));
-    EXPECT_EQ(dir.Read("FILES/FILES.BAK"), kList);
-    EXPECT_EQ(test::OwnFilesIn(dir.path() + "/SHARED"), std::vector<std::string>{});
-    EXPECT_EQ(test::OwnFilesIn(dir.path() + "/FILES"), std::vector<std::string>{});
-  }
+// The new list is made beside the list a symbolic link leads to, and renamed over it there:
+// on another file system too. FILES.BAK stays beside the link.
+TEST_F(UpdateFilesBBSTest, AListThatIsASymbolicLinkIsRewrittenBesideItsTarget) {
+  dir_.Write("SHARED/AREA.BBS", kList);
+  dir_.Write("FILES/FILES.BAK", "an older backup");
+  ASSERT_EQ(symlink("../SHARED/AREA.BBS", "FILES/FILES.BBS"), 0);
+  Transaction transaction(run_.ctx);
+  FreqTally tally;
+  tally.Count("A.ZIP");
+  UpdateFilesBBS(run_.ctx, tally, transaction);
+  EXPECT_EQ(test::OwnFilesIn(dir_.path() + "/SHARED").size(), 1u);  // the pending list
+  EXPECT_EQ(test::OwnFilesIn(dir_.path() + "/FILES"), std::vector<std::string>{});
+  transaction.Commit();
+  EXPECT_EQ(run_.platform.ReadLink("FILES/FILES.BBS"), "../SHARED/AREA.BBS");
+  EXPECT_EQ(dir_.Read("SHARED/AREA.BBS"),
+            CrLf({"; Node file area", "A.ZIP [005] Archive A", "  continued description",
+                  "B.ZIP [000] Archive B"}));
+  EXPECT_EQ(dir_.Read("FILES/FILES.BAK"), kList);
+  EXPECT_EQ(test::OwnFilesIn(dir_.path() + "/SHARED"), std::vector<std::string>{});
+  EXPECT_EQ(test::OwnFilesIn(dir_.path() + "/FILES"), std::vector<std::string>{});
 }
 
 TEST_F(UpdateFilesBBSTest, ALeftOverTemporaryFileIsSimplyReplaced) {

@@ -11,6 +11,11 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::optional<std::string> ReplaceableTarget(Platform& platform, std::string path) {
   for (int hops = 0; hops < 16; ++hops) {
     std::string target = platform.ReadLink(path);
@@ -29,16 +34,18 @@ std::optional<std::string> ReplaceableTarget(Platform& platform, std::string pat
   return path;
 }
 
-int AtomicFile::Create(Platform& platform, std::string target_path, std::string temp_path,
-                       uint32_t mode, const FileInfo* owner) {
+int AtomicFile::Create(Platform& platform, Directory& dir, std::string target_name,
+                       std::string temp_name, uint32_t mode, const FileInfo* owner) {
   platform_ = &platform;
-  target_path_ = std::move(target_path);
-  temp_path_ = std::move(temp_path);
-  // A left-over of an interrupted run, of whatever kind, is removed rather than emptied: the
-  // new file is then the run's own, and a symbolic link there is never written through.
-  platform.Remove(temp_path_);
-  int error = platform.Create(temp_path_, mode, &file_);
+  dir_ = &dir;
+  target_name_ = std::move(target_name);
+  temp_name_ = std::move(temp_name);
+  // A left-over of an interrupted run, of whatever kind, is removed rather than written into:
+  // the new file is then the run's own, and a symbolic link there is never written through.
+  platform.UnlinkAt(dir, temp_name_);
+  int error = platform.CreateAt(dir, temp_name_, mode, &file_);
   if (error != 0) return error;
+  made_ = file_->Info();
   // Where it may not (an ordinary user's run on a list of another owner), the new file is the
   // program's user's, as any file it makes.
   if (owner != nullptr) file_->SetOwner(owner->owner, owner->group);
@@ -46,11 +53,18 @@ int AtomicFile::Create(Platform& platform, std::string target_path, std::string 
   return 0;
 }
 
+int AtomicFile::Create(Platform& platform, const std::string& target_path,
+                       const std::string& temp_path, uint32_t mode, const FileInfo* owner) {
+  platform_ = &platform;
+  if (int error = platform.OpenDirectory(DirectoryOf(target_path), &own_dir_)) return error;
+  return Create(platform, *own_dir_, NameOf(target_path), NameOf(temp_path), mode, owner);
+}
+
 AtomicFile::~AtomicFile() {
   if (file_ == nullptr || done_) return;
   writer_.reset();
   if (!closed_) file_->Close();
-  platform_->Remove(temp_path_);
+  platform_->UnlinkAt(*dir_, temp_name_);
 }
 
 void AtomicFile::Prepare() {
@@ -65,12 +79,12 @@ bool AtomicFile::Commit(const std::function<bool()>& before_rename) {
   Prepare();
   if (before_rename && !before_rename()) {
     done_ = true;
-    ThrowIfError(platform_->Remove(temp_path_));
+    ThrowIfError(platform_->UnlinkAt(*dir_, temp_name_));
     return false;
   }
-  ThrowIfError(platform_->Rename(temp_path_, target_path_));
+  ThrowIfError(platform_->RenameAt(*dir_, temp_name_, target_name_));
   done_ = true;
-  if (durable_) ThrowIfError(platform_->SyncDirectory(DirectoryOf(target_path_)));
+  if (durable_) ThrowIfError(platform_->SyncDirectory(*dir_));
   return true;
 }
 

@@ -74,6 +74,7 @@ class WatchedOutputFile : public OutputFile {
     owner_.ContentChanged();
     return error;
   }
+  FileInfo Info() const override { return file_->Info(); }
 
  private:
   CachingPlatform& owner_;
@@ -88,11 +89,6 @@ std::string LinkTarget(Platform& platform, std::string path) {
     path = target[0] == '/' ? target : DirectoryOf(path) + "/" + target;
   }
   return path;
-}
-
-std::string NameOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -256,13 +252,6 @@ int CachingPlatform::OpenAppend(const std::string& path, std::unique_ptr<OutputF
   return error;
 }
 
-int CachingPlatform::Rename(const std::string& from, const std::string& to) {
-  int error = ForwardingPlatform::Rename(from, to);
-  NameChanged(from);
-  NameChanged(to);
-  return error;
-}
-
 int CachingPlatform::Remove(const std::string& path) {
   int error = ForwardingPlatform::Remove(path);
   NameChanged(path, error == 0 ? Outcome::kGone : Outcome::kUnknown);
@@ -272,6 +261,34 @@ int CachingPlatform::Remove(const std::string& path) {
 int CachingPlatform::Link(const std::string& from, const std::string& to) {
   int error = ForwardingPlatform::Link(from, to);
   NameChanged(to);
+  return error;
+}
+
+int CachingPlatform::CreateAt(Directory& dir, const std::string& name, uint32_t mode,
+                              std::unique_ptr<OutputFile>* file) {
+  int error = ForwardingPlatform::CreateAt(dir, name, mode, file);
+  NameChanged(dir.PathOf(name), error == 0 ? Outcome::kRegularFile : Outcome::kUnknown);
+  if (error == 0) *file = Watched(std::move(*file));
+  return error;
+}
+
+int CachingPlatform::AppendAt(Directory& dir, const std::string& name,
+                              std::unique_ptr<OutputFile>* file) {
+  int error = ForwardingPlatform::AppendAt(dir, name, file);
+  if (error == 0) *file = Watched(std::move(*file));
+  return error;
+}
+
+int CachingPlatform::RenameAt(Directory& dir, const std::string& from, const std::string& to) {
+  int error = ForwardingPlatform::RenameAt(dir, from, to);
+  NameChanged(dir.PathOf(from));
+  NameChanged(dir.PathOf(to));
+  return error;
+}
+
+int CachingPlatform::UnlinkAt(Directory& dir, const std::string& name) {
+  int error = ForwardingPlatform::UnlinkAt(dir, name);
+  NameChanged(dir.PathOf(name), error == 0 ? Outcome::kGone : Outcome::kUnknown);
   return error;
 }
 

@@ -60,12 +60,17 @@ class CachingPlatform : public ForwardingPlatform {
   int ListDirectory(const std::string& path, bool with_details,
                     std::vector<DirEntry>* entries) override;
 
-  // The changes: passed through, then what is kept is brought up to date.
+  // The changes, by path and by directory: passed through, then what is kept is brought up
+  // to date.
   int Create(const std::string& path, uint32_t mode, std::unique_ptr<OutputFile>* file) override;
   int OpenAppend(const std::string& path, std::unique_ptr<OutputFile>* file) override;
-  int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   int Link(const std::string& from, const std::string& to) override;
+  int CreateAt(Directory& dir, const std::string& name, uint32_t mode,
+               std::unique_ptr<OutputFile>* file) override;
+  int AppendAt(Directory& dir, const std::string& name, std::unique_ptr<OutputFile>* file) override;
+  int RenameAt(Directory& dir, const std::string& from, const std::string& to) override;
+  int UnlinkAt(Directory& dir, const std::string& name) override;
 
  private:
   using Identity = std::pair<uint64_t, uint64_t>;  // device and inode

@@ -71,6 +71,8 @@ TEST(CachingPlatformTest, EveryChangeOfTheRunIsSeenInTheKeptListing) {
   test::RecordingPlatform fake;
   CachingPlatform cache(fake);
   std::unique_ptr<OutputFile> file;
+  std::unique_ptr<Directory> area;
+  ASSERT_EQ(cache.OpenDirectory("area", &area), 0);
   const std::vector<std::pair<std::string, std::function<void()>>> changes = {
       {"create", [&] { ASSERT_EQ(cache.Create("area/FRQTY$!$.TMP", 0644, &file), 0); }},
       {"write and close",
@@ -80,8 +82,21 @@ TEST(CachingPlatformTest, EveryChangeOfTheRunIsSeenInTheKeptListing) {
        }},
       {"remove", [&] { ASSERT_EQ(cache.Remove("area/FILES.BAK"), 0); }},
       {"link", [&] { ASSERT_EQ(cache.Link("area/FILES.BBS", "area/FILES.BAK"), 0); }},
-      {"rename over", [&] { ASSERT_EQ(cache.Rename("area/FRQTY$!$.TMP", "area/FILES.BBS"), 0); }},
-      {"failed rename", [&] { EXPECT_NE(cache.Rename("area/NONE", "area/ALSO.NOT"), 0); }},
+      {"rename over", [&] { ASSERT_EQ(cache.RenameAt(*area, "FRQTY$!$.TMP", "FILES.BBS"), 0); }},
+      {"failed rename", [&] { EXPECT_NE(cache.RenameAt(*area, "NONE", "ALSO.NOT"), 0); }},
+      {"create in the directory",
+       [&] {
+         ASSERT_EQ(cache.CreateAt(*area, "FRQTY$!$.NEW", 0644, &file), 0);
+         ASSERT_EQ(file->Write("newer"), 0);
+         ASSERT_EQ(file->Close(), 0);
+       }},
+      {"unlink in the directory", [&] { ASSERT_EQ(cache.UnlinkAt(*area, "FILES.BAK"), 0); }},
+      {"append in the directory",
+       [&] {
+         ASSERT_EQ(cache.AppendAt(*area, "FILES.BBS", &file), 0);
+         ASSERT_EQ(file->Write("+"), 0);
+         ASSERT_EQ(file->Close(), 0);
+       }},
       {"append through a link that leads to another directory",
        [&] { ASSERT_EQ(cache.OpenAppend("area/LOG", &file), 0); }},
       {"create refused over a link", [&] { EXPECT_NE(cache.Create("area/LOG", 0644, &file), 0); }},
@@ -102,7 +117,7 @@ TEST(CachingPlatformTest, EveryChangeOfTheRunIsSeenInTheKeptListing) {
     }
   }
   EXPECT_EQ(cache.List("area", true, &listing), 0);
-  EXPECT_EQ(listing->entries().at("FILES.BBS").size, 8);
+  EXPECT_EQ(listing->entries().at("FILES.BBS").size, 9);
   // Two listings of each directory at the start, and one with details after every change.
   EXPECT_EQ(fake.listed.size(), 2 + 2 * changes.size());
 }

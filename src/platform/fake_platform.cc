@@ -22,12 +22,20 @@ class FakeFileLock : public FileLock {
 
 }  // namespace
 
-std::unique_ptr<FileLock> FakePlatform::LockFile(const std::string& path, bool wait, bool* busy) {
+std::unique_ptr<FileLock> FakePlatform::Recorded(const std::string& path,
+                                                 std::unique_ptr<FileLock> real) {
   locked_paths.push_back(path);
-  std::unique_ptr<FileLock> real = ForwardingPlatform::LockFile(path, wait, busy);
   if (real == nullptr) return nullptr;
   return std::make_unique<FakeFileLock>(locked_paths.size() == 1 ? &lock_held : nullptr,
                                         std::move(real));
+}
+
+std::unique_ptr<FileLock> FakePlatform::LockFile(const std::string& path, bool wait, bool* busy) {
+  return Recorded(path, ForwardingPlatform::LockFile(path, wait, busy));
+}
+
+std::unique_ptr<FileLock> FakePlatform::LockDirectory(Directory& dir, bool wait, bool* busy) {
+  return Recorded(dir.path(), ForwardingPlatform::LockDirectory(dir, wait, busy));
 }
 
 }  // namespace frq

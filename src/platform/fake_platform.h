@@ -38,6 +38,11 @@ class FakePlatform : private FakeFiles, public ForwardingPlatform, public FakeCo
   bool lock_held = false;
 
   std::unique_ptr<FileLock> LockFile(const std::string& path, bool wait, bool* busy) override;
+  std::unique_ptr<FileLock> LockDirectory(Directory& dir, bool wait, bool* busy) override;
+
+ private:
+  // A lock of `path` that `real` holds, recorded.
+  std::unique_ptr<FileLock> Recorded(const std::string& path, std::unique_ptr<FileLock> real);
 };
 
 }  // namespace frq

@@ -25,25 +25,37 @@ FileOp KindOf(FakeOp op) {
     case FakeOp::kList:
     case FakeOp::kReadLink:
     case FakeOp::kLock:
+    case FakeOp::kOpenDirectory:
       return FileOp::kOpen;
     default:
       return FileOp::kOther;
   }
 }
 
+// What the open file told of itself when it was opened, as the run would see it without the
+// fault layer.
+FileInfo InfoAtOpen(const FaultInjectingPlatform& faults, FileInfo info) {
+  return faults.WithoutKeptName(info);
+}
+
 class FaultyInputFile : public InputFile {
  public:
   FaultyInputFile(FaultInjectingPlatform& faults, std::string path,
                   std::unique_ptr<InputFile> inner)
-      : faults_(faults), path_(std::move(path)), inner_(std::move(inner)) {}
+      : faults_(faults),
+        path_(std::move(path)),
+        inner_(std::move(inner)),
+        info_(InfoAtOpen(faults, inner_->Info())) {}
   long Read(char* buffer, size_t size, int* error) override {
     if ((*error = faults_.Injected(FakeOp::kRead, path_)) != 0) return -1;
     return inner_->Read(buffer, size, error);
   }
-  FileInfo Info() const override { return inner_->Info(); }
+  FileInfo Info() const override { return info_; }
   int InfoNow(FileInfo* info) override {
     if (int error = faults_.Injected(FakeOp::kStat, path_)) return error;
-    return inner_->InfoNow(info);
+    int error = inner_->InfoNow(info);
+    if (error == 0) *info = faults_.WithoutKeptName(*info);
+    return error;
   }
   int Seek(uint64_t offset) override {
     if (int error = faults_.Injected(FakeOp::kSeek, path_)) return error;
@@ -54,13 +66,14 @@ class FaultyInputFile : public InputFile {
   FaultInjectingPlatform& faults_;
   std::string path_;
   std::unique_ptr<InputFile> inner_;
+  FileInfo info_;
 };
 
 class FaultyOutputFile : public OutputFile {
  public:
   FaultyOutputFile(FaultInjectingPlatform& faults, std::string path,
-                   std::unique_ptr<OutputFile> inner, PowerLoss::FileId id)
-      : faults_(faults), path_(std::move(path)), inner_(std::move(inner)), id_(id) {}
+                   std::unique_ptr<OutputFile> inner, const FileInfo& info, PowerLoss::FileId id)
+      : faults_(faults), path_(std::move(path)), inner_(std::move(inner)), info_(info), id_(id) {}
   int Write(std::string_view data) override {
     int error = faults_.Injected(FakeOp::kWrite, path_);
     return error != 0 ? error : inner_->Write(data);
@@ -80,11 +93,13 @@ class FaultyOutputFile : public OutputFile {
   int SetOwner(uint32_t owner, uint32_t group) override {
     return faults_.power_lost() ? kErrorDiskWrite : inner_->SetOwner(owner, group);
   }
+  FileInfo Info() const override { return info_; }
 
  private:
   FaultInjectingPlatform& faults_;
   std::string path_;
   std::unique_ptr<OutputFile> inner_;
+  FileInfo info_;
   PowerLoss::FileId id_;
 };
 
@@ -92,7 +107,7 @@ class FaultyOutputFile : public OutputFile {
 
 bool IsQuery(FakeOp op) {
   return op == FakeOp::kStat || op == FakeOp::kList || op == FakeOp::kReadLink ||
-         op == FakeOp::kLock || op == FakeOp::kSeek;
+         op == FakeOp::kLock || op == FakeOp::kSeek || op == FakeOp::kOpenDirectory;
 }
 
 void FaultInjectingPlatform::FailNth(int nth, int err) {
@@ -124,17 +139,30 @@ int FaultInjectingPlatform::InjectedErrno(FakeOp op, const std::string& path) {
   return 0;
 }
 
+FileInfo FaultInjectingPlatform::WithoutKeptName(FileInfo info) const {
+  if (power_loss_ != nullptr && info.links > 1 && power_loss_->Keeps(info)) --info.links;
+  return info;
+}
+
 int FaultInjectingPlatform::Injected(FakeOp op, const std::string& path) {
   int err = InjectedErrno(op, path);
   return err != 0 ? ErrorFromErrno(err, KindOf(op)) : 0;
 }
 
-int FaultInjectingPlatform::OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) {
+int FaultInjectingPlatform::OpenForReading(
+    const std::string& path, std::unique_ptr<InputFile>* file,
+    const std::function<int(std::unique_ptr<InputFile>*)>& open) {
   if (int error = Injected(FakeOp::kOpen, path)) return error;
   std::unique_ptr<InputFile> inner;
-  if (int error = ForwardingPlatform::OpenRead(path, &inner)) return error;
+  if (int error = open(&inner)) return error;
   *file = std::make_unique<FaultyInputFile>(*this, path, std::move(inner));
   return 0;
+}
+
+int FaultInjectingPlatform::OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) {
+  return OpenForReading(path, file, [&](std::unique_ptr<InputFile>* inner) {
+    return ForwardingPlatform::OpenRead(path, inner);
+  });
 }
 
 int FaultInjectingPlatform::OpenForWriting(
@@ -144,12 +172,14 @@ int FaultInjectingPlatform::OpenForWriting(
   if (power_loss_ != nullptr) power_loss_->Opening(path);
   std::unique_ptr<OutputFile> inner;
   if (int error = open(&inner)) return error;
+  // Before the model keeps a file it has just made: the open did not see that name.
+  const FileInfo info = InfoAtOpen(*this, inner->Info());
   PowerLoss::FileId id;
   if (power_loss_ != nullptr) {
     if (!existed) power_loss_->Changed({path});
     id = power_loss_->Opened(path);
   }
-  *file = std::make_unique<FaultyOutputFile>(*this, path, std::move(inner), id);
+  *file = std::make_unique<FaultyOutputFile>(*this, path, std::move(inner), info, id);
   return 0;
 }
 
@@ -178,11 +208,6 @@ int FaultInjectingPlatform::OpenAppend(const std::string& path, std::unique_ptr<
   });
 }
 
-int FaultInjectingPlatform::Rename(const std::string& from, const std::string& to) {
-  if (int error = Injected(FakeOp::kRename, to)) return error;
-  return ChangeNames({from, to}, [&] { return ForwardingPlatform::Rename(from, to); });
-}
-
 int FaultInjectingPlatform::Remove(const std::string& path) {
   if (int error = Injected(FakeOp::kDelete, path)) return error;
   return ChangeNames({path}, [&] { return ForwardingPlatform::Remove(path); });
@@ -195,18 +220,15 @@ int FaultInjectingPlatform::Link(const std::string& from, const std::string& to)
 
 int FaultInjectingPlatform::Stat(const std::string& path, FileInfo* info) {
   if (int error = Injected(FakeOp::kStat, path)) return error;
-  return ForwardingPlatform::Stat(path, info);
+  int error = ForwardingPlatform::Stat(path, info);
+  if (error == 0) *info = WithoutKeptName(*info);
+  return error;
 }
 
 int FaultInjectingPlatform::StatLink(const std::string& path, FileInfo* info) {
   if (int error = Injected(FakeOp::kStat, path)) return error;
-  return ForwardingPlatform::StatLink(path, info);
-}
-
-int FaultInjectingPlatform::SyncDirectory(const std::string& path) {
-  if (int error = Injected(FakeOp::kSync, path)) return error;
-  int error = ForwardingPlatform::SyncDirectory(path);
-  if (error == 0 && power_loss_ != nullptr) power_loss_->DirectorySynced(path);
+  int error = ForwardingPlatform::StatLink(path, info);
+  if (error == 0) *info = WithoutKeptName(*info);
   return error;
 }
 

@@ -1,9 +1,9 @@
 // FaultInjectingPlatform: a test double that stands in front of any other platform, passes every
 // call through to it and can make any file or directory call fail instead: opens, reads,
-// writes, fsyncs, closes, renames, deletes and links, and the queries (Stat, StatLink, InfoNow,
-// ListDirectory, ReadLink, LockFile, Seek) as well. It can also cut the power at any call: the
-// disk then holds only what had been made durable (PowerLoss, power_loss.h). Built for the
-// tests only.
+// writes, fsyncs, closes, renames, deletes and links, by path or by directory, and the queries
+// (Stat, StatLink, StatAt, InfoNow, ListDirectory, ReadLink, ReadLinkAt, LockFile, LockDirectory,
+// Seek, OpenDirectory) as well. It can also cut the power at any call: the disk then holds only
+// what had been made durable (PowerLoss, power_loss.h). Built for the tests only.
 #ifndef FRQTALLY_PLATFORM_FAULT_INJECTING_PLATFORM_H_
 #define FRQTALLY_PLATFORM_FAULT_INJECTING_PLATFORM_H_
 
@@ -18,7 +18,8 @@
 namespace frq {
 
 // The kinds of call that are counted and can be made to fail. kOpen is an open for reading or
-// appending, kSync an fsync of a file or a directory, kStat a Stat or an InfoNow.
+// appending, kSync an fsync of a file or a directory, kStat a Stat, StatAt or an InfoNow, and
+// kOpenDirectory the opening of a directory.
 enum class FakeOp {
   kOpen,
   kCreate,
@@ -34,6 +35,7 @@ enum class FakeOp {
   kReadLink,
   kLock,
   kSeek,
+  kOpenDirectory,
 };
 
 // Whether `op` is one of the queries (a call that changes nothing and reads no file's content).
@@ -64,11 +66,15 @@ class FaultInjectingPlatform : public ForwardingPlatform {
   PowerLoss* power_loss() { return power_loss_.get(); }
   int operations() const { return operations_; }
   // Called at every counted call, before it is done or made to fail, with its kind and the path
-  // it works on (for a rename or a link the new name).
+  // it works on (for a rename the new name; for a call by directory, the directory's path and
+  // the name joined).
   std::function<void(FakeOp op, const std::string& path)> on_operation;
 
   // Counts one call and returns the error number it must fail with, or 0.
   int Injected(FakeOp op, const std::string& path);
+  // `info` as the run would see it without this layer: the second name the power-loss model
+  // keeps of a file is not counted among its names.
+  FileInfo WithoutKeptName(FileInfo info) const;
 
   // IsSuperUser, CurrentDirectory and ChangeDirectory (the command line's -C is no file
   // operation of a run) pass through uncounted. Each call below counts as the kind named, on its
@@ -81,8 +87,6 @@ class FaultInjectingPlatform : public ForwardingPlatform {
   int Create(const std::string& path, uint32_t mode, std::unique_ptr<OutputFile>* file) override;
   // kOpen; the file counts as one made by Create.
   int OpenAppend(const std::string& path, std::unique_ptr<OutputFile>* file) override;
-  // kRename, on the new name.
-  int Rename(const std::string& from, const std::string& to) override;
   // kDelete.
   int Remove(const std::string& path) override;
   // kLink, on the new name.
@@ -91,8 +95,6 @@ class FaultInjectingPlatform : public ForwardingPlatform {
   int Stat(const std::string& path, FileInfo* info) override;
   // kStat.
   int StatLink(const std::string& path, FileInfo* info) override;
-  // kSync.
-  int SyncDirectory(const std::string& path) override;
   // kList.
   int ListDirectory(const std::string& path, bool with_details,
                     std::vector<DirEntry>* entries) override;
@@ -101,9 +103,28 @@ class FaultInjectingPlatform : public ForwardingPlatform {
   // kLock; a failed one gives no lock, and sets *busy when the failure is EWOULDBLOCK.
   std::unique_ptr<FileLock> LockFile(const std::string& path, bool wait, bool* busy) override;
 
+  // By directory, each on the path of the name in the directory: kOpenDirectory, kStat,
+  // kReadLink, kOpen (OpenReadAt and AppendAt, whose files count as above), kCreate, kRename (on
+  // the new name), kDelete; and on the directory's path kSync and kLock.
+  int OpenDirectory(const std::string& path, std::unique_ptr<Directory>* dir) override;
+  int StatAt(Directory& dir, const std::string& name, FileInfo* info) override;
+  std::string ReadLinkAt(Directory& dir, const std::string& name) override;
+  int OpenReadAt(Directory& dir, const std::string& name,
+                 std::unique_ptr<InputFile>* file) override;
+  int CreateAt(Directory& dir, const std::string& name, uint32_t mode,
+               std::unique_ptr<OutputFile>* file) override;
+  int AppendAt(Directory& dir, const std::string& name, std::unique_ptr<OutputFile>* file) override;
+  int RenameAt(Directory& dir, const std::string& from, const std::string& to) override;
+  int UnlinkAt(Directory& dir, const std::string& name) override;
+  int SyncDirectory(Directory& dir) override;
+  std::unique_ptr<FileLock> LockDirectory(Directory& dir, bool wait, bool* busy) override;
+
  private:
   // Counts one call and returns the errno value it must fail with, or 0.
   int InjectedErrno(FakeOp op, const std::string& path);
+  // Opens `path` for reading through `open`, its file counting its calls.
+  int OpenForReading(const std::string& path, std::unique_ptr<InputFile>* file,
+                     const std::function<int(std::unique_ptr<InputFile>*)>& open);
   // Opens `path` for writing through `open`, with what it does to the name and the file noted
   // in the power-loss model.
   int OpenForWriting(const std::string& path, std::unique_ptr<OutputFile>* file,

@@ -17,8 +17,8 @@
 namespace frq {
 namespace {
 
-// One call of each kind on the file "f" (a rename or link to "g", a listing of "."), returning
-// its error number.
+// One call of each kind on the file "f" (a rename or link to "g", a listing of "."), by path
+// and through the directory ".", returning its error number.
 struct Call {
   FakeOp op;
   std::function<int(Platform&)> make;
@@ -35,6 +35,12 @@ std::vector<Call> Calls() {
     std::unique_ptr<InputFile> file;
     int error = p.OpenRead("f", &file);
     return error != 0 ? error : then(*file);
+  };
+  // `then` on the directory "." (its opening is a call of its own).
+  auto in_dir = [](Platform& p, std::function<int(Platform&, Directory&)> then) {
+    std::unique_ptr<Directory> dir;
+    int error = p.OpenDirectory(".", &dir);
+    return error != 0 ? error : then(p, *dir);
   };
   FileInfo info;
   std::vector<DirEntry> entries;
@@ -66,9 +72,58 @@ std::vector<Call> Calls() {
       {FakeOp::kStat, [=](Platform& p) mutable { return p.Stat("f", &info); }, kErrorDiskWrite},
       {FakeOp::kList, [=](Platform& p) mutable { return p.ListDirectory(".", false, &entries); },
        kErrorDiskWrite},
-      {FakeOp::kRename, [](Platform& p) { return p.Rename("f", "g"); }, kErrorDiskWrite},
       {FakeOp::kLink, [](Platform& p) { return p.Link("f", "g"); }, kErrorDiskWrite},
       {FakeOp::kDelete, [](Platform& p) { return p.Remove("f"); }, kErrorDiskWrite},
+      {FakeOp::kOpenDirectory,
+       [=](Platform& p) { return in_dir(p, [](Platform&, Directory&) { return 0; }); },
+       kErrorDiskWrite},
+      {FakeOp::kStat,
+       [=](Platform& p) {
+         return in_dir(p, [](Platform& q, Directory& d) {
+           FileInfo at;
+           return q.StatAt(d, "f", &at);
+         });
+       },
+       kErrorDiskWrite},
+      {FakeOp::kOpen,
+       [=](Platform& p) {
+         return in_dir(p, [](Platform& q, Directory& d) {
+           std::unique_ptr<InputFile> file;
+           return q.OpenReadAt(d, "f", &file);
+         });
+       },
+       kErrorDiskWrite},
+      {FakeOp::kOpen,
+       [=](Platform& p) {
+         return in_dir(p, [](Platform& q, Directory& d) {
+           std::unique_ptr<OutputFile> file;
+           return q.AppendAt(d, "f", &file);
+         });
+       },
+       kErrorDiskWrite},
+      {FakeOp::kCreate,
+       [=](Platform& p) {
+         return in_dir(p, [](Platform& q, Directory& d) {
+           std::unique_ptr<OutputFile> file;
+           return q.CreateAt(d, "n", kDefaultFileMode, &file);
+         });
+       },
+       kErrorDiskWrite},
+      {FakeOp::kRename,
+       [=](Platform& p) {
+         return in_dir(p, [](Platform& q, Directory& d) { return q.RenameAt(d, "f", "g"); });
+       },
+       kErrorDiskWrite},
+      {FakeOp::kDelete,
+       [=](Platform& p) {
+         return in_dir(p, [](Platform& q, Directory& d) { return q.UnlinkAt(d, "f"); });
+       },
+       kErrorDiskWrite},
+      {FakeOp::kSync,
+       [=](Platform& p) {
+         return in_dir(p, [](Platform& q, Directory& d) { return q.SyncDirectory(d); });
+       },
+       kErrorDiskWrite},
   };
 }
 
@@ -129,6 +184,19 @@ TEST(FaultInjectingPlatformTest, FailedQueriesWithoutAnErrorNumber) {
   dir.Write("g", "");
   EXPECT_EQ(faults.LockFile("g", true, &busy), nullptr);
   EXPECT_FALSE(busy);
+
+  // The same through a directory, on the directory's path and on the name's in it.
+  std::filesystem::create_directory(dir.path() + "/d");
+  std::filesystem::create_symlink("f", dir.path() + "/d/other");
+  std::unique_ptr<Directory> d;
+  ASSERT_EQ(faults.OpenDirectory("d", &d), 0);
+  EXPECT_EQ(faults.ReadLinkAt(*d, "other"), "f");
+  EXPECT_NE(faults.LockDirectory(*d, false, &busy), nullptr);
+  faults.FailOn(FakeOp::kReadLink, "d/other", EIO);
+  faults.FailOn(FakeOp::kLock, "d", EWOULDBLOCK);
+  EXPECT_EQ(faults.ReadLinkAt(*d, "other"), "");
+  EXPECT_EQ(faults.LockDirectory(*d, false, &busy), nullptr);
+  EXPECT_TRUE(busy);
 }
 
 TEST(FaultInjectingPlatformTest, CallsThatAreNoFileOperationsPassThroughUncounted) {

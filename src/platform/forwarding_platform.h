@@ -29,9 +29,6 @@ class ForwardingPlatform : public Platform {
   int OpenAppend(const std::string& path, std::unique_ptr<OutputFile>* file) override {
     return inner_.OpenAppend(path, file);
   }
-  int Rename(const std::string& from, const std::string& to) override {
-    return inner_.Rename(from, to);
-  }
   int Remove(const std::string& path) override { return inner_.Remove(path); }
   int Link(const std::string& from, const std::string& to) override {
     return inner_.Link(from, to);
@@ -45,7 +42,6 @@ class ForwardingPlatform : public Platform {
     return inner_.Access(path, for_writing);
   }
   std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
-  int SyncDirectory(const std::string& path) override { return inner_.SyncDirectory(path); }
   int ListDirectory(const std::string& path, bool with_details,
                     std::vector<DirEntry>* entries) override {
     return inner_.ListDirectory(path, with_details, entries);
@@ -56,6 +52,37 @@ class ForwardingPlatform : public Platform {
   }
   std::unique_ptr<FileLock> LockFile(const std::string& path, bool wait, bool* busy) override {
     return inner_.LockFile(path, wait, busy);
+  }
+  int OpenDirectory(const std::string& path, std::unique_ptr<Directory>* dir) override {
+    return inner_.OpenDirectory(path, dir);
+  }
+  int StatAt(Directory& dir, const std::string& name, FileInfo* info) override {
+    return inner_.StatAt(dir, name, info);
+  }
+  std::string ReadLinkAt(Directory& dir, const std::string& name) override {
+    return inner_.ReadLinkAt(dir, name);
+  }
+  int OpenReadAt(Directory& dir, const std::string& name,
+                 std::unique_ptr<InputFile>* file) override {
+    return inner_.OpenReadAt(dir, name, file);
+  }
+  int CreateAt(Directory& dir, const std::string& name, uint32_t mode,
+               std::unique_ptr<OutputFile>* file) override {
+    return inner_.CreateAt(dir, name, mode, file);
+  }
+  int AppendAt(Directory& dir, const std::string& name,
+               std::unique_ptr<OutputFile>* file) override {
+    return inner_.AppendAt(dir, name, file);
+  }
+  int RenameAt(Directory& dir, const std::string& from, const std::string& to) override {
+    return inner_.RenameAt(dir, from, to);
+  }
+  int UnlinkAt(Directory& dir, const std::string& name) override {
+    return inner_.UnlinkAt(dir, name);
+  }
+  int SyncDirectory(Directory& dir) override { return inner_.SyncDirectory(dir); }
+  std::unique_ptr<FileLock> LockDirectory(Directory& dir, bool wait, bool* busy) override {
+    return inner_.LockDirectory(dir, wait, busy);
   }
 
  protected:

@@ -5,6 +5,11 @@
 // platform fail, and FakePlatform (fake_platform.h), the real files of a test's directory behind
 // such a fault layer, together with a FakeConsole.
 //
+// Files are reached by path, or by name through a Directory the program has opened: the files
+// it makes, rewrites and replaces in a file area go through the area's Directory, so that the
+// path to the area is looked up once and nothing in the area is reached through a symbolic link
+// by mistake.
+//
 // File operations return an error number of the program's table in error_table.h (0 for
 // success); ErrorFromErrno maps the system's errno values onto it.
 #ifndef FRQTALLY_PLATFORM_PLATFORM_H_
@@ -30,6 +35,8 @@ struct FileInfo {
   uint64_t inode = 0;
   uint32_t owner = 0;  // user and group ids
   uint32_t group = 0;
+  uint64_t links = 1;    // the number of names of the file
+  bool is_link = false;  // a symbolic link itself (only from a look that does not follow it)
 };
 
 // One entry of a directory, as a directory search yields it.
@@ -74,8 +81,11 @@ class OutputFile {
   virtual int Sync() = 0;
   virtual int Close() = 0;
   // Gives the open file the owner and group `owner` and `group`; where the program may not set
-  // the owner, at least the group. Returns an error number or 0.
+  // the owner, at least the group. Only a file that this open made can be given an owner: for
+  // any other, error 5. Returns an error number or 0.
   virtual int SetOwner(uint32_t owner, uint32_t group) = 0;
+  // The file as it was when it was opened: its identity, for telling it again later.
+  virtual FileInfo Info() const = 0;
 };
 
 // An advisory lock on a file, held until the object goes.
@@ -87,20 +97,46 @@ class FileLock {
 // The mode argument of Platform::Create that leaves the permission bits to the umask.
 inline constexpr uint32_t kDefaultFileMode = 0xFFFFFFFF;
 
+// A directory the program has opened (Platform::OpenDirectory): the files in it are reached
+// through it by their names, so that another program cannot change which directory they are in
+// between two calls. It is closed when the object goes.
+class Directory {
+ public:
+  virtual ~Directory() = default;
+  Directory(const Directory&) = delete;
+  Directory& operator=(const Directory&) = delete;
+
+  // The path it was opened by, for messages and for the layers in front of a platform.
+  const std::string& path() const { return path_; }
+  // The directory as it was when it was opened: its identity and owner.
+  const FileInfo& info() const { return info_; }
+  // The path of the entry `name` in it.
+  std::string PathOf(std::string_view name) const {
+    return path_ == "." ? std::string(name) : path_ + "/" + std::string(name);
+  }
+
+ protected:
+  Directory(std::string path, const FileInfo& info) : path_(std::move(path)), info_(info) {}
+
+ private:
+  std::string path_;
+  FileInfo info_;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Files, by Linux path.
+  // Files, by Linux path, of any length.
   virtual int OpenRead(const std::string& path, std::unique_ptr<InputFile>* file) = 0;
   // Creates the file, or empties an existing one, for writing; a symbolic link in its place
   // is not followed (the create fails).
   virtual int Create(const std::string& path, uint32_t mode, std::unique_ptr<OutputFile>* file) = 0;
   // Opens for appending at the end, creating the file when it does not exist.
   virtual int OpenAppend(const std::string& path, std::unique_ptr<OutputFile>* file) = 0;
-  virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int Remove(const std::string& path) = 0;
-  // Gives the file `from` a second name `to`; fails when `to` exists.
+  // Gives the file `from` (symbolic links followed) a second name `to`, which must not exist.
+  // Only the tests' power-loss model keeps files by second names; the program never links.
   virtual int Link(const std::string& from, const std::string& to) = 0;
   // Follows symbolic links.
   virtual int Stat(const std::string& path, FileInfo* info) = 0;
@@ -114,7 +150,6 @@ class Platform {
   virtual int Access(const std::string& path, bool for_writing) = 0;
   // The current directory as an absolute path.
   virtual std::string CurrentDirectory() = 0;
-  virtual int SyncDirectory(const std::string& path) = 0;
   // Every entry of the directory, "." and ".." included, in no particular order. Sizes and
   // times are only filled in `with_details`; names and the directory flag always are.
   virtual int ListDirectory(const std::string& path, bool with_details,
@@ -130,6 +165,35 @@ class Platform {
   // file cannot be opened or locked, when a keyboard break cuts the wait short, or, without `wait`,
   // when another process holds the lock (then *busy is set).
   virtual std::unique_ptr<FileLock> LockFile(const std::string& path, bool wait, bool* busy) = 0;
+
+  // Directories, and the files in them by name (one component: a name with "/" is refused with
+  // error 5). Opens the directory `path`, of any length, symbolic links followed.
+  virtual int OpenDirectory(const std::string& path, std::unique_ptr<Directory>* dir) = 0;
+  // The entry `name` itself: a symbolic link is told (is_link), not followed.
+  virtual int StatAt(Directory& dir, const std::string& name, FileInfo* info) = 0;
+  // The target of the symbolic link `name`, or an empty text when it is no link.
+  virtual std::string ReadLinkAt(Directory& dir, const std::string& name) = 0;
+  // Opens the regular file `name` for reading. A symbolic link there is not followed, and
+  // anything but a regular file is refused: error 5.
+  virtual int OpenReadAt(Directory& dir, const std::string& name,
+                         std::unique_ptr<InputFile>* file) = 0;
+  // Makes the new file `name` for writing, with the permission bits `mode` whatever the umask
+  // says (kDefaultFileMode: as the umask gives). Fails when anything has that name already, a
+  // symbolic link included, so that it never writes into a file it did not make.
+  virtual int CreateAt(Directory& dir, const std::string& name, uint32_t mode,
+                       std::unique_ptr<OutputFile>* file) = 0;
+  // Opens the existing regular file `name` for appending at its end. A symbolic link there is
+  // not followed: error 5. The file cannot be given an owner.
+  virtual int AppendAt(Directory& dir, const std::string& name,
+                       std::unique_ptr<OutputFile>* file) = 0;
+  // Renames `from` to `to` in the directory, replacing what `to` names.
+  virtual int RenameAt(Directory& dir, const std::string& from, const std::string& to) = 0;
+  virtual int UnlinkAt(Directory& dir, const std::string& name) = 0;
+  // Makes the directory's entries durable.
+  virtual int SyncDirectory(Directory& dir) = 0;
+  // Takes the lock of the directory, as LockFile does, on the directory's own descriptor: the
+  // lock must go before the directory does.
+  virtual std::unique_ptr<FileLock> LockDirectory(Directory& dir, bool wait, bool* busy) = 0;
 };
 
 }  // namespace frq

@@ -95,7 +95,15 @@ TEST(PosixPlatformTest, FailedOpensTellAMissingFileFromAMissingDirectory) {
   }
   EXPECT_EQ(platform.Remove("missing"), kErrorFileNotFound);
   EXPECT_EQ(platform.Remove("nodir/missing"), kErrorPathNotFound);
-  EXPECT_EQ(platform.Rename("missing", "other"), kErrorFileNotFound);
+  std::unique_ptr<Directory> here;
+  ASSERT_EQ(platform.OpenDirectory(".", &here), 0);
+  EXPECT_EQ(platform.RenameAt(*here, "missing", "other"), kErrorFileNotFound);
+  EXPECT_EQ(platform.UnlinkAt(*here, "missing"), kErrorFileNotFound);
+  for (const char* path : {"nodir", "file", "nodir/deeper"}) {
+    SCOPED_TRACE(path);
+    std::unique_ptr<Directory> opened;
+    EXPECT_EQ(platform.OpenDirectory(path, &opened), kErrorPathNotFound);
+  }
 }
 
 TEST(PosixPlatformTest, AccessTellsWhatAnOpenWouldMeetWithoutOpening) {

@@ -57,6 +57,9 @@ class PowerLoss {
   void Synced(FileId file);
   void DirectorySynced(const std::string& path);
 
+  // Whether the model holds a second name of the file `info` now.
+  bool Keeps(const FileInfo& info) const { return files_.contains({info.device, info.inode}); }
+
   // Puts the disk in the state a power loss now leaves, and gives up every second name it
   // made. Failures of the disk are passed over: the test compares what it finds.
   void Cut();

@@ -31,6 +31,19 @@ void Put(Platform& p, const std::string& path, const std::string& text, bool app
   ASSERT_EQ(file->Close(), 0);
 }
 
+// Renames `from` to `to` in the current directory, through that directory.
+int RenameHere(Platform& p, const std::string& from, const std::string& to) {
+  std::unique_ptr<Directory> dir;
+  if (int error = p.OpenDirectory(".", &dir)) return error;
+  return p.RenameAt(*dir, from, to);
+}
+
+void SyncHere(Platform& p) {
+  std::unique_ptr<Directory> dir;
+  ASSERT_EQ(p.OpenDirectory(".", &dir), 0);
+  ASSERT_EQ(p.SyncDirectory(*dir), 0);
+}
+
 // A directory that holds "a" ("old a") and "b" ("old b"), the current one while it lives, and the
 // directory for the power-loss model's second names beside it.
 struct CutDir {
@@ -94,15 +107,15 @@ TEST(PowerLossModelTest, OnlyWhatWasSyncedStands) {
       {"new file, directory sync, no fsync",
        [](Platform& p) {
          Put(p, "c", "new", false, false);
-         p.SyncDirectory(".");
+         SyncHere(p);
        },
        "old a|old b|", "old a|old b|", "old a|old b|"},
-      {"rename over, no directory sync", [](Platform& p) { p.Rename("b", "a"); }, "old a|old b|-",
-       "old b|-|-", "old b|-|-"},
+      {"rename over, no directory sync", [](Platform& p) { RenameHere(p, "b", "a"); },
+       "old a|old b|-", "old b|-|-", "old b|-|-"},
       {"rename over, directory sync",
        [](Platform& p) {
-         p.Rename("b", "a");
-         p.SyncDirectory(".");
+         RenameHere(p, "b", "a");
+         SyncHere(p);
        },
        "old b|-|-", "old b|-|-", "old b|-|-"},
       {"link, then remove, no directory sync",
@@ -113,8 +126,8 @@ TEST(PowerLossModelTest, OnlyWhatWasSyncedStands) {
        "old a|old b|-", "old a|-|old a", "old a|-|-"},
       {"two renames: a to c, then b to a",
        [](Platform& p) {
-         p.Rename("a", "c");
-         p.Rename("b", "a");
+         RenameHere(p, "a", "c");
+         RenameHere(p, "b", "a");
        },
        "old a|old b|-", "old b|-|old a", "old b|-|-"},
   };
@@ -133,9 +146,9 @@ TEST(PowerLossModelTest, RestoredFilesAreTheSameFiles) {
   ASSERT_EQ(disk.Stat("a", &a), 0);
   ASSERT_EQ(disk.Stat("b", &b), 0);
   FaultInjectingPlatform faults(&disk);
-  faults.PowerLossAt(4, PowerLossKind::kDropUnsynced, cut.keep_dir);
+  faults.PowerLossAt(5, PowerLossKind::kDropUnsynced, cut.keep_dir);
   ASSERT_EQ(faults.Link("a", "c"), 0);
-  ASSERT_EQ(faults.Rename("b", "a"), 0);
+  ASSERT_EQ(RenameHere(faults, "b", "a"), 0);
   ASSERT_EQ(faults.Remove("c"), 0);
   EXPECT_NE(faults.Remove("a"), 0);  // the power goes
   FileInfo now;
@@ -161,7 +174,7 @@ TEST(PowerLossModelTest, NothingReachesTheDiskOnceThePowerIsGone) {
   std::unique_ptr<OutputFile> created;
   EXPECT_NE(faults.Create("c", kDefaultFileMode, &created), 0);
   EXPECT_NE(faults.Remove("a"), 0);
-  EXPECT_NE(faults.Rename("a", "d"), 0);
+  EXPECT_NE(RenameHere(faults, "a", "d"), 0);
   std::unique_ptr<InputFile> read;
   EXPECT_NE(faults.OpenRead("a", &read), 0);
   EXPECT_EQ(cut.dir.Read("a"), "old a");
