@@ -57,8 +57,7 @@ struct ListChanges {
 // The changes from FILES.BBS of `commit` as it stands to its pending list, read before the
 // commit puts that in place (ListFieldChanges), both through their directory; `owner` is the
 // owner the list must have (ListPlace).
-ListChanges ListChangesOf(RunContext& ctx, const ListCommit& commit,
-                          std::optional<uint32_t> owner);
+ListChanges ListChangesOf(RunContext& ctx, const ListCommit& commit, std::optional<uint32_t> owner);
 
 // The console lines of a dry run, in place of a commit of `lists` and `files`: every line whose
 // counter field the commit would change, and every file it must store, with its content.
