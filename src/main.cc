@@ -14,5 +14,5 @@ int main(int argc, char** argv) {
   frq::PosixPlatform files;
   frq::PosixConsole console;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return frq::Main(files, console, std::move(args));
+  return frq::Main(files, console, args);
 }

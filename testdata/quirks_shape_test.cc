@@ -27,7 +27,7 @@ std::string Key(const std::string& line) {
 }
 
 TEST(QuirksShapeTest, SessionsHoldEveryQuirk) {
-  QuirksShape shape(3, 364 * 86400, {"A.ZIP", "B.ZIP", "C.ZIP"});
+  QuirksShape shape(3, int64_t{364} * 86400, {"A.ZIP", "B.ZIP", "C.ZIP"});
   shape.set_options({.same_second_request = true, .clock_set_back = true});
   MemoryLog log;
   for (int i = 0; i < 300; ++i) log.Add(shape);

@@ -301,9 +301,7 @@ TEST(BadInputTest, HostileRequestsStayInsideTheListedDirectories) {
   MakeNode(dir);
   dir.Write("T-MAIL.LOG", Session({"..\\..\\*", "/etc/*", "..", "../outside/*", "C:*", "\\*.*",
                                    "FILES\\..\\..\\*", "\x1B[2J\x1B[H*", "*\x1B]0;owned\x07",
-                                   "\x9B"
-                                   "31m*",
-                                   "UTIL?.ZIP"},
+                                   std::string("\x9B") + "31m*", "UTIL?.ZIP"},
                                   {Sent("SECRET.TXT"), Sent("passwd"), Sent("UTIL1.ZIP")}));
   RecordingPlatform platform;
   EXPECT_EQ(RunFake(platform), 0);

@@ -102,7 +102,7 @@ TEST(LogCutTest, GeneratedLogsCountAlikeWholeOrCutAtAnyLine) {
   const Case cases[] = {
       {"a day in July", 193 * 86400 + 36000, {}},
       {"over New Year", 364 * 86400 + 23 * 3600 + 1800, {}},
-      {"sessions days apart over New Year", 357 * 86400, {.max_gap = 2 * 86400}},
+      {"sessions days apart over New Year", int64_t{357} * 86400, {.max_gap = int64_t{2} * 86400}},
       {"counts past the template's places under FORCEFORMAT",
        193 * 86400 + 36000,
        {},
@@ -143,7 +143,7 @@ TEST(LogCutTest, ASessionCutAnywhereIsCountedOnceWhole) {
   // Cut inside the request part, between the collection end line and the first delivery,
   // between the deliveries, after the last delivery, and after the end line.
   const size_t cuts[] = {2, 4, 5, 6, 7};
-  auto join = [](std::vector<std::vector<std::string>> parts) {
+  auto join = [](const std::vector<std::vector<std::string>>& parts) {
     std::vector<std::string> lines;
     for (const auto& part : parts) lines.insert(lines.end(), part.begin(), part.end());
     return lines;

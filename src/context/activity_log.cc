@@ -37,7 +37,10 @@ ActivityLog::~ActivityLog() {
   // The run ends without its exit report (an exception nobody catches, say): what is held is
   // still written, and a failure can no longer be reported.
   ending_ = true;
-  Flush();
+  try {
+    Flush();
+  } catch (...) {  // out of memory while the run ends: nothing is left to do about it
+  }
 }
 
 bool ActivityLog::Open(const std::string& path) {

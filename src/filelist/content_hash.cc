@@ -20,7 +20,7 @@ uint64_t Word(const unsigned char* bytes) {
 }  // namespace
 
 void ContentHash::Mix(const unsigned char* stripe) {
-  for (int lane = 0; lane < 4; ++lane) {
+  for (size_t lane = 0; lane < 4; ++lane) {
     lanes_[lane] = Rotate(lanes_[lane] + Word(stripe + 8 * lane) * kPrime2, 31) * kPrime1;
   }
 }

@@ -75,11 +75,11 @@ TEST(ResumeHintTest, AGrowingLogGivesTheSameResultsWithAndWithoutTheHint) {
     bool repeats;  // earlier sessions come again with their dates and times
   };
   const Case cases[] = {
-      {"over New Year", 365 * 86400 - 5400, {.max_gap = 600}, false},
-      {"the clock set back now and then", 100 * 86400, {.clock_set_back = true}, false},
-      {"longer than a year, its keys twice", 0, {.max_gap = 25 * 86400}, true},
+      {"over New Year", int64_t{365} * 86400 - 5400, {.max_gap = 600}, false},
+      {"the clock set back now and then", int64_t{100} * 86400, {.clock_set_back = true}, false},
+      {"longer than a year, its keys twice", 0, {.max_gap = int64_t{25} * 86400}, true},
       {"requests in the second of the line before",
-       200 * 86400,
+       int64_t{200} * 86400,
        {.same_second_request = true},
        false},
   };

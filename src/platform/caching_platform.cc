@@ -187,7 +187,8 @@ int CachingPlatform::OpenReadKept(const std::string& path, std::unique_ptr<Input
   // Kept only when the run changed nothing while the file was read.
   const uint64_t opened_at = changes_;
   auto keep = [this, path, info, opened_at](std::shared_ptr<const std::string> content) {
-    if (changes_ == opened_at) files_.insert_or_assign(path, KeptFile{content, info, opened_at});
+    if (changes_ == opened_at)
+      files_.insert_or_assign(path, KeptFile{std::move(content), info, opened_at});
   };
   *file = std::make_unique<RecordedInputFile>(keep, std::move(real));
   return 0;
@@ -216,12 +217,10 @@ void CachingPlatform::NameChanged(const std::string& path, Outcome outcome) {
   FileInfo info;
   if (outcome == Outcome::kRegularFile) {
     listing.Put(DirEntry{name, false, true});
-  } else if (outcome == Outcome::kGone) {
-    listing.Erase(name);
-  } else if (ForwardingPlatform::Stat(path, &info) == 0) {
+  } else if (outcome != Outcome::kGone && ForwardingPlatform::Stat(path, &info) == 0) {
     // Looked up as a listing would find it: a link that leads nowhere is an entry too.
     listing.Put(DirEntryOf(name, info));
-  } else if (!ForwardingPlatform::ReadLink(path).empty()) {
+  } else if (outcome != Outcome::kGone && !ForwardingPlatform::ReadLink(path).empty()) {
     listing.Put(DirEntry{name});
   } else {
     listing.Erase(name);

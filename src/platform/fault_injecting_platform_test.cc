@@ -26,18 +26,18 @@ struct Call {
 };
 
 std::vector<Call> Calls() {
-  auto output = [](Platform& p, std::function<int(OutputFile&)> then) {
+  auto output = [](Platform& p, const std::function<int(OutputFile&)>& then) {
     std::unique_ptr<OutputFile> file;
     int error = p.Create("f", kDefaultFileMode, &file);
     return error != 0 ? error : then(*file);
   };
-  auto input = [](Platform& p, std::function<int(InputFile&)> then) {
+  auto input = [](Platform& p, const std::function<int(InputFile&)>& then) {
     std::unique_ptr<InputFile> file;
     int error = p.OpenRead("f", &file);
     return error != 0 ? error : then(*file);
   };
   // `then` on the directory "." (its opening is a call of its own).
-  auto in_dir = [](Platform& p, std::function<int(Platform&, Directory&)> then) {
+  auto in_dir = [](Platform& p, const std::function<int(Platform&, Directory&)>& then) {
     std::unique_ptr<Directory> dir;
     int error = p.OpenDirectory(".", &dir);
     return error != 0 ? error : then(p, *dir);

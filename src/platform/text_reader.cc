@@ -18,7 +18,7 @@ uint64_t TextReader::LfMask(const char* p) {
   const __m128i lf = _mm_set1_epi8('\n');
   uint64_t mask = 0;
   for (int i = 0; i < 4; ++i) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size_t{16} * i));
     uint64_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
     mask |= bits << (16 * i);
   }

@@ -117,8 +117,7 @@ TEST(ReadCtlTest, WithoutLogFileOrFreqDirsListTheRunEndsWithCode4) {
       CrLf({"LOGFILE ;not yet", "FREQDIRSLIST dirs.lst"}),
       CrLf({"LOGFILE", "FREQDIRSLIST dirs.lst"}),
       // A Ctrl-Z ends the file.
-      "LOGFILE t-mail.log\r\n\x1a"
-      "FREQDIRSLIST dirs.lst\r\n",
+      std::string("LOGFILE t-mail.log\r\n\x1a") + "FREQDIRSLIST dirs.lst\r\n",
   };
   for (const std::string& content : files) {
     SCOPED_TRACE("FRQTALLY.CTL \"" + content + "\"");

@@ -187,7 +187,7 @@ void Banner(RunContext& ctx) {
   if (!ctx.args.empty() && (ctx.args[0] == "/?" || ctx.args[0] == "?")) ShowHelp(ctx);
 }
 
-int Main(Platform& platform, ConsoleDevice& console, std::vector<std::string> args) {
+int Main(Platform& platform, ConsoleDevice& console, const std::vector<std::string>& args) {
   CommandLine line = ParseCommandLine(args);
   // Options that start no run touch no file, the activity log included.
   if (!line.usage_error.empty()) {

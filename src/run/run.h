@@ -25,7 +25,7 @@ struct RunEnding {
 // Runs the program once on the files of `platform` and the console `console`, with the
 // command-line arguments `args` (without the program's name), and returns the errorlevel, which
 // is the process's exit code. Never throws.
-int Main(Platform& platform, ConsoleDevice& console, std::vector<std::string> args);
+int Main(Platform& platform, ConsoleDevice& console, const std::vector<std::string>& args);
 
 // Runs the run's fixed sequence in `ctx`, which is made for the command line's arguments (with
 // dry_run and verbose as the command line asks), through the exit report, and returns the
