@@ -23,9 +23,10 @@ void DeliveryCount::Request(std::string_view name) {
 
 void DeliveryCount::Transfer(Protocol protocol, Direction direction, std::string_view name,
                              bool ok) {
-  // Only the tags ZS and JS end a request part and name a delivery.
+  // Only the send tags ZS, JS and HS end a request part and name a delivery.
   const bool send = direction == Direction::kSend &&
-                    (protocol == Protocol::kZmodem || protocol == Protocol::kJanus);
+                    (protocol == Protocol::kZmodem || protocol == Protocol::kJanus ||
+                     protocol == Protocol::kHydra);
   if (!send || part_ == Part::kNone) return;
   part_ = Part::kTransfers;
   if (!ok) return;

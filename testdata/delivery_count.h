@@ -1,7 +1,8 @@
 // DeliveryCount: what a reader of a generated mailer log counts, kept by the generator as it
 // writes the lines. A session's request part ("Requesting" lines) collects names; its first
 // send transfer line ends the collection and opens the transfer part, whose send lines with
-// "OK:" for a collected name are its deliveries; its end line (the session mark) counts them.
+// "OK:" for a collected name are its deliveries (a send: ZS, JS or HS); its end line (the
+// session mark) counts them.
 // A session that ends before any send has sent nothing, and its requests go with it; a
 // transfer part without an end line runs on into the next session, whose "Requesting" lines,
 // like every one in a transfer part, are not collected. Deliveries of a session that has not
@@ -18,8 +19,9 @@
 
 namespace frq::testdata {
 
-// The tag of a transfer line: the protocol's letter, then S for a send or R for a receive.
-enum class Protocol : char { kZmodem = 'Z', kJanus = 'J' };
+// The tag of a transfer line: the protocol's letter, then S for a send or R for a receive
+// (Hydra's tag carries more after them, as in HS-16).
+enum class Protocol : char { kZmodem = 'Z', kJanus = 'J', kHydra = 'H' };
 enum class Direction : char { kSend = 'S', kReceive = 'R' };
 
 // Delivered names, upper case as the reader compares them, and how often each was counted.

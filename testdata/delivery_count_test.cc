@@ -10,7 +10,8 @@ namespace frq::testdata {
 namespace {
 
 // Feeds `lines` to a count: "R NAME" a request, "S NAME" a send with "OK:", "F NAME" a failed
-// send, "V NAME" a receive with "OK:", "H NAME" a send with an unknown tag, "E" a session end.
+// send, "V NAME" a receive with "OK:", "H NAME" a Hydra send with "OK:", "X NAME" a send with
+// an unknown tag, "E" a session end.
 DeliveryCount Counted(const std::vector<std::string>& lines) {
   DeliveryCount count;
   for (const std::string& line : lines) {
@@ -27,7 +28,10 @@ DeliveryCount Counted(const std::vector<std::string>& lines) {
         count.Transfer(Protocol::kJanus, Direction::kReceive, name, true);
         break;
       case 'H':
-        count.Transfer(static_cast<Protocol>('H'), Direction::kSend, name, true);
+        count.Transfer(Protocol::kHydra, Direction::kSend, name, true);
+        break;
+      case 'X':
+        count.Transfer(static_cast<Protocol>('X'), Direction::kSend, name, true);
         break;
       default:
         count.SessionEnd();
@@ -55,9 +59,10 @@ TEST(DeliveryCountTest, CountsTheRequestedDeliveriesOfEndedSessions) {
        {{"A.ZIP", 1}},
        0},
       {"a receive and a send of another tag end no request part",
-       {"R A.ZIP", "V A.ZIP", "H A.ZIP", "R B.ZIP", "S B.ZIP", "E"},
+       {"R A.ZIP", "V A.ZIP", "X A.ZIP", "R B.ZIP", "S B.ZIP", "E"},
        {{"B.ZIP", 1}},
        0},
+      {"a Hydra send is a send", {"R A.ZIP", "H A.ZIP", "R B.ZIP", "E"}, {{"A.ZIP", 1}}, 0},
       {"a request after the first send is not collected",
        {"R A.ZIP", "S A.ZIP", "R B.ZIP", "S B.ZIP", "E"},
        {{"A.ZIP", 1}},

@@ -81,6 +81,7 @@ void LogWriter::Request(std::string_view name, std::string_view found) {
 void LogWriter::Transfer(Protocol protocol, Direction direction, std::string_view name) {
   Char(static_cast<char>(protocol));
   Char(static_cast<char>(direction));
+  if (protocol == Protocol::kHydra) Str("-16");
   Char(' ');
   kind_ = Kind::kTransfer;
   protocol_ = protocol;

@@ -47,6 +47,29 @@ TEST(LogWriterTest, WritesLinesAsTheMailerDoesAndCountsWhatAReaderCounts) {
             "OK\r\n");
 }
 
+// Hydra's tags, and the session mark of a log kept as UTF-8, which ends the session all the same.
+TEST(LogWriterTest, WritesHydraTagsAndTheUtf8Mark) {
+  StringSink sink;
+  LogWriter log(sink, {.session_mark = kUtf8Mark});
+  log.clock().Set(LogClock::At(16, 12, 2, 32, 3));
+  log.RequestLine("error.txt");
+  log.TransferLine({.protocol = Protocol::kHydra,
+                    .direction = Direction::kReceive,
+                    .name = "error.txt",
+                    .size = 9,
+                    .result = "0:01"});
+  log.TransferLine(
+      {.protocol = Protocol::kHydra, .name = "error.txt", .size = 250, .result = "0:01, 250 cps"});
+  log.SessionEndLine(" Done");
+  log.Flush();
+  EXPECT_EQ(sink.text(),
+            "16/12 02:32:03 Requesting error.txt\r\n"
+            "16/12 02:32:03 HR-16 error.txt 9 OK: 0:01\r\n"
+            "16/12 02:32:03 HS-16 error.txt 250 OK: 0:01, 250 cps\r\n"
+            "16/12 02:32:03 \xE2\x96\xA0 Done\r\n");
+  EXPECT_EQ(log.deliveries().counted(), (Deliveries{{"ERROR.TXT", 1}}));
+}
+
 TEST(LogWriterTest, EndsTheLogAtTheFirstLineEndPastItsSize) {
   for (uint64_t limit : {0, 1, 29, 30, 31, 99, 100, 101, 250}) {
     SCOPED_TRACE(limit);

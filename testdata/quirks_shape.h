@@ -1,6 +1,7 @@
 // QuirksShape: short sessions over a few file names, full of the quirks of a real mailer log:
 // sessions cut off without their end line, sessions that end before their transfers, files
-// sent that were not requested, transfers that fail, requests after the first transfer,
+// sent that were not requested, transfers that fail, sends by Zmodem, Janus and Hydra (whose
+// tag is HS-16) and files received among them, requests after the first transfer,
 // statistics blocks of odd content (empty and indented lines, "OK" inside a word) before a
 // call and between requests and transfers, remote texts that name a statistics block, and a
 // clock that runs over New Year (it starts anywhere and never stops at the year's end) and

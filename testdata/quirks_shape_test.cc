@@ -17,7 +17,8 @@ bool Begins(const std::string& line, const std::string& text) {
   return line.compare(15, text.size(), text) == 0;
 }
 bool IsTransfer(const std::string& line) {
-  return line.size() > 17 && (line[15] == 'Z' || line[15] == 'J') && line[16] == 'S';
+  return line.size() > 17 && (line[15] == 'Z' || line[15] == 'J' || line[15] == 'H') &&
+         line[16] == 'S';
 }
 bool IsRequest(const std::string& line) { return Begins(line, "Requesting "); }
 bool IsEnd(const std::string& line) { return Begins(line, "\xFE"); }
@@ -56,6 +57,12 @@ TEST(QuirksShapeTest, SessionsHoldEveryQuirk) {
       {"a request in the second of the line before",
        [](const std::string& before, const std::string& line) {
          return IsRequest(line) && Begins(before, "System:") && Key(line) == Key(before);
+       }},
+      {"a Hydra send",
+       [](const std::string&, const std::string& line) { return Begins(line, "HS-16 "); }},
+      {"a file received between the sends",
+       [](const std::string& before, const std::string& line) {
+         return line.size() > 17 && line[16] == 'R' && IsTransfer(before);
        }},
       {"the date and time going back (New Year, the clock set back)",
        [](const std::string& before, const std::string& line) { return Key(line) < Key(before); }},
