@@ -8,72 +8,47 @@
 
 #include "mailer_log.h"
 #include "test_util.h"
-#include "testdata/memory_log.h"
-#include "testdata/tmail_session.h"
+#include "tmail_node.h"
 
 namespace frq {
 namespace {
 
 using testdata::Hydra;
-using testdata::LogClock;
-using testdata::LogWriter;
 using testdata::TmailSession;
 
 constexpr char kLeft[] = "Session still in progress at the end of the log: left for the next run";
+constexpr char kNoNewEvents[] = "No new events were found in T-MAIL.LOG.";
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-// A node in node/: one area of three files, an empty log T-MAIL.LOG.
 class Issue21Test : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testdata::WriteNode(
-        "node",
-        {{"FRQTALLY.CTL", test::CrLf({"LOGFILE T-MAIL.LOG", "FREQDIRSLIST DIRS.LST"})},
-         {"DIRS.LST", test::CrLf({"NODELIST"})},
-         {"nodelist/FILES.BBS", test::CrLf({"DAILY733.TXT [000] daily", "ERROR.TXT    [000] errors",
-                                            "WEEKLY.ZIP   [000] weekly"})},
-         {"T-MAIL.LOG", ""}});
-  }
+  void SetUp() override { test::WriteTmailNode("node"); }
 
-  // Appends the sessions that `script` writes, on the log options `options`.
-  void Append(const std::function<void(LogWriter& log)>& script,
+  // Appends a session of 16/12 at `hour`:`minute` to the log.
+  void Append(int hour, int minute, const TmailSession& session,
               const testdata::LogOptions& options = {}) {
-    test::Append("node/T-MAIL.LOG", testdata::ScriptedLog(script, options));
+    test::Append("node/T-MAIL.LOG", test::TmailLog(16, 12, hour, minute, session, options));
   }
 
   // Runs the program in node/; the screen goes to screen_.
   int Run() { return test::RunIn("node", &screen_); }
-
-  // The counters of DAILY733.TXT, ERROR.TXT and WEEKLY.ZIP.
-  std::string Counts() const {
-    std::string list = test::ReadFile("node/nodelist/FILES.BBS"), counts;
-    for (size_t at = 0; (at = list.find('[', at)) != std::string::npos; ++at) {
-      counts += (counts.empty() ? "" : " ") + list.substr(at + 1, list.find(']', at) - at - 1);
-    }
-    return counts;
-  }
+  std::string Counts() const { return test::TmailCounts("node"); }
 
   test::TempDir dir_;
   std::string screen_;
 };
 
-// A session of 16/12 at `hour`:`minute` that requests `requests` and is sent each of `sent`.
-std::function<void(LogWriter&)> At(int hour, int minute, std::vector<std::string_view> requests,
-                                   std::vector<testdata::FileTransfer> sent, bool ends = true) {
-  return [=](LogWriter& log) {
-    log.clock().Set(LogClock::At(16, 12, hour, minute, 0));
-    testdata::WriteTmailSession(log, {.requests = requests, .transfers = sent, .ends = ends});
-  };
-}
-
 TEST_F(Issue21Test, HydraSendsAreCountedAndItsReceivesPassedOver) {
-  Append(At(2, 31, {"daily733.txt", "error.txt"},
-            {Hydra("error.txt"), Hydra("daily733.txt"), Hydra("0000F00D.PKT", true)}));
+  Append(2, 31,
+         {.requests = {"daily733.txt", "error.txt"},
+          .transfers = {Hydra("error.txt"), Hydra("daily733.txt"), Hydra("0000F00D.PKT", true)}});
   // A receive of a requested name, and a send the remote refused, count nothing.
-  Append(At(3, 10, {"weekly.zip"}, {Hydra("weekly.zip", true), Hydra("weekly.zip", false, true)}));
+  Append(3, 10,
+         {.requests = {"weekly.zip"},
+          .transfers = {Hydra("weekly.zip", true), Hydra("weekly.zip", false, true)}});
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(Counts(), "001 001 000");
   EXPECT_FALSE(Has(screen_, kLeft)) << screen_;
@@ -81,15 +56,17 @@ TEST_F(Issue21Test, HydraSendsAreCountedAndItsReceivesPassedOver) {
 
 TEST_F(Issue21Test, ALogKeptAsUtf8IsCountedAndNeverStalls) {
   const testdata::LogOptions utf8 = {.session_mark = testdata::kUtf8Mark};
-  Append(At(2, 31, {"daily733.txt"}, {Hydra("daily733.txt")}), utf8);
-  Append(At(2, 40, {"error.txt"}, {Hydra("error.txt")}), utf8);
+  Append(2, 31, {.requests = {"daily733.txt"}, .transfers = {Hydra("daily733.txt")}}, utf8);
+  Append(2, 40, {.requests = {"error.txt"}, .transfers = {Hydra("error.txt")}}, utf8);
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(Counts(), "001 001 000");
   EXPECT_FALSE(Has(screen_, kLeft)) << screen_;
   ASSERT_EQ(Run(), 0);
-  EXPECT_TRUE(Has(screen_, "No new events were found in T-MAIL.LOG.")) << screen_;
+  EXPECT_TRUE(Has(screen_, kNoNewEvents)) << screen_;
   // A later session is counted once.
-  Append(At(5, 0, {"weekly.zip", "daily733.txt"}, {Hydra("weekly.zip"), Hydra("daily733.txt")}),
+  Append(5, 0,
+         {.requests = {"weekly.zip", "daily733.txt"},
+          .transfers = {Hydra("weekly.zip"), Hydra("daily733.txt")}},
          utf8);
   ASSERT_EQ(Run(), 0);
   ASSERT_EQ(Run(), 0);

@@ -53,15 +53,20 @@ class SearchLines {
 };
 
 // The open mailer log, read forward a line at a time with its leading blanks passed over, each
-// line taken through the search's line rule. A failed read ends the run.
+// line taken through the search's line rule. Only whole lines are read: a last line without its
+// line end is still being written, and is left for the next run (a Ctrl-Z counts as the end of
+// the text only as a DOS end-of-file mark, see CtrlZ). A failed read ends the run.
 class LogCursor {
  public:
-  explicit LogCursor(InputFile& log) : log_(log), reader_(log) {}
+  explicit LogCursor(InputFile& log)
+      : log_(log), reader_(log, TextReader::kDefaultBlockSize, CtrlZ::kOnlyAsMark) {}
 
-  // The next line into line(); false at the end of the log.
+  // The next line into line(); false at the end of the log, or at a last line still being
+  // written.
   bool Next() {
     start_ = reader_.offset();
-    if (!reader_.NextLine(&line_)) return false;
+    if (!reader_.NextLine(&line_) || !reader_.line_ended()) return false;
+    whole_ = reader_.offset();
     event_line_ = search_lines_.Take(reader_, line_);
     return true;
   }
@@ -77,10 +82,14 @@ class LogCursor {
   uint64_t number() const { return search_lines_.count(); }
 
   // Back to the start of the log.
-  void Restart() { reader_.SeekTo(0); }
+  void Restart() {
+    reader_.SeekTo(0);
+    whole_ = 0;
+  }
   // Goes on behind the event line `line`, as if the search had just read it.
   void ResumeBehind(const LinePlace& line) {
     reader_.SeekTo(line.after);
+    whole_ = line.after;
     search_lines_.ResumeAt(line.number);
   }
   // Reads the event line at `line` again, which becomes the line read last; false when the
@@ -89,13 +98,15 @@ class LogCursor {
 
   InputFile& file() { return log_; }
   const TextReader& reader() const { return reader_; }
-  uint64_t offset() const { return reader_.offset(); }  // how far the log has been read
+  // How far the log has been read: to the end of its last whole line read.
+  uint64_t offset() const { return whole_; }
 
  private:
   InputFile& log_;
   TextReader reader_;
   std::string_view line_;
   uint64_t start_ = 0;  // where the reading of line_ began
+  uint64_t whole_ = 0;  // the end of the last whole line read
   bool event_line_ = false;
   SearchLines search_lines_;
 };
