@@ -3,6 +3,7 @@
 // mark, so that one in a remote's name does not end every later scan there.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "mailer_log.h"
@@ -12,9 +13,44 @@
 namespace frq {
 namespace {
 
+namespace fs = std::filesystem;
 using testdata::Hydra;
 
 constexpr char kNoNewEvents[] = "No new events were found in T-MAIL.LOG.";
+
+// The log cut at every byte of a session, run, the rest appended, run again, with and without
+// the resume hint: the lists end as after one run over the whole log.
+TEST(Issue25LogTextTest, ALineHalfWrittenAtAnyByteIsLeftForTheNextRun) {
+  test::TempDir dir;
+  const std::string before = test::TmailLog(
+      16, 12, 1, 0, {.requests = {"weekly.zip"}, .transfers = {Hydra("weekly.zip")}});
+  const std::string session = test::TmailLog(
+      16, 12, 2, 31,
+      {.requests = {"daily733.txt", "error.txt"},
+       .transfers = {Hydra("error.txt"), Hydra("0000F00D.PKT", true), Hydra("daily733.txt")}});
+  const std::string log = before + session;
+  test::WriteTmailNode("whole");
+  test::WriteFile("whole/T-MAIL.LOG", log);
+  ASSERT_EQ(test::RunIn("whole"), 0);
+  const std::string whole = test::TmailCounts("whole");
+  ASSERT_EQ(whole, "001 001 001");
+  for (size_t cut = before.size(); cut <= log.size(); ++cut) {
+    SCOPED_TRACE("cut after byte " + std::to_string(cut));
+    fs::remove_all("cut");
+    fs::remove_all("plain");
+    test::WriteTmailNode("cut");
+    test::WriteFile("cut/T-MAIL.LOG", log.substr(0, cut));
+    ASSERT_EQ(test::RunIn("cut"), 0);
+    test::Append("cut/T-MAIL.LOG", log.substr(cut));
+    fs::copy("cut", "plain", fs::copy_options::recursive);
+    fs::remove("plain/LOGEVENT.DAT.hint");
+    ASSERT_EQ(test::RunIn("cut"), 0);
+    ASSERT_EQ(test::RunIn("plain"), 0);
+    EXPECT_EQ(test::TmailCounts("cut"), whole);
+    EXPECT_EQ(test::TmailCounts("plain"), whole);
+    if (HasFailure()) return;
+  }
+}
 
 TEST(Issue25LogTextTest, ACtrlZEndsTheLogOnlyAsAnEndOfFileMark) {
   struct Case {

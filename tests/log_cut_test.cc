@@ -103,6 +103,7 @@ TEST(LogCutTest, GeneratedLogsCountAlikeWholeOrCutAtAnyLine) {
       {"a day in July", 193 * 86400 + 36000, {}},
       {"over New Year", 364 * 86400 + 23 * 3600 + 1800, {}},
       {"sessions days apart over New Year", 357 * 86400, {.max_gap = 2 * 86400}},
+      {"requests in the second of the line before", 200 * 86400, {.same_second_request = true}},
       {"counts past the template's places under FORCEFORMAT",
        193 * 86400 + 36000,
        {},
@@ -140,9 +141,10 @@ TEST(LogCutTest, ASessionCutAnywhereIsCountedOnceWhole) {
   const std::vector<std::string> after = {
       "12/07 11:00:00 Incoming call", "12/07 11:00:01 Requesting NODELIST.Z12",
       "12/07 11:00:02 ZS NODELIST.Z12 1000 OK: 2400 cps", "12/07 11:00:03 " + end};
-  // Cut inside the request part, between the collection end line and the first delivery,
-  // between the deliveries, after the last delivery, and after the end line.
-  const size_t cuts[] = {2, 4, 5, 6, 7};
+  // Cut before the first request (in its second, in one case), inside the request part, between
+  // the collection end line and the first delivery, between the deliveries, after the last
+  // delivery, and after the end line.
+  const size_t cuts[] = {1, 2, 4, 5, 6, 7};
   auto join = [](std::vector<std::vector<std::string>> parts) {
     std::vector<std::string> lines;
     for (const auto& part : parts) lines.insert(lines.end(), part.begin(), part.end());

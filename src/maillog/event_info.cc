@@ -16,6 +16,7 @@ namespace {
 constexpr size_t kMaxContent = 1 << 16;
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 int32_t ParseKey(std::string_view content, size_t* pos) {
   while (*pos < content.size() && IsBlank(content[*pos])) ++*pos;
@@ -36,19 +37,36 @@ int32_t ParseKey(std::string_view content, size_t* pos) {
   return value;
 }
 
-}  // namespace
-
-EventKeys ParseEventInfo(std::string_view content) {
-  content = content.substr(0, content.find('\x1A'));  // a Ctrl-Z ends the file
-  size_t pos = 0;
-  EventKeys keys;
-  keys.date = ParseKey(content, &pos);
-  keys.time = ParseKey(content, &pos);
-  return keys;
+// The line in its row: a word of decimal digits from 1 up, on the line `pos` stands in; 1 for
+// anything else (a remark, or nothing).
+uint32_t ParseInRow(std::string_view content, size_t pos) {
+  while (pos < content.size() && IsBlank(content[pos]) && !IsLineEnd(content[pos])) ++pos;
+  size_t start = pos;
+  while (pos < content.size() && !IsBlank(content[pos])) ++pos;
+  std::string_view word = content.substr(start, pos - start);
+  uint32_t in_row = 0;
+  auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), in_row);
+  bool digits =
+      !word.empty() && word[0] != '-' && error == std::errc() && end == word.data() + word.size();
+  return digits && in_row > 0 ? in_row : 1;
 }
 
-std::string FormatEventInfo(const EventKeys& keys) {
-  return std::to_string(keys.date) + " " + std::to_string(keys.time);
+}  // namespace
+
+StoredEvent ParseEventInfo(std::string_view content) {
+  content = content.substr(0, content.find('\x1A'));  // a Ctrl-Z ends the file
+  size_t pos = 0;
+  StoredEvent event;
+  event.keys.date = ParseKey(content, &pos);
+  event.keys.time = ParseKey(content, &pos);
+  event.in_row = ParseInRow(content, pos);
+  return event;
+}
+
+std::string FormatEventInfo(const StoredEvent& event) {
+  std::string text = std::to_string(event.keys.date) + " " + std::to_string(event.keys.time);
+  if (event.in_row > 1) text += " " + std::to_string(event.in_row);
+  return text;
 }
 
 int ReadEventInfoText(Platform& platform, const std::string& path, std::string* content) {
@@ -67,7 +85,7 @@ int ReadEventInfoText(Platform& platform, const std::string& path, std::string* 
   return 0;
 }
 
-std::optional<EventKeys> ReadEventInfo(Platform& platform, const std::string& path) {
+std::optional<StoredEvent> ReadEventInfo(Platform& platform, const std::string& path) {
   std::string content;
   if (ReadEventInfoText(platform, path, &content) != 0) return std::nullopt;
   return ParseEventInfo(content);
@@ -84,7 +102,7 @@ std::string NoEventProblem(std::string_view setting, std::string_view content) {
          "\"): delete it to count the whole log again";
 }
 
-std::optional<EventKeys> LoadEventInfo(RunContext& ctx, const std::string& path) {
+std::optional<StoredEvent> LoadEventInfo(RunContext& ctx, const std::string& path) {
   std::string content;
   int error = ReadEventInfoText(ctx.platform, path, &content);
   // Without the file the whole log is counted; this is how a node starts.

@@ -16,9 +16,10 @@ namespace {
 struct ParseCase {
   std::string content;
   EventKeys keys;
+  uint32_t in_row = 1;
 };
 
-TEST(ParseEventInfoTest, ReadsTwoSignedKeys) {
+TEST(ParseEventInfoTest, ReadsTwoSignedKeysAndTheLineInTheirRow) {
   const std::vector<ParseCase> cases = {
       {"712 142310", {712, 142310}},
       {"", {0, 0}},
@@ -34,12 +35,27 @@ TEST(ParseEventInfoTest, ReadsTwoSignedKeys) {
       {"-2147483648 2147483647", {-2147483647 - 1, 2147483647}},
       // A Ctrl-Z ends the file.
       {"712\x1A 142310", {712, 0}},
+      // The third number: a word of digits, from 1 up, on the line of the second key.
+      {"1216 23203 2", {1216, 23203}, 2},
+      {"1216 23203\t 12 remark\r\n", {1216, 23203}, 12},
+      {"1216\r\n23203 4294967295", {1216, 23203}, 4294967295u},
+      {"1216 23203 1", {1216, 23203}, 1},
+      {"1216 23203 0", {1216, 23203}, 1},
+      {"1216 23203 4294967296", {1216, 23203}, 1},
+      {"1216 23203 +2", {1216, 23203}, 1},
+      {"1216 23203 -2", {1216, 23203}, 1},
+      {"1216 23203 2x", {1216, 23203}, 1},
+      {"1216 23203\r\n2", {1216, 23203}, 1},
+      {"1216 23203 \x1A"
+       "2",
+       {1216, 23203},
+       1},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE("content \"" + c.content + "\"");
-    EventKeys keys = ParseEventInfo(c.content);
-    EXPECT_EQ(keys.date, c.keys.date);
-    EXPECT_EQ(keys.time, c.keys.time);
+    StoredEvent event = ParseEventInfo(c.content);
+    EXPECT_EQ(event.keys, c.keys);
+    EXPECT_EQ(event.in_row, c.in_row);
   }
 }
 
@@ -62,15 +78,15 @@ TEST(ParseEventInfoTest, ANonNumberIsRunTimeError106) {
 }
 
 TEST(FormatEventInfoTest, WritesBothKeysWithOneBlankAndNoLineEnd) {
-  EXPECT_EQ(FormatEventInfo({712, 142310}), "712 142310");
-  EXPECT_EQ(FormatEventInfo({101, 5}), "101 5");
-  EXPECT_EQ(FormatEventInfo({-5, 0}), "-5 0");
+  EXPECT_EQ(FormatEventInfo({{712, 142310}, 1}), "712 142310");
+  EXPECT_EQ(FormatEventInfo({{101, 5}, 1}), "101 5");
+  EXPECT_EQ(FormatEventInfo({{-5, 0}, 1}), "-5 0");
+  // The line in its row only when it is not the first.
+  EXPECT_EQ(FormatEventInfo({{1216, 23203}, 2}), "1216 23203 2");
   // What is written reads back as it was.
-  for (EventKeys keys :
-       {EventKeys{1231, 235959}, EventKeys{0, 0}, EventKeys{-2147483647 - 1, -1}}) {
-    EventKeys back = ParseEventInfo(FormatEventInfo(keys));
-    EXPECT_EQ(back.date, keys.date);
-    EXPECT_EQ(back.time, keys.time);
+  for (StoredEvent event : {StoredEvent{{1231, 235959}, 1}, StoredEvent{{0, 0}, 7},
+                            StoredEvent{{-2147483647 - 1, -1}, 4294967295u}}) {
+    EXPECT_EQ(ParseEventInfo(FormatEventInfo(event)), event);
   }
 }
 
@@ -79,10 +95,9 @@ TEST(EventInfoFileTest, AMissingFileReadsAsNothing) {
   FakePlatform platform;
   EXPECT_FALSE(ReadEventInfo(platform, "LOGEVENT.DAT").has_value());
   dir.Write("LOGEVENT.DAT", "712 142310 remark\r\n");
-  std::optional<EventKeys> keys = ReadEventInfo(platform, "LOGEVENT.DAT");
-  ASSERT_TRUE(keys.has_value());
-  EXPECT_EQ(keys->date, 712);
-  EXPECT_EQ(keys->time, 142310);
+  std::optional<StoredEvent> event = ReadEventInfo(platform, "LOGEVENT.DAT");
+  ASSERT_TRUE(event.has_value());
+  EXPECT_EQ(event->keys, (EventKeys{712, 142310}));
 }
 
 TEST(NoEventProblemTest, ShowsTheFirstLineWithoutItsBlanksCutShort) {

@@ -74,24 +74,25 @@ namespace {
 
 // Moves `log` behind the stored event where the resume hint at `hint_path` says it stands, and
 // has `rule` take that line; false, with the log at its start, without a good hint.
-bool Resume(RunContext& ctx, LogCursor& log, const std::string& hint_path, const EventKeys& stored,
-            FreshEventRule& rule) {
-  std::optional<ResumeHint> hint = UsableResumeHint(ctx.platform, hint_path, log.file(), stored);
+bool Resume(RunContext& ctx, LogCursor& log, const std::string& hint_path,
+            const StoredEvent& stored, FreshEventRule& rule) {
+  std::optional<ResumeHint> hint =
+      UsableResumeHint(ctx.platform, hint_path, log.file(), stored.keys);
   if (!hint) {
     log.Restart();  // the checks may have read from the log
     return false;
   }
   // The hinted line carries the stored keys, and the search goes on to the end of the log under
-  // the same rule: the last line with the stored keys is found behind it all the same.
-  const LinePlace place{stored, hint->line_start, hint->line_after, hint->line_number};
+  // the same rule: a later row with the stored keys is found behind it all the same.
+  const LinePlace place{stored.keys, hint->line_start, hint->line_after, hint->line_number};
   log.ResumeBehind(place);
-  rule.Take(place);
+  rule.TakeStored(place);
   return true;
 }
 
 }  // namespace
 
-FreshSearch SearchFreshEvent(RunContext& ctx, LogCursor& log, const EventKeys& stored,
+FreshSearch SearchFreshEvent(RunContext& ctx, LogCursor& log, const StoredEvent& stored,
                              const std::string& hint_path) {
   ctx.log.Line("Searching T-Mail`s log for a fresh event");
   ctx.console.StartProgress(

@@ -1,11 +1,11 @@
 // LastEvent: the event a run stores for the next one, followed through the session scan.
 //
 // It is the most recent event line (as the search reads them) that the scan read, in any of its
-// states. A session that the log ends in, before its session end line, is still going on and is
-// left to the next run; the event stored is then the last event line before the session's first
-// request line whose keys differ from that request line's keys (the keys of the event line
-// before it when the request line is no event line), so that the next run's search, which skips
-// the lines with the stored keys, starts at or before the request line.
+// states, with its line in its row (event lines in a row with the same keys). A session that the
+// log ends in, before its session end line, is still going on and is left to the next run; the
+// event stored is then the last event line before the session's first request line whose keys
+// differ from that request line's keys (the keys of the event line before it when the request
+// line is no event line), so that the next run's search starts at or before the request line.
 #ifndef FRQTALLY_MAILLOG_LAST_EVENT_H_
 #define FRQTALLY_MAILLOG_LAST_EVENT_H_
 
@@ -17,9 +17,15 @@ namespace frq {
 
 class LastEvent {
  public:
-  // An event line that the scan read.
-  void Note(const LinePlace& line) {
-    if (last_ && last_->keys != line.keys) before_last_ = last_;
+  // An event line that the scan read. The first one comes with its line in its row, as the
+  // search found it; for the others it follows from the line before.
+  void Note(LinePlace line) {
+    if (last_ && last_->keys != line.keys) {
+      before_last_ = last_;
+      line.in_row = 1;
+    } else if (last_) {
+      line.in_row = last_->in_row + 1;
+    }
     last_ = line;
   }
 

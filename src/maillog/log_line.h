@@ -25,6 +25,8 @@ struct LinePlace {
   uint64_t start = 0;   // where the reading of the line began (blanks before it included)
   uint64_t after = 0;   // just after its line end
   uint64_t number = 0;  // the number the search gives it
+  // Which line it is of its row, the event lines in a row with the same keys: 1 for the first.
+  uint32_t in_row = 1;
   bool operator==(const LinePlace&) const = default;
 };
 

@@ -47,7 +47,8 @@ void StoreForNextRun(RunContext& ctx, Transaction& transaction, const NextRunEve
     FailOnPath(ctx, info_path.error, ctx.settings.event_info_file, PathKind::kFile,
                kEventInfoSetting);
     transaction.Store(
-        StoredFile{StoredFile::kRequired, step, info_path.path, FormatEventInfo(next.event->keys)});
+        StoredFile{StoredFile::kRequired, step, info_path.path,
+                   FormatEventInfo(StoredEvent{next.event->keys, next.event->in_row})});
   }
   if (!next.hint) return;
   std::optional<ResumeHint> hint = HintFor(*next.hint, log);

@@ -82,7 +82,7 @@ void ReadLog(RunContext& ctx) {
   // The run's changes to the lists and the event info file, made at once by the commit.
   Transaction transaction(ctx, kStoringStep);
   const ResolvedPath info_path = ctx.paths.Resolve(ctx.settings.event_info_file);
-  std::optional<EventKeys> stored;
+  std::optional<StoredEvent> stored;
   if (info_path.error == 0) stored = LoadEventInfo(ctx, info_path.path);
   LogCursor log(*file);
   FreshSearch search;
@@ -95,8 +95,8 @@ void ReadLog(RunContext& ctx) {
     ReportClosing(ctx, transaction.Commit(), false);
     return;
   }
-  std::optional<uint64_t> fresh;
-  if (search.fresh && log.GoBackTo(*search.fresh)) fresh = search.fresh->number;
+  std::optional<LinePlace> fresh;
+  if (search.fresh && log.GoBackTo(*search.fresh)) fresh = search.fresh;
   SessionScan scan(ctx, log, fresh);
   FreqTally tally;
   SessionDeliveries session;

@@ -16,15 +16,13 @@ constexpr int kScanCover = 27;
 
 }  // namespace
 
-SessionScan::SessionScan(RunContext& ctx, LogCursor& log, std::optional<uint64_t> fresh_number)
-    : ctx_(ctx),
-      log_(log),
-      line_counter_(fresh_number.value_or(0)),
-      fresh_in_hand_(fresh_number.has_value()) {
+SessionScan::SessionScan(RunContext& ctx, LogCursor& log, const std::optional<LinePlace>& fresh)
+    : ctx_(ctx), log_(log), line_counter_(fresh ? fresh->number : 0), fresh_in_hand_(fresh) {
   ctx_.log.Line("Processing " + ctx_.settings.log_file);
   ctx_.console.StartProgress(StatusRow::kProgress, "Processing ",
                              " line of " + SafeText(ctx_.settings.log_file), kScanCover, false);
-  if (fresh_in_hand_) NoteLastEvent();
+  // The fresh line comes with its line in its row, which the search knows.
+  if (fresh) last_event_.Note(*fresh);
 }
 
 bool SessionScan::NextLine() {

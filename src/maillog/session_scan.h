@@ -38,9 +38,9 @@ struct ScanEnd {
 
 class SessionScan {
  public:
-  // Starts the scan of `log`: logs and shows it, and begins with the fresh line that `log`
-  // holds when `fresh_number` gives its number, else with the line after where it stands.
-  SessionScan(RunContext& ctx, LogCursor& log, std::optional<uint64_t> fresh_number);
+  // Starts the scan of `log`: logs and shows it, and begins with the fresh line `fresh` when
+  // `log` holds it, else with the line after where it stands.
+  SessionScan(RunContext& ctx, LogCursor& log, const std::optional<LinePlace>& fresh);
 
   // Reads on to the end of the next whole session with a transfer part, whose requests and
   // deliveries (perhaps none) come into *session; false at the end of the log. A failed read ends
