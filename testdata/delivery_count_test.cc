@@ -92,5 +92,33 @@ TEST(DeliveryCountTest, CountsTheRequestedDeliveriesOfEndedSessions) {
   }
 }
 
+// A session without its end line ends before a dated line more than a day after its first
+// request, within the half year after it; the deliveries so far are counted.
+TEST(DeliveryCountTest, ASessionWithoutItsEndLineEndsADayAfterItsFirstRequest) {
+  constexpr int64_t kDay = 86400;
+  struct Case {
+    const char* why;
+    int64_t later;  // the second of the dated line after the session's delivery
+    size_t counted;
+  };
+  const Case cases[] = {
+      {"a day after", 1000 + kDay, 0},
+      {"more than a day after", 1001 + kDay, 1},
+      {"before the start (a clock set back)", 500, 0},
+      {"more than half a year after", 1000 + 200 * kDay, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    DeliveryCount count;
+    count.Dated(1000);
+    count.Request("A.ZIP");
+    count.Dated(1001);
+    count.Transfer(Protocol::kHydra, Direction::kSend, "A.ZIP", true);
+    count.Dated(c.later);
+    EXPECT_EQ(count.total(), c.counted);
+    EXPECT_EQ(count.pending(), 1 - c.counted);
+  }
+}
+
 }  // namespace
 }  // namespace frq::testdata

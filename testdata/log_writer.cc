@@ -36,6 +36,7 @@ void LogWriter::Begin() {
   Str(shown.text());
   date_key_ = shown.date_key;
   time_key_ = shown.time_key;
+  second_ = shown.second;
 }
 
 void LogWriter::BeginUndated() { StartLine(false); }
@@ -127,6 +128,8 @@ void LogWriter::End() {
 // What the line ended counts for.
 void LogWriter::Account() {
   if (session_start_) ++counts_.sessions;
+  // A reader compares every dated line as an event, the head of a statistics block aside.
+  if (dated_ && kind_ != Kind::kStatisticsHead) deliveries_.Dated(second_);
   switch (kind_) {
     case Kind::kRequest:
       ++counts_.requests;

@@ -144,6 +144,7 @@ class LogWriter {
   bool dated_ = false;
   int date_key_ = 0;
   int time_key_ = 0;
+  int64_t second_ = 0;
   Kind kind_ = Kind::kPlain;
   bool session_start_ = false;
   size_t name_at_ = 0;  // the file name of a request or transfer, in the buffer

@@ -49,7 +49,11 @@ void QuirksShape::WriteNext(LogWriter& log) {
   }
   if (Below(6) != 0) Transfers(log, requested);  // else the session ends before its transfers
   clock_ += Below(2);
-  if (Below(7) != 0) At(log).SessionEndLine(" End of call");  // else the session is cut off
+  if (Below(7) != 0) {
+    At(log).SessionEndLine(" End of call");
+  } else if (options_.mailer_killed && Below(2) == 0) {
+    clock_ += 86400 + Below(2 * 86400);  // the session is cut off, and the node down for days
+  }
 }
 
 void QuirksShape::Transfers(LogWriter& log, const std::vector<std::string>& requested) {

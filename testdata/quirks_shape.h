@@ -23,6 +23,9 @@ struct QuirkOptions {
   int64_t max_gap = 900;             // at most this many seconds between sessions
   bool same_second_request = false;  // a first request line in the second of the line before
   bool clock_set_back = false;       // now and then the clock goes back by an hour or two
+  // Now and then the mailer is killed in a session (it has no end line) and stays down for one
+  // to three days.
+  bool mailer_killed = false;
 };
 
 class QuirksShape : public LogShape {

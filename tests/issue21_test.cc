@@ -73,5 +73,41 @@ TEST_F(Issue21Test, ALogKeptAsUtf8IsCountedAndNeverStalls) {
   EXPECT_EQ(Counts(), "002 001 001");
 }
 
+// The mailer killed in a session: it writes no end line, and after a restart only waits for
+// calls. The session is left for the next run while the log's last event line is within a day
+// of its first request line; past that it is counted as it stands, once.
+TEST_F(Issue21Test, ASessionWithoutAnEndLineIsCountedOnceADayOfLogLater) {
+  Append(2, 31,
+         {.requests = {"daily733.txt", "error.txt"},
+          .transfers = {Hydra("error.txt"), Hydra("daily733.txt")},
+          .ends = false});
+  auto waiting = [](const std::string& stamp) {
+    return test::CrLf({stamp + " T-Mail 2608 started", stamp + " Waiting for a call"});
+  };
+  test::Append("node/T-MAIL.LOG", waiting("16/12 09:00:00"));
+  ASSERT_EQ(Run(), 0);
+  EXPECT_TRUE(Has(screen_, kLeft)) << screen_;
+  EXPECT_EQ(Counts(), "000 000 000");
+  // Its first request line is of 02:31:02: a day later to the second, it may still go on.
+  test::Append("node/T-MAIL.LOG", waiting("17/12 02:31:02"));
+  ASSERT_EQ(Run(), 0);
+  EXPECT_TRUE(Has(screen_, kLeft)) << screen_;
+  EXPECT_EQ(Counts(), "000 000 000");
+  test::Append("node/T-MAIL.LOG", waiting("17/12 02:31:03"));
+  ASSERT_EQ(Run(), 0);
+  const std::string counted = "Session of 16/12 02:31:02 has no end line: counted as it stands";
+  EXPECT_TRUE(Has(screen_, counted + "\n")) << screen_;
+  EXPECT_TRUE(Has(test::ActivityTexts("node"), counted + "\r\n"));
+  EXPECT_FALSE(Has(screen_, kLeft)) << screen_;
+  EXPECT_EQ(Counts(), "001 001 000");
+  // Counted once: the next runs, with a later session, count only that one.
+  ASSERT_EQ(Run(), 0);
+  EXPECT_TRUE(Has(screen_, kNoNewEvents)) << screen_;
+  Append(20, 0, {.requests = {"weekly.zip"}, .transfers = {Hydra("weekly.zip")}});
+  ASSERT_EQ(Run(), 0);
+  EXPECT_FALSE(Has(screen_, "has no end line")) << screen_;
+  EXPECT_EQ(Counts(), "001 001 001");
+}
+
 }  // namespace
 }  // namespace frq

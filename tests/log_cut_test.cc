@@ -50,10 +50,12 @@ void MakeWideNode(const std::string& dir) {
   }
 }
 
-// What one run over a log whole leaves: the lists, and whether the log ends inside a session.
+// What one run over a log whole leaves: the lists, whether the log ends inside a session, and
+// the screen.
 struct Whole {
   std::string lists;
   bool session_left = false;
+  std::string screen;
 };
 
 Whole CountedWhole(const std::vector<std::string>& lines, NodeMaker make_node = MakeNode) {
@@ -62,7 +64,7 @@ Whole CountedWhole(const std::vector<std::string>& lines, NodeMaker make_node = 
   test::WriteFile("whole/T-MAIL.LOG", test::CrLf(lines));
   std::string screen;
   EXPECT_EQ(RunIn("whole", &screen), 0);
-  return Whole{ListsOf("whole"), Has(screen, kLeft)};
+  return Whole{ListsOf("whole"), Has(screen, kLeft), screen};
 }
 
 // Runs over `lines` cut after `cut` lines, then again after the rest is appended, with the
@@ -98,12 +100,18 @@ TEST(LogCutTest, GeneratedLogsCountAlikeWholeOrCutAtAnyLine) {
     int64_t start;  // seconds after 01/01 00:00:00
     test::LogShape shape;
     NodeMaker make_node = MakeNode;
+    const char* met = "";  // what the run over the whole log shows, so that the case is met
   };
   const Case cases[] = {
       {"a day in July", 193 * 86400 + 36000, {}},
       {"over New Year", 364 * 86400 + 23 * 3600 + 1800, {}},
       {"sessions days apart over New Year", 357 * 86400, {.max_gap = 2 * 86400}},
       {"requests in the second of the line before", 200 * 86400, {.same_second_request = true}},
+      {"the mailer killed in sessions and down for days",
+       30 * 86400,
+       {.mailer_killed = true},
+       MakeNode,
+       "has no end line: counted as it stands"},
       {"counts past the template's places under FORCEFORMAT",
        193 * 86400 + 36000,
        {},
@@ -115,6 +123,7 @@ TEST(LogCutTest, GeneratedLogsCountAlikeWholeOrCutAtAnyLine) {
     test::MailerLog log(static_cast<uint32_t>(c.start), c.start);
     for (int i = 0; i < 14; ++i) log.Session(c.shape);
     Whole whole = CountedWhole(log.lines(), c.make_node);
+    EXPECT_TRUE(Has(whole.screen, c.met)) << whole.screen;
     for (size_t cut = 0; cut <= log.lines().size(); ++cut) {
       ExpectCutRunsCountAsWhole(log.lines(), cut, whole, c.make_node);
       if (HasFailure()) return;

@@ -24,40 +24,9 @@
 #include "maillog/event_info.h"
 #include "maillog/log_line.h"
 #include "maillog/search_lines.h"
+#include "maillog/year_circle.h"
 
 namespace frq {
-
-// Whether `line` lies within the half year after `stored` on the circle of the year (a year of
-// 366 days, 29/02 included): a date more than half a year before the stored one by its keys
-// belongs to the next year, one more than half a year after it to the year before. Keys that are
-// no real date and time are compared as they stand (a greater date, or the same date and a
-// greater time), as are all dates within half a year of each other.
-bool IsLaterOnYearCircle(const EventKeys& line, const EventKeys& stored);
-
-// IsLaterOnYearCircle against one stored event, cheap for the many lines of one date in a row.
-class YearCircle {
- public:
-  explicit YearCircle(const EventKeys& stored);
-  bool Later(const EventKeys& line) {
-    if (cached_ && line.date == cached_date_ && cached_verdict_ != kByTime) {
-      return cached_verdict_ == kLater;
-    }
-    return LaterByTime(line);
-  }
-
- private:
-  bool LaterByTime(const EventKeys& line);
-  // What the date of a line alone tells.
-  enum Verdict { kLater, kNotLater, kByTime };
-  Verdict VerdictFor(int32_t date) const;
-
-  EventKeys stored_;
-  int64_t stored_day_ = -1;     // the stored date's first second on the circle, or -1
-  int64_t stored_second_ = -1;  // the stored second of the day, or -1
-  int32_t cached_date_ = 0;     // the date of the line before, and its verdict
-  Verdict cached_verdict_ = kByTime;
-  bool cached_ = false;
-};
 
 class FreshEventRule {
  public:

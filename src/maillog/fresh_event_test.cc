@@ -1,4 +1,4 @@
-// The fresh-event rule over sequences of event lines, and the circle of the year it compares on.
+// The fresh-event rule over sequences of event lines.
 #include "maillog/fresh_event.h"
 
 #include <gtest/gtest.h>
@@ -8,40 +8,6 @@
 
 namespace frq {
 namespace {
-
-struct CircleCase {
-  EventKeys line;
-  EventKeys stored;
-  bool later;
-};
-
-TEST(FreshEventTest, LaterMeansWithinTheHalfYearAfterOnTheCircleOfTheYear) {
-  const std::vector<CircleCase> cases = {
-      {{712, 142340}, {712, 142310}, true},
-      {{712, 142310}, {712, 142310}, false},
-      {{712, 142300}, {712, 142310}, false},
-      {{101, 0}, {1231, 235959}, true},  // one second after, in the next year
-      {{1231, 235959}, {101, 0}, false},
-      // 183 days after 01/01 00:00:00 (29/02 counted) is 02/07 00:00:00.
-      {{702, 0}, {101, 0}, true},
-      {{702, 1}, {101, 0}, false},
-      {{1231, 235959}, {702, 1}, true},
-      {{1231, 235959}, {701, 0}, false},
-      {{101, 0}, {702, 1}, true},
-      {{229, 120000}, {228, 120000}, true},
-      // Keys that are no date or time are compared as they stand.
-      {{1305, 0}, {712, 0}, true},
-      {{101, 5}, {0, 0}, true},
-      {{712, 0}, {1305, 0}, false},
-      {{712, 246000}, {712, 235959}, true},
-      {{-5, 0}, {0, 0}, false},
-  };
-  for (const CircleCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.line.date) + " " + std::to_string(c.line.time) + " against " +
-                 std::to_string(c.stored.date) + " " + std::to_string(c.stored.time));
-    EXPECT_EQ(IsLaterOnYearCircle(c.line, c.stored), c.later);
-  }
-}
 
 struct SequenceCase {
   std::string why;

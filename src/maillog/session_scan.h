@@ -4,6 +4,10 @@
 // transfer part is handed on with its deliveries, which fill the freq tally. At the
 // end of the log it hands on the event for the next run to store (LastEvent). A session that the
 // log ends in is still going on: nothing of it is handed on, and it is left to the next run.
+//
+// No session lasts a day: one whose end line never came (the mailer was killed, the power
+// failed) is taken as ended before the first event line more than 24 hours after its first
+// request line (SessionAge), with its deliveries so far, and that line is read afresh.
 #ifndef FRQTALLY_MAILLOG_SESSION_SCAN_H_
 #define FRQTALLY_MAILLOG_SESSION_SCAN_H_
 
@@ -16,6 +20,7 @@
 #include "maillog/block_search.h"
 #include "maillog/last_event.h"
 #include "maillog/search_lines.h"
+#include "maillog/year_circle.h"
 
 namespace frq {
 
@@ -51,28 +56,37 @@ class SessionScan {
   ScanEnd End() const { return ScanEnd{last_event_.ToStore(session_left_), session_left_}; }
 
  private:
-  // How the request part of a session ends: at the collection end line (the first transfer),
-  // at a session end line before any transfer, or with the log.
-  enum class RequestPart { kTransfers, kSessionEnd, kLogEnd };
+  // How a part of a session ends: the request part at the collection end line (the first
+  // transfer), the transfer part at the session end line; either at a session end line, with the
+  // log, or at a line more than a day after the session's start (which stays in hand).
+  enum class PartEnd { kTransfers, kSessionEnd, kLogEnd, kOverdue };
   // Collects the session's requests into `requests` from the request line in hand, and has
   // them resolved.
-  RequestPart CollectRequests(std::vector<std::string>& requests);
-  // Matches the transfer part against the requests, up to the session end line. False when
-  // the log ended first.
-  bool MatchDeliveries(SessionDeliveries* session);
-  // The next line of the log: counted, and noted as the last event when it is one.
+  PartEnd CollectRequests(std::vector<std::string>& requests);
+  // Matches the transfer part against the requests, up to the session end line.
+  PartEnd MatchDeliveries(SessionDeliveries* session);
+  // The request line in hand begins a session; and the session has ended.
+  void BeginSession();
+  void EndSession();
+  // Tells that the session was taken as ended without its end line.
+  void ReportNoEndLine();
+  // The next line of the log: counted, and noted as the last event when it is one. Sets
+  // overdue_ when it ends the session in hand.
   bool NextLine();
-  void NoteLastEvent() {
-    if (log_.event_line()) last_event_.Note(log_.Place());
-  }
 
   RunContext& ctx_;
   LogCursor& log_;
   BlockSearch requesting_{kRequesting};
   uint64_t line_counter_ = 0;  // the line number the scan shows
-  bool fresh_in_hand_ = false;
-  bool handed_on_ = false;  // a session was handed on since the line counter was last shown
+  bool in_hand_ = false;       // the line read last is yet to be taken (the fresh line, say)
+  bool handed_on_ = false;     // a session was handed on since the line counter was last shown
   LastEvent last_event_;
+  // The session in hand: its start (its first request line, or the first event line after it),
+  // and whether the line read last came more than a day after it.
+  bool in_session_ = false;
+  std::optional<EventKeys> start_;
+  std::optional<SessionAge> age_;
+  bool overdue_ = false;
   bool session_left_ = false;
   std::string delivered_;  // the upper-cased name of a delivered file
 };
