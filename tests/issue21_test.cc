@@ -3,6 +3,7 @@
 // of one second on both sides of a run, a log rotated between runs, several logs of one node.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,73 @@ TEST_F(Issue21Test, ASessionWithoutAnEndLineIsCountedOnceADayOfLogLater) {
   ASSERT_EQ(Run(), 0);
   EXPECT_FALSE(Has(screen_, "has no end line")) << screen_;
   EXPECT_EQ(Counts(), "001 001 001");
+}
+
+// The lines of `text` with their line ends, one a string.
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start) + 1;
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+// Two lines, a mailer and a log on each: both grow a few lines at a time, cut inside sessions,
+// and the runs in between count every session of both once, each log from its own stored
+// event; the event info file holds a line for each log.
+TEST_F(Issue21Test, TwoLogsOfANodeGrownAndRunInTurnsCountEverySessionOnce) {
+  test::WriteTmailNode("node", {"LOGFILE LINE2.LOG", "EXTRAINFOTOLOG YES"});
+  std::string line1, line2;
+  for (int i = 0; i < 6; ++i) {
+    line1 += test::TmailLog(16, 12, 2 + i, 10,
+                            {.requests = {"daily733.txt"}, .transfers = {Hydra("daily733.txt")}});
+    // The other line's sessions come in the same minutes, and fetch another file.
+    line2 += test::TmailLog(16, 12, 2 + i, 10,
+                            {.address = "2:5020/1@fidonet",
+                             .requests = {"error.txt"},
+                             .transfers = {Hydra("error.txt")}});
+  }
+  test::WriteFile("node/LINE2.LOG", "");
+  const std::vector<std::string> lines[2] = {LinesOf(line1), LinesOf(line2)};
+  const char* const paths[2] = {"node/T-MAIL.LOG", "node/LINE2.LOG"};
+  size_t done[2] = {0, 0};
+  for (int turn = 0; done[0] < lines[0].size() || done[1] < lines[1].size(); ++turn) {
+    SCOPED_TRACE("turn " + std::to_string(turn));
+    // Now one log grows, now the other, now both, by a few lines.
+    for (int log = 0; log < 2; ++log) {
+      if ((turn + log) % 3 == 0) continue;
+      size_t next = std::min(lines[log].size(), done[log] + 1 + static_cast<size_t>(turn * 7) % 9);
+      for (; done[log] < next; ++done[log]) test::Append(paths[log], lines[log][done[log]]);
+    }
+    ASSERT_EQ(Run(), 0);
+  }
+  EXPECT_EQ(Counts(), "006 006 000");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_TRUE(Has(screen_, kNoNewEvents)) << screen_;
+  EXPECT_TRUE(Has(screen_, "No new events were found in LINE2.LOG.")) << screen_;
+  EXPECT_EQ(Counts(), "006 006 000");
+  EXPECT_EQ(test::ReadFile("node/LOGEVENT.DAT"),
+            "1216 71005 T-MAIL.LOG\r\n1216 71005 LINE2.LOG\r\n");
+  // Each log has its own resume hint; without them the runs find the same.
+  EXPECT_TRUE(std::filesystem::exists("node/LOGEVENT.DAT.hint2"));
+  std::filesystem::remove("node/LOGEVENT.DAT.hint");
+  std::filesystem::remove("node/LOGEVENT.DAT.hint2");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_TRUE(Has(screen_, "No new events were found in LINE2.LOG.")) << screen_;
+  EXPECT_EQ(Counts(), "006 006 000");
+  const std::string activity = test::ActivityTexts("node");
+  EXPECT_TRUE(Has(activity, "LogFile       : T-MAIL.LOG\r\nLogFile       : LINE2.LOG\r\n"));
+  // Back to one log: its line, as a one-log node has it, once the next event is stored.
+  test::WriteTmailNode("node", {"EXTRAINFOTOLOG YES"});
+  test::WriteFile("node/T-MAIL.LOG", line1 + test::TmailLog(16, 12, 20, 0,
+                                                            {.requests = {"weekly.zip"},
+                                                             .transfers = {Hydra("weekly.zip")}}));
+  test::WriteFile("node/nodelist/FILES.BBS", test::CrLf({"WEEKLY.ZIP [000] weekly"}));
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(test::ReadFile("node/nodelist/FILES.BBS"), test::CrLf({"WEEKLY.ZIP [001] weekly"}));
+  EXPECT_EQ(test::ReadFile("node/LOGEVENT.DAT"), "1216 200005");
 }
 
 }  // namespace

@@ -31,13 +31,12 @@ bool Resume(RunContext& ctx, LogCursor& log, const std::string& hint_path,
 
 }  // namespace
 
-FreshSearch SearchFreshEvent(RunContext& ctx, LogCursor& log, const StoredEvent& stored,
-                             const std::string& hint_path) {
+FreshSearch SearchFreshEvent(RunContext& ctx, LogCursor& log, const std::string& setting,
+                             const StoredEvent& stored, const std::string& hint_path) {
   ctx.log.Line("Searching T-Mail`s log for a fresh event");
-  ctx.console.StartProgress(
-      StatusRow::kProgress,
-      "Searching " + SafeText(ctx.settings.log_file) + " for a fresh event. Processing ", " line.",
-      kSearchCover, true);
+  ctx.console.StartProgress(StatusRow::kProgress,
+                            "Searching " + SafeText(setting) + " for a fresh event. Processing ",
+                            " line.", kSearchCover, true);
   FreshEventRule rule(stored);
   // A search resumed behind the stored event shows the line number it starts from, as a search
   // from the start of the log would have shown it on reaching that line.
@@ -51,8 +50,8 @@ FreshSearch SearchFreshEvent(RunContext& ctx, LogCursor& log, const StoredEvent&
   return FreshSearch{rule.Fresh(), rule.LastStored(), log.number()};
 }
 
-void ReportNoNewEvents(RunContext& ctx) {
-  std::string text = "No new events were found in " + ctx.settings.log_file;
+void ReportNoNewEvents(RunContext& ctx, const std::string& setting) {
+  std::string text = "No new events were found in " + setting;
   ctx.console.ShowStatus(StatusRow::kProgress, text + ".", kNoNewEventsCover);
   ctx.log.Line(text);
 }

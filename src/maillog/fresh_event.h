@@ -84,13 +84,15 @@ struct FreshSearch {
 };
 
 // Searches `log`, open at its start, to its end for the fresh event after the `stored` event,
-// showing its progress; with a usable resume hint at `hint_path`, from behind the stored event
-// it points at. A failed read of the log ends the run; a hint that cannot be used is passed over.
-FreshSearch SearchFreshEvent(RunContext& ctx, LogCursor& log, const StoredEvent& stored,
-                             const std::string& hint_path);
+// showing its progress under the name `setting` (as LOGFILE gives it); with a usable resume hint
+// at `hint_path`, from behind the stored event it points at. A failed read of the log ends the
+// run; a hint that cannot be used is passed over.
+FreshSearch SearchFreshEvent(RunContext& ctx, LogCursor& log, const std::string& setting,
+                             const StoredEvent& stored, const std::string& hint_path);
 
-// Tells the console and the activity log that the search found no new event in the log.
-void ReportNoNewEvents(RunContext& ctx);
+// Tells the console and the activity log that the search found no new event in the log
+// `setting`.
+void ReportNoNewEvents(RunContext& ctx, const std::string& setting);
 
 }  // namespace frq
 

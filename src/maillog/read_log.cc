@@ -3,13 +3,15 @@
 // (session_scan.h) gives each whole session's deliveries, which fill the tally, written out in a
 // pass whenever it fills; its end gives the event to store for the next run (next_run.h), which
 // the commit stores with the lists; the commit's result makes the closing report
-// (closing_report.h).
+// (closing_report.h). A node of several logs has each read so, in the order LOGFILE gives them,
+// from its own stored event, into the one tally and the one commit.
 #include "maillog/read_log.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "context/path_problem.h"
 #include "context/run_step.h"
@@ -32,15 +34,15 @@ constexpr char kReadLogStep[] = "ReadLog";
 // stores it; also that of a failure to make the records kept beside the event info file.
 constexpr char kStoringStep[] = "ReadLog - Last log event infofile processing";
 
-// The mailer log, open; ends the run with exit code 3 when it cannot be opened.
-std::unique_ptr<InputFile> OpenMailerLog(RunContext& ctx) {
+// The mailer log `setting`, open; ends the run with exit code 3 when it cannot be opened.
+std::unique_ptr<InputFile> OpenMailerLog(RunContext& ctx, const std::string& setting) {
   std::unique_ptr<InputFile> log;
-  ResolvedPath path = ctx.paths.Resolve(ctx.settings.log_file);
+  ResolvedPath path = ctx.paths.Resolve(setting);
   int error = path.error != 0 ? path.error : ctx.platform.OpenRead(path.path, &log);
   if (error != 0) {
-    std::string text = "Cannot open T-Mail`s log: " + ctx.settings.log_file;
+    std::string text = "Cannot open T-Mail`s log: " + setting;
     ReportFailure(ctx, text + " !", text);
-    ReportPathProblem(ctx, error, ctx.settings.log_file, PathKind::kFile, SettingPlace("LOGFILE"));
+    ReportPathProblem(ctx, error, setting, PathKind::kFile, SettingPlace("LOGFILE"));
     EndRun(3);
   }
   return log;
@@ -57,15 +59,45 @@ void CountDeliveries(RunContext& ctx, const SessionDeliveries& session, FreqTall
   }
 }
 
-// The storing of the event for the next run, the last pass with what is left in the tally, and
-// the commit, which stores the event with the lists.
-CommitResult StoreAndCommit(RunContext& ctx, const NextRunEvent& next,
-                            const ResolvedPath& info_path, LogCursor& log, FreqTally& tally,
+// What the reading of one log came to.
+struct LogRead {
+  bool scanned = false;       // its session scan ran
+  bool session_left = false;  // it ended inside a session
+};
+
+// Reads the log of `next` (its setting, its stored event), open in `log`, from its stored event
+// on: its fresh-event search, then its session scan, whose sessions' deliveries go into the
+// tally, or the report that it holds nothing new. What it leaves for the next run goes to `next`.
+LogRead ReadMailerLog(RunContext& ctx, const std::string& hint_path, LogForNextRun& next,
+                      FreqTally& tally, Transaction& transaction) {
+  LogCursor& log = *next.log;
+  FreshSearch search;
+  if (next.stored) search = SearchFreshEvent(ctx, log, next.setting, *next.stored, hint_path);
+  if (next.stored && !search.fresh && search.lines > 0) {
+    // Nothing new: the event info file keeps its event, and the hint points at it.
+    ReportNoNewEvents(ctx, next.setting);
+    next.next = ForNextRun(std::nullopt, search.last_stored);
+    return LogRead{};
+  }
+  std::optional<LinePlace> fresh;
+  if (search.fresh && log.GoBackTo(*search.fresh)) fresh = search.fresh;
+  SessionScan scan(ctx, log, next.setting, fresh);
+  SessionDeliveries session;
+  while (scan.NextSession(&session)) CountDeliveries(ctx, session, tally, transaction);
+  const ScanEnd end = scan.End();
+  next.next = ForNextRun(end.last_event, search.last_stored);
+  return LogRead{true, end.session_left};
+}
+
+// The storing of the events for the next run, the last pass with what is left in the tally, and
+// the commit, which stores the events with the lists.
+CommitResult StoreAndCommit(RunContext& ctx, const std::vector<LogForNextRun>& next,
+                            const ResolvedPath& info_path, FreqTally& tally,
                             Transaction& transaction) {
   ctx.console.GotoRow(StatusRow::kProgress);
   RunStep step(ctx, kStoringStep);
   ShowStoring(ctx);
-  StoreForNextRun(ctx, transaction, next, info_path, log, kStoringStep);
+  StoreForNextRun(ctx, transaction, next, info_path, kStoringStep);
   if (!tally.empty() || ctx.freqed_total > 0) {
     // The summary follows the last pass's own rows when there is one more to make.
     ctx.console.GotoRow(StatusRow::kProgress);
@@ -78,33 +110,42 @@ CommitResult StoreAndCommit(RunContext& ctx, const NextRunEvent& next,
 
 void ReadLog(RunContext& ctx) {
   RunStep step(ctx, kReadLogStep, "Main");
-  std::unique_ptr<InputFile> file = OpenMailerLog(ctx);
+  const std::vector<std::string>& settings = ctx.settings.log_files;
+  // Every log opens before anything is read, so that a missing one ends the run at once.
+  std::vector<std::unique_ptr<InputFile>> files;
+  for (const std::string& setting : settings) files.push_back(OpenMailerLog(ctx, setting));
   // The run's changes to the lists and the event info file, made at once by the commit.
   Transaction transaction(ctx, kStoringStep);
   const ResolvedPath info_path = ctx.paths.Resolve(ctx.settings.event_info_file);
-  std::optional<StoredEvent> stored;
-  if (info_path.error == 0) stored = LoadEventInfo(ctx, info_path.path);
-  LogCursor log(*file);
-  FreshSearch search;
-  if (stored) search = SearchFreshEvent(ctx, log, *stored, HintPathFor(info_path.path));
-  if (stored && !search.fresh && search.lines > 0) {
-    // Nothing new: the event info file keeps its event, and the hint points at it.
-    ReportNoNewEvents(ctx);
-    StoreForNextRun(ctx, transaction, ForNextRun(std::nullopt, search.last_stored), info_path, log,
-                    kReadLogStep);
-    ReportClosing(ctx, transaction.Commit(), false);
+  std::vector<std::optional<StoredEvent>> stored(settings.size());
+  if (info_path.error == 0) {
+    if (std::optional<std::vector<EventInfoLine>> lines = LoadEventInfo(ctx, info_path.path)) {
+      stored = EventsOfLogs(*lines, settings);
+    }
+  }
+  // Each log from its own stored event, into one tally and one commit; each stays open, as far
+  // as it was read, for its resume hint.
+  FreqTally tally;
+  std::vector<std::unique_ptr<LogCursor>> logs;
+  std::vector<LogForNextRun> next;
+  std::vector<std::string> logs_left;
+  bool scanned = false;
+  for (size_t i = 0; i < settings.size(); ++i) {
+    logs.push_back(std::make_unique<LogCursor>(*files[i]));
+    next.push_back(LogForNextRun{settings[i], stored[i], {}, logs.back().get()});
+    LogRead read =
+        ReadMailerLog(ctx, HintPathFor(info_path.path, i), next.back(), tally, transaction);
+    scanned = scanned || read.scanned;
+    if (read.session_left) logs_left.push_back(settings[i]);
+  }
+  if (!scanned) {
+    // Nothing new in any log: the event info file keeps its events, the hints point at them.
+    StoreForNextRun(ctx, transaction, next, info_path, kReadLogStep);
+    ReportClosing(ctx, transaction.Commit(), {});
     return;
   }
-  std::optional<LinePlace> fresh;
-  if (search.fresh && log.GoBackTo(*search.fresh)) fresh = search.fresh;
-  SessionScan scan(ctx, log, fresh);
-  FreqTally tally;
-  SessionDeliveries session;
-  while (scan.NextSession(&session)) CountDeliveries(ctx, session, tally, transaction);
-  const ScanEnd end = scan.End();
-  const CommitResult commit = StoreAndCommit(ctx, ForNextRun(end.last_event, search.last_stored),
-                                             info_path, log, tally, transaction);
-  ReportClosing(ctx, commit, end.session_left);
+  const CommitResult commit = StoreAndCommit(ctx, next, info_path, tally, transaction);
+  ReportClosing(ctx, commit, logs_left);
 }
 
 }  // namespace frq

@@ -39,7 +39,10 @@ bool LineCarries(InputFile& log, const ResumeHint& hint) {
 
 }  // namespace
 
-std::string HintPathFor(const std::string& event_info_path) { return event_info_path + ".hint"; }
+std::string HintPathFor(const std::string& event_info_path, size_t log_index) {
+  std::string path = event_info_path + ".hint";
+  return log_index == 0 ? path : path + std::to_string(log_index + 1);
+}
 
 std::string FormatResumeHint(const ResumeHint& h) {
   std::string text(kMagic);

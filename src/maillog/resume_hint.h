@@ -30,7 +30,9 @@ struct ResumeHint {
   bool operator==(const ResumeHint&) const = default;
 };
 
-std::string HintPathFor(const std::string& event_info_path);
+// The hint of the `log_index`-th log (from 0) beside the event info file `event_info_path`:
+// LOGEVENT.DAT.hint for the first log, LOGEVENT.DAT.hint2 for the second, and so on.
+std::string HintPathFor(const std::string& event_info_path, size_t log_index);
 
 // The hint's text, and the hint read back from it (nothing when it is damaged).
 std::string FormatResumeHint(const ResumeHint& hint);

@@ -16,11 +16,12 @@ constexpr int kScanCover = 27;
 
 }  // namespace
 
-SessionScan::SessionScan(RunContext& ctx, LogCursor& log, const std::optional<LinePlace>& fresh)
+SessionScan::SessionScan(RunContext& ctx, LogCursor& log, const std::string& setting,
+                         const std::optional<LinePlace>& fresh)
     : ctx_(ctx), log_(log), line_counter_(fresh ? fresh->number : 0), in_hand_(fresh) {
-  ctx_.log.Line("Processing " + ctx_.settings.log_file);
-  ctx_.console.StartProgress(StatusRow::kProgress, "Processing ",
-                             " line of " + SafeText(ctx_.settings.log_file), kScanCover, false);
+  ctx_.log.Line("Processing " + setting);
+  ctx_.console.StartProgress(StatusRow::kProgress, "Processing ", " line of " + SafeText(setting),
+                             kScanCover, false);
   // The fresh line comes with its line in its row, which the search knows.
   if (fresh) last_event_.Note(*fresh);
 }

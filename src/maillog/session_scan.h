@@ -43,9 +43,10 @@ struct ScanEnd {
 
 class SessionScan {
  public:
-  // Starts the scan of `log`: logs and shows it, and begins with the fresh line `fresh` when
-  // `log` holds it, else with the line after where it stands.
-  SessionScan(RunContext& ctx, LogCursor& log, const std::optional<LinePlace>& fresh);
+  // Starts the scan of `log`, which LOGFILE names `setting`: logs and shows it, and begins with
+  // the fresh line `fresh` when `log` holds it, else with the line after where it stands.
+  SessionScan(RunContext& ctx, LogCursor& log, const std::string& setting,
+              const std::optional<LinePlace>& fresh);
 
   // Reads on to the end of the next whole session with a transfer part, whose requests and
   // deliveries (perhaps none) come into *session; false at the end of the log. A failed read ends
