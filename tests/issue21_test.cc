@@ -9,6 +9,7 @@
 
 #include "mailer_log.h"
 #include "test_util.h"
+#include "testdata/log_rotation.h"
 #include "tmail_node.h"
 
 namespace frq {
@@ -119,6 +120,60 @@ std::vector<std::string> LinesOf(const std::string& text) {
     start = end;
   }
   return lines;
+}
+
+// A log rotated between two runs, moved away or copied and emptied: the sessions written after
+// the last run and before the rotation are read from the rotated file, then the new log, as one
+// text (a session that runs over the rotation is one session); every session is counted once.
+// A compressed file is not read.
+TEST(Issue21RotationTest, ALogRotatedBetweenRunsHasEverySessionCountedOnce) {
+  struct Case {
+    const char* why;
+    testdata::Rotation how;
+    const char* rotated;
+    bool read;           // the rotated file is read
+    std::string counts;  // after the run over the rotation
+    std::string later;   // after one more session
+  };
+  const Case cases[] = {
+      {"moved away", testdata::Rotation::kMove, "node/t-mail.log.1", true, "002 001 001",
+       "002 002 001"},
+      {"copied and emptied", testdata::Rotation::kCopyTruncate, "node/T-MAIL.LOG.1", true,
+       "002 001 001", "002 002 001"},
+      // Uncompressed all the same, so that only its name keeps it from being read.
+      {"moved and compressed at once", testdata::Rotation::kMove, "node/t-mail.log.1.gz", false,
+       "002 000 000", "002 001 000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    test::TempDir dir;
+    test::WriteTmailNode("node");
+    auto append = [](int hour, const TmailSession& session) {
+      test::Append("node/T-MAIL.LOG", test::TmailLog(16, 12, hour, 0, session));
+    };
+    append(1, {.requests = {"daily733.txt"}, .transfers = {Hydra("daily733.txt")}});
+    ASSERT_EQ(test::RunIn("node"), 0);
+    append(2, {.requests = {"error.txt"}, .transfers = {Hydra("error.txt")}});
+    // A session asks for its file before the rotation and is sent it after it.
+    const std::vector<std::string> over = LinesOf(test::TmailLog(
+        16, 12, 3, 0, {.requests = {"weekly.zip"}, .transfers = {Hydra("weekly.zip")}}));
+    for (size_t i = 0; i < 5; ++i) test::Append("node/T-MAIL.LOG", over[i]);
+    testdata::RotateLog("node/T-MAIL.LOG", c.rotated, c.how);
+    for (size_t i = 5; i < over.size(); ++i) test::Append("node/T-MAIL.LOG", over[i]);
+    append(4, {.requests = {"daily733.txt"}, .transfers = {Hydra("daily733.txt")}});
+    std::string screen;
+    ASSERT_EQ(test::RunIn("node", &screen), 0);
+    EXPECT_EQ(test::TmailCounts("node"), c.counts);
+    EXPECT_EQ(Has(test::ActivityTexts("node"),
+                  "Reading the rest of T-MAIL.LOG.1, rotated since the last run\r\n"),
+              c.read);
+    // Nothing is counted twice, and the new log goes on as any log.
+    ASSERT_EQ(test::RunIn("node", &screen), 0);
+    EXPECT_TRUE(Has(screen, kNoNewEvents)) << screen;
+    append(5, {.requests = {"error.txt"}, .transfers = {Hydra("error.txt")}});
+    ASSERT_EQ(test::RunIn("node"), 0);
+    EXPECT_EQ(test::TmailCounts("node"), c.later);
+  }
 }
 
 // Two lines, a mailer and a log on each: both grow a few lines at a time, cut inside sessions,

@@ -11,14 +11,12 @@ namespace {
 constexpr int kSearchCover = 5;
 constexpr int kNoNewEventsCover = 28;
 
-// Moves `log` behind the stored event where the resume hint at `hint_path` says it stands, and
-// has `rule` take that line; false, with the log at its start, without a good hint.
-bool Resume(RunContext& ctx, LogCursor& log, const std::string& hint_path,
-            const StoredEvent& stored, FreshEventRule& rule) {
-  std::optional<ResumeHint> hint =
-      UsableResumeHint(ctx.platform, hint_path, log.file(), stored.keys);
+// Moves `log` behind the stored event where the resume hint `hint` says it stands, and has
+// `rule` take that line; false, with the log at its start, without a hint.
+bool Resume(LogCursor& log, const std::optional<ResumeHint>& hint, const StoredEvent& stored,
+            FreshEventRule& rule) {
   if (!hint) {
-    log.Restart();  // the checks may have read from the log
+    log.Restart();  // the checks of a hint may have read from the log
     return false;
   }
   // The hinted line carries the stored keys, and the search goes on to the end of the log under
@@ -31,16 +29,16 @@ bool Resume(RunContext& ctx, LogCursor& log, const std::string& hint_path,
 
 }  // namespace
 
-FreshSearch SearchFreshEvent(RunContext& ctx, LogCursor& log, const std::string& setting,
-                             const StoredEvent& stored, const std::string& hint_path) {
+FreshSearch SearchFreshEvent(RunContext& ctx, LogCursor& log, const std::string& shown,
+                             const StoredEvent& stored, const std::optional<ResumeHint>& hint) {
   ctx.log.Line("Searching T-Mail`s log for a fresh event");
   ctx.console.StartProgress(StatusRow::kProgress,
-                            "Searching " + SafeText(setting) + " for a fresh event. Processing ",
+                            "Searching " + SafeText(shown) + " for a fresh event. Processing ",
                             " line.", kSearchCover, true);
   FreshEventRule rule(stored);
   // A search resumed behind the stored event shows the line number it starts from, as a search
   // from the start of the log would have shown it on reaching that line.
-  if (Resume(ctx, log, hint_path, stored, rule)) ctx.console.UpdateProgress(log.number());
+  if (Resume(log, hint, stored, rule)) ctx.console.UpdateProgress(log.number());
   while (log.Next()) {
     ctx.console.UpdateProgress(log.number());
     if (log.event_line()) rule.Take(KeysOf(log.line()), [&log] { return log.Place(); });

@@ -23,6 +23,7 @@
 #include "context/run_context.h"
 #include "maillog/event_info.h"
 #include "maillog/log_line.h"
+#include "maillog/resume_hint.h"
 #include "maillog/search_lines.h"
 #include "maillog/year_circle.h"
 
@@ -83,12 +84,12 @@ struct FreshSearch {
   uint64_t lines = 0;                    // the number of the last line the search came to
 };
 
-// Searches `log`, open at its start, to its end for the fresh event after the `stored` event,
-// showing its progress under the name `setting` (as LOGFILE gives it); with a usable resume hint
-// at `hint_path`, from behind the stored event it points at. A failed read of the log ends the
-// run; a hint that cannot be used is passed over.
-FreshSearch SearchFreshEvent(RunContext& ctx, LogCursor& log, const std::string& setting,
-                             const StoredEvent& stored, const std::string& hint_path);
+// Searches `log` to its end for the fresh event after the `stored` event, showing its progress
+// under the name `shown` (the log as LOGFILE gives it, say); with `hint`, a resume hint that
+// fits the log (HintFits), from behind the stored event it points at, else from the log's start.
+// A failed read of the log ends the run.
+FreshSearch SearchFreshEvent(RunContext& ctx, LogCursor& log, const std::string& shown,
+                             const StoredEvent& stored, const std::optional<ResumeHint>& hint);
 
 // Tells the console and the activity log that the search found no new event in the log
 // `setting`.

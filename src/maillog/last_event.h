@@ -20,12 +20,10 @@ class LastEvent {
   // An event line that the scan read. The first one comes with its line in its row, as the
   // search found it; for the others it follows from the line before.
   void Note(LinePlace line) {
-    if (last_ && last_->keys != line.keys) {
-      before_last_ = last_;
-      line.in_row = 1;
-    } else if (last_) {
-      line.in_row = last_->in_row + 1;
-    }
+    if (last_ && last_->keys != line.keys) before_last_ = last_;
+    // A row runs within one file of the log.
+    if (last_)
+      line.in_row = last_->keys == line.keys && last_->part == line.part ? last_->in_row + 1 : 1;
     last_ = line;
   }
 

@@ -27,6 +27,9 @@ struct LinePlace {
   uint64_t number = 0;  // the number the search gives it
   // Which line it is of its row, the event lines in a row with the same keys: 1 for the first.
   uint32_t in_row = 1;
+  // Which of the files of a log read one after the other holds it: the rest of a rotated
+  // remainder, then the log (rotated_log.h); 0 for the log alone.
+  uint32_t part = 0;
   bool operator==(const LinePlace&) const = default;
 };
 

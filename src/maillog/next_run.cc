@@ -71,7 +71,8 @@ void StoreForNextRun(RunContext& ctx, Transaction& transaction,
   if (info_path.error != 0) return;
   for (size_t i = 0; i < logs.size(); ++i) {
     if (!logs[i].next.hint) continue;
-    std::optional<std::string> hint = HintText(*logs[i].next.hint, *logs[i].log);
+    const LinePlace& line = *logs[i].next.hint;
+    std::optional<std::string> hint = HintText(line, *logs[i].parts.at(line.part));
     if (hint) {
       transaction.Store(
           StoredFile{StoredFile::kOptional, step, HintPathFor(info_path.path, i), *hint});

@@ -37,7 +37,9 @@ struct LogForNextRun {
   std::string setting;                // the log, as LOGFILE names it
   std::optional<StoredEvent> stored;  // the event the event info file held for it
   NextRunEvent next;
-  LogCursor* log = nullptr;  // the log as far as it has been read, for its resume hint
+  // The files of the log as far as they have been read, for its resume hint: the log, or the
+  // rest of a rotated remainder and then the log (LinePlace::part).
+  std::vector<LogCursor*> parts;
 };
 
 // Shows and logs that the last event is being stored.

@@ -16,21 +16,38 @@ constexpr int kScanCover = 27;
 
 }  // namespace
 
-SessionScan::SessionScan(RunContext& ctx, LogCursor& log, const std::string& setting,
+SessionScan::SessionScan(RunContext& ctx, const std::string& setting, std::vector<LogPart> parts,
                          const std::optional<LinePlace>& fresh)
-    : ctx_(ctx), log_(log), line_counter_(fresh ? fresh->number : 0), in_hand_(fresh) {
+    : ctx_(ctx),
+      parts_(std::move(parts)),
+      log_(parts_.front().cursor),
+      line_counter_(fresh ? fresh->number : 0),
+      in_hand_(fresh) {
   ctx_.log.Line("Processing " + setting);
-  ctx_.console.StartProgress(StatusRow::kProgress, "Processing ", " line of " + SafeText(setting),
-                             kScanCover, false);
+  ShowProgress();
   // The fresh line comes with its line in its row, which the search knows.
   if (fresh) last_event_.Note(*fresh);
 }
 
+void SessionScan::ShowProgress() {
+  ctx_.console.StartProgress(StatusRow::kProgress, "Processing ",
+                             " line of " + SafeText(parts_[part_].shown), kScanCover, false);
+}
+
 bool SessionScan::NextLine() {
-  if (!log_.Next()) return false;
+  while (!log_->Next()) {
+    if (part_ + 1 == parts_.size()) return false;
+    // The next file of the log, from its start; its lines are numbered anew.
+    log_ = parts_[++part_].cursor;
+    log_->Restart();
+    line_counter_ = 0;
+    requesting_ = BlockSearch(kRequesting);
+    ShowProgress();
+  }
   ++line_counter_;
-  if (!log_.event_line()) return true;
-  const LinePlace line = log_.Place();
+  if (!log_->event_line()) return true;
+  LinePlace line = log_->Place();
+  line.part = static_cast<uint32_t>(part_);
   last_event_.Note(line);
   if (in_session_ && age_) {
     overdue_ = age_->Over(line.keys);
@@ -51,7 +68,7 @@ bool SessionScan::NextSession(SessionDeliveries* session) {
     if (!in_hand_ && !NextLine()) return false;
     in_hand_ = false;
     ctx_.console.UpdateProgress(line_counter_);
-    if (!requesting_.In(log_.reader(), log_.line())) continue;
+    if (!requesting_.In(log_->reader(), log_->line())) continue;
     BeginSession();
     const PartEnd requests = CollectRequests(session->requests);
     const PartEnd end = requests == PartEnd::kTransfers ? MatchDeliveries(session) : requests;
@@ -76,8 +93,8 @@ void SessionScan::BeginSession() {
   last_event_.SessionBegins();
   start_.reset();
   age_.reset();
-  if (log_.event_line()) {
-    start_ = KeysOf(log_.line());
+  if (log_->event_line()) {
+    start_ = KeysOf(log_->line());
     age_.emplace(*start_);
   }
 }
@@ -103,19 +120,19 @@ void SessionScan::ReportNoEndLine() {
 
 SessionScan::PartEnd SessionScan::CollectRequests(std::vector<std::string>& requests) {
   requests.clear();
-  requests.push_back(RequestedName(log_.line()));
+  requests.push_back(RequestedName(log_->line()));
   PartEnd end = PartEnd::kLogEnd;
   while (NextLine()) {
     if (overdue_) {
       end = PartEnd::kOverdue;
       break;
     }
-    if (requesting_.In(log_.reader(), log_.line())) {
-      requests.push_back(RequestedName(log_.line()));
-    } else if (IsCollectionEnd(log_.line())) {
+    if (requesting_.In(log_->reader(), log_->line())) {
+      requests.push_back(RequestedName(log_->line()));
+    } else if (IsCollectionEnd(log_->line())) {
       end = PartEnd::kTransfers;
       break;
-    } else if (ClassifyTransfer(log_.line()).kind == TransferLine::kSessionEnd) {
+    } else if (ClassifyTransfer(log_->line()).kind == TransferLine::kSessionEnd) {
       // A session that ends before any transfer (every file it asked for was missing) has
       // sent nothing; its requests go with it, so that no delivery of a later session is
       // matched against them and the session is never taken for one still going on.
@@ -134,7 +151,7 @@ SessionScan::PartEnd SessionScan::MatchDeliveries(SessionDeliveries* session) {
   std::vector<SessionDeliveries::Run>& runs = session->runs;
   runs.clear();
   for (;;) {
-    TransferLine transfer = ClassifyTransfer(log_.line());
+    TransferLine transfer = ClassifyTransfer(log_->line());
     if (transfer.kind == TransferLine::kSessionEnd) return PartEnd::kSessionEnd;
     if (transfer.kind == TransferLine::kTransfer && transfer.delivered) {
       delivered_.assign(transfer.name);

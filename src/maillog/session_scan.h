@@ -24,6 +24,12 @@
 
 namespace frq {
 
+// One file of a log as the scan reads it: the rest of a rotated remainder, or the log.
+struct LogPart {
+  LogCursor* cursor;
+  std::string shown;  // its name on the console
+};
+
 // The deliveries of one whole session, in order: runs of one requested name each, a few bytes
 // however many deliveries wait for the session's end line.
 struct SessionDeliveries {
@@ -43,9 +49,11 @@ struct ScanEnd {
 
 class SessionScan {
  public:
-  // Starts the scan of `log`, which LOGFILE names `setting`: logs and shows it, and begins with
-  // the fresh line `fresh` when `log` holds it, else with the line after where it stands.
-  SessionScan(RunContext& ctx, LogCursor& log, const std::string& setting,
+  // Starts the scan of the log that LOGFILE names `setting`, read from the files `parts` one
+  // after the other as one text (each part's places numbered by its index): logs and shows it,
+  // and begins with the fresh line `fresh` when the first part holds it, else with the line
+  // after where that part stands. Every further part is read from its start.
+  SessionScan(RunContext& ctx, const std::string& setting, std::vector<LogPart> parts,
               const std::optional<LinePlace>& fresh);
 
   // Reads on to the end of the next whole session with a transfer part, whose requests and
@@ -71,12 +79,16 @@ class SessionScan {
   void EndSession();
   // Tells that the session was taken as ended without its end line.
   void ReportNoEndLine();
+  // Shows the line counter of the part read now.
+  void ShowProgress();
   // The next line of the log: counted, and noted as the last event when it is one. Sets
   // overdue_ when it ends the session in hand.
   bool NextLine();
 
   RunContext& ctx_;
-  LogCursor& log_;
+  std::vector<LogPart> parts_;
+  size_t part_ = 0;
+  LogCursor* log_;  // the part read now
   BlockSearch requesting_{kRequesting};
   uint64_t line_counter_ = 0;  // the line number the scan shows
   bool in_hand_ = false;       // the line read last is yet to be taken (the fresh line, say)

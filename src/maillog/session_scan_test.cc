@@ -99,7 +99,7 @@ TEST(SessionScanTest, HandsOnEachWholeSessionAndTheEventToStore) {
     std::unique_ptr<InputFile> file;
     ASSERT_EQ(run.ctx.platform.OpenRead("T-MAIL.LOG", &file), 0);
     LogCursor log(*file);
-    SessionScan scan(run.ctx, log, "T-MAIL.LOG", std::nullopt);
+    SessionScan scan(run.ctx, "T-MAIL.LOG", {{&log, "T-MAIL.LOG"}}, std::nullopt);
     std::vector<Session> sessions;
     SessionDeliveries deliveries;
     while (scan.NextSession(&deliveries)) {
