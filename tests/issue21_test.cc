@@ -176,6 +176,27 @@ TEST(Issue21RotationTest, ALogRotatedBetweenRunsHasEverySessionCountedOnce) {
   }
 }
 
+// A log that the sysop cut short at its start, keeping the whole of it beside as a backup, still
+// holds the stored event: it is not taken for rotated, and nothing of it is counted again.
+TEST(Issue21RotationTest, ALogCutShortByHandWithItsBackupBesideIsReadOnAsIs) {
+  test::TempDir dir;
+  test::WriteTmailNode("node");
+  const std::string first = test::TmailLog(
+      16, 12, 1, 0, {.requests = {"daily733.txt"}, .transfers = {Hydra("daily733.txt")}});
+  const std::string second =
+      test::TmailLog(16, 12, 2, 0, {.requests = {"error.txt"}, .transfers = {Hydra("error.txt")}});
+  test::WriteFile("node/T-MAIL.LOG", first + second);
+  ASSERT_EQ(test::RunIn("node"), 0);
+  std::filesystem::copy_file("node/T-MAIL.LOG", "node/T-MAIL.LOG.BAK");
+  std::filesystem::remove("node/T-MAIL.LOG");
+  test::WriteFile("node/T-MAIL.LOG", second + test::TmailLog(16, 12, 3, 0,
+                                                             {.requests = {"weekly.zip"},
+                                                              .transfers = {Hydra("weekly.zip")}}));
+  ASSERT_EQ(test::RunIn("node"), 0);
+  EXPECT_EQ(test::TmailCounts("node"), "001 001 001");
+  EXPECT_FALSE(Has(test::ActivityTexts("node"), "Reading the rest of"));
+}
+
 // Two lines, a mailer and a log on each: both grow a few lines at a time, cut inside sessions,
 // and the runs in between count every session of both once, each log from its own stored
 // event; the event info file holds a line for each log.
