@@ -111,6 +111,28 @@ TEST_F(Issue21Test, ASessionWithoutAnEndLineIsCountedOnceADayOfLogLater) {
   EXPECT_EQ(Counts(), "001 001 001");
 }
 
+// A run between two lines of one second: after "Remote: ..." the mailer writes the first request
+// in the same second. The next run, over the rest, with the resume hint and without it, counts
+// what one run over the whole log does.
+TEST_F(Issue21Test, ARunBetweenTwoLinesOfOneSecondMissesNothingOfTheSession) {
+  const std::string log =
+      test::TmailLog(16, 12, 2, 32,
+                     {.requests = {"daily733.txt", "error.txt"},
+                      .transfers = {Hydra("daily733.txt"), Hydra("error.txt")}});
+  const size_t cut = log.find("\r\n", log.find("Remote: ")) + 2;
+  ASSERT_EQ(log.compare(cut, 15, "16/12 02:32:02 "), 0) << log;
+  test::WriteFile("node/T-MAIL.LOG", log.substr(0, cut));
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(test::ReadFile("node/LOGEVENT.DAT"), "1216 23202");
+  test::Append("node/T-MAIL.LOG", log.substr(cut));
+  std::filesystem::copy("node", "plain", std::filesystem::copy_options::recursive);
+  std::filesystem::remove("plain/LOGEVENT.DAT.hint");
+  ASSERT_EQ(Run(), 0);
+  ASSERT_EQ(test::RunIn("plain"), 0);
+  EXPECT_EQ(Counts(), "001 001 000");
+  EXPECT_EQ(test::TmailCounts("plain"), "001 001 000");
+}
+
 // The lines of `text` with their line ends, one a string.
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
