@@ -54,17 +54,25 @@ int32_t FirstLineKey(std::string_view content, size_t* pos) {
 }
 
 // What follows the keys on their line, from `pos` to its end: a word of decimal digits from 1
-// up is the line in its row, and the word after it (or the first word, without one) the log.
+// up is the line in its row, and the rest of the line after it (all of it, without one) the log
+// it names.
 void ReadTail(std::string_view content, size_t pos, EventInfoLine* line) {
+  size_t line_end = pos;
+  while (line_end < content.size() && !IsLineEnd(content[line_end])) ++line_end;
   std::string_view word = NextWord(content, &pos, false);
   uint32_t in_row = 0;
   auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), in_row);
   if (!word.empty() && word[0] != '-' && error == std::errc() && end == word.data() + word.size() &&
       in_row > 0) {
     line->event.in_row = in_row;
-    word = NextWord(content, &pos, false);
+  } else {
+    pos -= word.size();
   }
-  line->log = std::string(word);
+  // The log: the rest of the line, without the blanks around it.
+  std::string_view log = content.substr(pos, line_end - pos);
+  while (!log.empty() && IsBlank(log.front())) log.remove_prefix(1);
+  while (!log.empty() && IsBlank(log.back())) log.remove_suffix(1);
+  line->log = std::string(log);
 }
 
 // A later line, [start, end) of the content: two keys and their tail, or nothing.

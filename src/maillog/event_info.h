@@ -42,7 +42,8 @@ struct EventInfoLine {
 // blank or line end, within the signed 32-bit range; a key the text ends before is 0, and
 // anything else that stands where a key must be ends the run with run-time error 106. After the
 // second key, on its line, a word of decimal digits from 1 up is the line in its row, and the
-// word after it (the first one, without it) the log; anything else there is a remark. Each later
+// rest of the line after it (all of it, without it) the log; a remark there reads as the log it
+// names, which is none of the node's. Each later
 // line that begins with two keys is read the same way; any other is passed over.
 std::vector<EventInfoLine> ParseEventInfo(std::string_view content);
 

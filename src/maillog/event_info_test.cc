@@ -75,7 +75,7 @@ TEST(ParseEventInfoTest, ReadsTheLineOfEachLog) {
       {"712 142310 A.LOG\r\nx y\r\n\r\n 101\t5 B.LOG\n713 x C.LOG\r\n101",
        {{{{712, 142310}, 1}, "A.LOG"}, {{{101, 5}, 1}, "B.LOG"}}},
       // A remark on the first line reads as the log it names.
-      {"712 142310 last call\r\nanything, even x y\r\n", {{{{712, 142310}, 1}, "last"}}},
+      {"712 142310  last call \r\nanything, even x y\r\n", {{{{712, 142310}, 1}, "last call"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("content \"" + c.content + "\"");

@@ -9,6 +9,7 @@
 #ifndef FRQTALLY_MAILLOG_LAST_EVENT_H_
 #define FRQTALLY_MAILLOG_LAST_EVENT_H_
 
+#include <cstdint>
 #include <optional>
 
 #include "maillog/log_line.h"
@@ -19,12 +20,19 @@ class LastEvent {
  public:
   // An event line that the scan read. The first one comes with its line in its row, as the
   // search found it; for the others it follows from the line before.
-  void Note(LinePlace line) {
-    if (last_ && last_->keys != line.keys) before_last_ = last_;
-    // A row runs within one file of the log.
-    if (last_)
-      line.in_row = last_->keys == line.keys && last_->part == line.part ? last_->in_row + 1 : 1;
-    last_ = line;
+  void Note(const LinePlace& line) {
+    if (!last_) {
+      last_ = line;
+      return;
+    }
+    uint32_t in_row = 1;
+    if (last_->keys != line.keys) {
+      before_last_ = last_;
+    } else if (last_->part == line.part) {  // a row runs within one file of the log
+      in_row = last_->in_row + 1;
+    }
+    *last_ = line;
+    last_->in_row = in_row;
   }
 
   // The first request line of a session has been read (and noted, when an event line).

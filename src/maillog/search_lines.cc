@@ -21,9 +21,7 @@ bool SearchLines::TakeInBlock(const TextReader& reader, std::string_view line) {
 bool LogCursor::GoBackTo(const LinePlace& line) {
   reader_.SeekTo(line.start);
   start_ = line.start;
-  // The log was cut short meanwhile.
-  if (!reader_.NextLine(&line_) || !reader_.line_ended()) return false;
-  whole_ = reader_.offset();
+  if (!reader_.NextLine(&line_)) return false;  // the log was cut short meanwhile
   event_line_ = HasEventKeys(line_);
   search_lines_.ResumeAt(line.number);
   return true;

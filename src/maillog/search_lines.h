@@ -59,14 +59,13 @@ class SearchLines {
 class LogCursor {
  public:
   explicit LogCursor(InputFile& log)
-      : log_(log), reader_(log, TextReader::kDefaultBlockSize, CtrlZ::kOnlyAsMark) {}
+      : log_(log), reader_(log, TextReader::kDefaultBlockSize, CtrlZ::kOnlyAsMark, true) {}
 
   // The next line into line(); false at the end of the log, or at a last line still being
   // written.
   bool Next() {
     start_ = reader_.offset();
-    if (!reader_.NextLine(&line_) || !reader_.line_ended()) return false;
-    whole_ = reader_.offset();
+    if (!reader_.NextLine(&line_)) return false;
     event_line_ = search_lines_.Take(reader_, line_);
     return true;
   }
@@ -76,20 +75,18 @@ class LogCursor {
   bool event_line() const { return event_line_; }
   // Where the line read last stands, with its keys; for an event line only.
   LinePlace Place() const {
-    return LinePlace{KeysOf(line_), start_, reader_.offset(), search_lines_.count()};
+    return LinePlace{KeysOf(line_), start_, reader_.offset(), search_lines_.count(), 1, part_};
   }
+  // Which file of the log this is, of those read one after the other (LinePlace::part).
+  void set_part(uint32_t part) { part_ = part; }
   // The number the search gives the line read last.
   uint64_t number() const { return search_lines_.count(); }
 
   // Back to the start of the log.
-  void Restart() {
-    reader_.SeekTo(0);
-    whole_ = 0;
-  }
+  void Restart() { reader_.SeekTo(0); }
   // Goes on behind the event line `line`, as if the search had just read it.
   void ResumeBehind(const LinePlace& line) {
     reader_.SeekTo(line.after);
-    whole_ = line.after;
     search_lines_.ResumeAt(line.number);
   }
   // Reads the event line at `line` again, which becomes the line read last; false when the
@@ -99,14 +96,14 @@ class LogCursor {
   InputFile& file() { return log_; }
   const TextReader& reader() const { return reader_; }
   // How far the log has been read: to the end of its last whole line read.
-  uint64_t offset() const { return whole_; }
+  uint64_t offset() const { return reader_.unended() ? start_ : reader_.offset(); }
 
  private:
   InputFile& log_;
   TextReader reader_;
   std::string_view line_;
   uint64_t start_ = 0;  // where the reading of line_ began
-  uint64_t whole_ = 0;  // the end of the last whole line read
+  uint32_t part_ = 0;
   bool event_line_ = false;
   SearchLines search_lines_;
 };

@@ -24,6 +24,7 @@ SessionScan::SessionScan(RunContext& ctx, const std::string& setting, std::vecto
       line_counter_(fresh ? fresh->number : 0),
       in_hand_(fresh) {
   ctx_.log.Line("Processing " + setting);
+  for (size_t i = 0; i < parts_.size(); ++i) parts_[i].cursor->set_part(static_cast<uint32_t>(i));
   ShowProgress();
   // The fresh line comes with its line in its row, which the search knows.
   if (fresh) last_event_.Note(*fresh);
@@ -46,17 +47,20 @@ bool SessionScan::NextLine() {
   }
   ++line_counter_;
   if (!log_->event_line()) return true;
-  LinePlace line = log_->Place();
-  line.part = static_cast<uint32_t>(part_);
+  const LinePlace line = log_->Place();
   last_event_.Note(line);
-  if (in_session_ && age_) {
-    overdue_ = age_->Over(line.keys);
-  } else if (in_session_) {
-    // The request line was no event line: the session's first event line starts its clock.
-    start_ = line.keys;
-    age_.emplace(line.keys);
-  }
+  if (in_session_) TakeSessionTime(line.keys);
   return true;
+}
+
+void SessionScan::TakeSessionTime(const EventKeys& keys) {
+  if (age_) {
+    overdue_ = age_->Over(keys);
+  } else {
+    // The request line was no event line: the session's first event line starts its clock.
+    start_ = keys;
+    age_.emplace(keys);
+  }
 }
 
 bool SessionScan::NextSession(SessionDeliveries* session) {

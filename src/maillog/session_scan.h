@@ -81,6 +81,8 @@ class SessionScan {
   void ReportNoEndLine();
   // Shows the line counter of the part read now.
   void ShowProgress();
+  // An event line of the session in hand, of these keys, read: the session's clock.
+  void TakeSessionTime(const EventKeys& keys);
   // The next line of the log: counted, and noted as the last event when it is one. Sets
   // overdue_ when it ends the session in hand.
   bool NextLine();

@@ -30,8 +30,8 @@ uint64_t TextReader::LfMask(const char* p) {
 #endif
 }
 
-TextReader::TextReader(InputFile& file, size_t block_size, CtrlZ ctrl_z)
-    : file_(file), ctrl_z_(ctrl_z) {
+TextReader::TextReader(InputFile& file, size_t block_size, CtrlZ ctrl_z, bool whole_lines)
+    : file_(file), ctrl_z_(ctrl_z), whole_lines_(whole_lines) {
   // The block is read 64 bytes at a time when line ends are searched: room for the last 64.
   buffer_.resize(block_size + 64);
   block_size_ = block_size;
@@ -95,7 +95,7 @@ void TextReader::SeekTo(uint64_t offset) {
   ThrowIfError(file_.Seek(offset));
   consumed_ = offset;
   pos_ = end_ = filled_ = 0;
-  ended_ = ended_by_z_ = false;
+  ended_ = ended_by_z_ = unended_ = false;
   ++generation_;
   lf_base_ = kNoLf;
 }
@@ -133,7 +133,6 @@ bool TextReader::ScanLine(size_t max, std::string_view* line, std::string* whole
       *line = std::string_view(start, length < max ? length : max);
       if (end != nullptr) *end = (n > 0 && last == '\r') ? LineEnd::kCrLf : LineEnd::kLf;
       pos_ += n + 1;
-      line_ended_ = true;
       return true;
     }
     if (collected.size() < max) collected.append(start, std::min(n, max - collected.size()));
@@ -147,9 +146,12 @@ bool TextReader::ScanLine(size_t max, std::string_view* line, std::string* whole
       spilled = true;
       continue;
     }
+    if (how == LineEnd::kNone && whole_lines_ && !ended_by_z_) {
+      unended_ = true;  // still being written: not read
+      return false;
+    }
     // The CR of a CR LF belongs to the line end, when it is among the collected bytes.
     if (how == LineEnd::kCrLf && collected.size() == total) collected.pop_back();
-    line_ended_ = how != LineEnd::kNone || ended_by_z_;
     if (line != nullptr) *line = collected;
     if (end != nullptr) *end = how;
     return true;

@@ -30,8 +30,10 @@ class TextReader {
  public:
   static constexpr size_t kDefaultBlockSize = 1 << 18;
 
+  // With `whole_lines`, a last line without its line end (one still being written) is not read:
+  // the reading ends before it, and unended() tells so.
   explicit TextReader(InputFile& file, size_t block_size = kDefaultBlockSize,
-                      CtrlZ ctrl_z = CtrlZ::kEndsText);
+                      CtrlZ ctrl_z = CtrlZ::kEndsText, bool whole_lines = false);
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
@@ -47,9 +49,9 @@ class TextReader {
   // *line (valid until the next call), the rest and the line end are passed over. Returns
   // false at the end of the file.
   bool ReadLine(std::string_view* line, size_t max = kLineMax);
-  // Whether the line read last was ended: by its line end, or by the Ctrl-Z that ends the text
-  // right behind it. A last line without either may still be being written.
-  bool line_ended() const { return line_ended_; }
+  // With whole lines only: whether the reading ended at a last line without its line end (a
+  // line that the Ctrl-Z ending the text stands right behind counts as ended).
+  bool unended() const { return unended_; }
 
   // SkipBlanks, then ReadLine: the next line that holds anything but blanks, from its first
   // character on. Inline for the common case of a short line inside the block.
@@ -60,7 +62,6 @@ class TextReader {
       if (lf != kNoLf) {
         skipped_lines_ = 0;
         skipped_indent_ = false;
-        line_ended_ = true;
         const char* start = buffer_.data() + pos_;
         size_t n = lf - pos_;
         pos_ = lf + 1;
@@ -128,13 +129,14 @@ class TextReader {
   std::string buffer_;  // the block, and 64 bytes more that are never filled
   size_t block_size_ = 0;
   CtrlZ ctrl_z_;
+  bool whole_lines_;
   size_t pos_ = 0;
   size_t end_ = 0;           // the end of the text read so far
   size_t filled_ = 0;        // the end of the bytes read: past end_ while a Ctrl-Z may be the mark
   uint64_t consumed_ = 0;    // bytes dropped from the front of the buffer by earlier refills
   bool ended_ = false;       // nothing more comes from the file (its end, or a Ctrl-Z)
   bool ended_by_z_ = false;  // a Ctrl-Z ended the text
-  bool line_ended_ = false;
+  bool unended_ = false;
   uint64_t generation_ = 0;
   uint64_t skipped_lines_ = 0;
   bool skipped_indent_ = false;

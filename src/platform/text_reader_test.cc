@@ -89,7 +89,17 @@ TEST(TextReaderTest, ACtrlZIsAMarkOnlyAtTheEnd) {
       std::string_view line;
       while (reader.ReadLine(&line)) lines.emplace_back(line);
       EXPECT_EQ(lines, c.lines);
-      EXPECT_EQ(reader.line_ended(), c.last_ended);
+      EXPECT_FALSE(reader.unended());
+      // Whole lines only: a last line still being written is left unread, and said so.
+      std::unique_ptr<InputFile> again;
+      ASSERT_EQ(platform.OpenRead("f", &again), 0);
+      TextReader whole(*again, block, CtrlZ::kOnlyAsMark, true);
+      std::vector<std::string> whole_lines;
+      while (whole.ReadLine(&line)) whole_lines.emplace_back(line);
+      std::vector<std::string> expected = c.lines;
+      if (!c.last_ended) expected.pop_back();
+      EXPECT_EQ(whole_lines, expected);
+      EXPECT_EQ(whole.unended(), !c.last_ended);
     }
   }
 }
