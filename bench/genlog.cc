@@ -48,9 +48,9 @@ constexpr std::string_view kHelpHead =
     "                     which the wildcard requests of the log match (default 40).\n"
     "  --bbs-lines N      lines of each FILES.BBS: a header, entries with counters such as\n"
     "                     [003], and description continuation lines (default 300).\n"
-    "  --new-tail BYTES   LOGEVENT.DAT holds the keys of the last event line before the final\n"
-    "                     BYTES of the log, so that only this tail is new to a run. Without it,\n"
-    "                     the keys of the log's last event line: a run finds no new event.\n"
+    "  --new-tail BYTES   LOGEVENT.DAT names the last event line before the final BYTES of the\n"
+    "                     log, so that only this tail is new to a run. Without it, the log's\n"
+    "                     last event line: a run finds no new event.\n"
     "  --no-eventinfo     write no LOGEVENT.DAT (a run then scans the whole log).\n"
     "  --shape NAME       what the log is made of:\n";
 constexpr std::string_view kHelpTail =

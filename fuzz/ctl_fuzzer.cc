@@ -34,9 +34,12 @@ void CheckLine(std::string_view raw, const CtlLine& line) {
 }
 
 void CheckSettings(const Settings& settings) {
-  for (const std::string* path : {&settings.event_info_file, &settings.freq_dirslist,
-                                  &settings.log_file, &settings.magic_names_list}) {
+  for (const std::string* path :
+       {&settings.event_info_file, &settings.freq_dirslist, &settings.magic_names_list}) {
     if (path->find_first_of(" \t") != std::string::npos) Finding("path setting holds a gap");
+  }
+  for (const std::string& log : settings.log_files) {
+    if (log.empty() || log.find_first_of(" \t") != std::string::npos) Finding("bad log setting");
   }
   if (settings.dl_counter_mask.size() > kTemplateMax ||
       settings.zero_cliche.size() > kTemplateMax) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "context/run_context.h"
 #include "filelist/transaction.h"
@@ -15,9 +16,9 @@
 
 namespace {
 
-// The keys, or the error number that ended the run.
+// The lines, or the error number that ended the run.
 struct Outcome {
-  std::optional<frq::EventKeys> keys;
+  std::optional<std::vector<frq::EventInfoLine>> lines;
   int error = 0;
   bool operator==(const Outcome&) const = default;
 };
@@ -39,11 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
 
   Outcome parsed = Try([&] { return ParseEventInfo(input); });
-  if (!parsed.keys && parsed.error != kErrorBadNumber) {
+  if (!parsed.lines && parsed.error != kErrorBadNumber) {
     Finding("event info ended with error " + std::to_string(parsed.error));
   }
-  if (parsed.keys && ParseEventInfo(FormatEventInfo(*parsed.keys)) != *parsed.keys) {
-    Finding("stored keys read back differently");
+  if (parsed.lines && parsed.lines->empty()) Finding("no first line");
+  if (parsed.lines) {
+    // What a run writes reads back as it was: a one-log node's line, and a line for each log.
+    const std::vector<EventInfoLine> one = {{parsed.lines->front().event, ""}};
+    std::vector<EventInfoLine> several = *parsed.lines;
+    for (size_t i = 0; i < several.size(); ++i) several[i].log = "LOG" + std::to_string(i);
+    if (ParseEventInfo(FormatEventInfo(one)) != one) Finding("stored event read back otherwise");
+    if (ParseEventInfo(FormatEventInfo(several)) != several) Finding("lines read back otherwise");
   }
 
   ResetNode({{"LOGEVENT.DAT", std::string(input)}});
@@ -51,12 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Outcome read = Try([&] { return *ReadEventInfo(platform, "LOGEVENT.DAT"); });
   // The reader looks at the first 64 KiB only; a shorter file must read as the text parses.
   if (size < (1 << 16) && !(read == parsed)) Finding("file and text read differently");
-  if (parsed.keys) {
+  if (parsed.lines) {
+    const std::vector<EventInfoLine> one = {{parsed.lines->front().event, ""}};
     RunContext ctx(platform, platform, {});
     Transaction transaction(ctx);
-    transaction.Store({StoredFile::kRequired, "", "LOGEVENT.DAT", FormatEventInfo(*parsed.keys)});
+    transaction.Store({StoredFile::kRequired, "", "LOGEVENT.DAT", FormatEventInfo(one)});
     transaction.Commit();
-    if (ReadEventInfo(platform, "LOGEVENT.DAT") != parsed.keys) Finding("written keys differ");
+    if (ReadEventInfo(platform, "LOGEVENT.DAT") != one) Finding("written event differs");
     // The commit leaves nothing of its own beside the file.
     if (ReadNode().size() != 1) Finding("the commit left files behind");
   }

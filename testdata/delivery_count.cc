@@ -16,21 +16,33 @@ std::string Upper(std::string_view name) {
 
 void DeliveryCount::Request(std::string_view name) {
   if (part_ == Part::kTransfers) return;
-  if (part_ == Part::kNone) requested_.clear();
+  if (part_ == Part::kNone) {
+    requested_.clear();
+    session_start_ = second_;
+  }
   part_ = Part::kRequests;
   requested_.insert(Upper(name));
 }
 
 void DeliveryCount::Transfer(Protocol protocol, Direction direction, std::string_view name,
                              bool ok) {
-  // Only the tags ZS and JS end a request part and name a delivery.
+  // Only the send tags ZS, JS and HS end a request part and name a delivery.
   const bool send = direction == Direction::kSend &&
-                    (protocol == Protocol::kZmodem || protocol == Protocol::kJanus);
+                    (protocol == Protocol::kZmodem || protocol == Protocol::kJanus ||
+                     protocol == Protocol::kHydra);
   if (!send || part_ == Part::kNone) return;
   part_ = Part::kTransfers;
   if (!ok) return;
   std::string upper = Upper(name);
   if (requested_.count(upper) != 0) pending_.push_back(std::move(upper));
+}
+
+void DeliveryCount::Dated(int64_t second) {
+  second_ = second;
+  if (part_ == Part::kNone) return;
+  constexpr int64_t kDay = 86400, kYear = 365 * kDay, kHalfYear = 183 * kDay;
+  const int64_t ahead = ((second - session_start_) % kYear + kYear) % kYear;
+  if (ahead > kDay && ahead <= kHalfYear) SessionEnd();
 }
 
 void DeliveryCount::SessionEnd() {

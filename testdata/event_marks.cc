@@ -2,13 +2,10 @@
 #include "testdata/event_marks.h"
 
 namespace frq::testdata {
-namespace {
-
-bool Later(const EventMark& a, const EventMark& b) {
-  return a.date_key > b.date_key || (a.date_key == b.date_key && a.time_key > b.time_key);
+std::string EventInfoText(const EventMark& mark) {
+  std::string text = std::to_string(mark.date_key) + " " + std::to_string(mark.time_key);
+  return mark.in_row > 1 ? text + " " + std::to_string(mark.in_row) : text;
 }
-
-}  // namespace
 
 EventMarks::EventMarks(uint64_t size_limit, uint64_t tail, uint64_t longest_line) : tail_(tail) {
   const uint64_t earliest = tail > size_limit ? 0 : size_limit - tail;
@@ -31,12 +28,11 @@ std::optional<EventMark> EventMarks::ToStore(uint64_t log_bytes) const {
   if (tail_ == 0) return last_;
   if (tail_ >= log_bytes) return std::nullopt;
   const uint64_t tail_start = log_bytes - tail_;
-  // The last event line that ends before the tail, moved back past lines of the same second,
-  // so that the first event line after it is later and a run takes all of the tail.
+  // The last event line that ends before the tail: a run takes the line after it, whatever its
+  // keys, and so all of the tail.
   int found = -1;
   for (int i = 0; i < count_ && Kept(i).end <= tail_start; ++i) found = i;
   if (found < 0) return std::nullopt;
-  while (found > 0 && found + 1 < count_ && !Later(Kept(found + 1), Kept(found))) --found;
   return Kept(found);
 }
 

@@ -1,20 +1,29 @@
 // EventMarks: the event lines of a log being written, kept so that an event info file can be
 // made for it afterwards: one that names the log's last event (a run then finds nothing new),
 // or the last event before a chosen number of final bytes (a run then finds only those new).
+// Event lines in a row with the same keys make a row, and the file names which line of its row
+// the event is when it is not the first.
 #ifndef FRQTALLY_TESTDATA_EVENT_MARKS_H_
 #define FRQTALLY_TESTDATA_EVENT_MARKS_H_
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace frq::testdata {
 
-// An event line: where it ends in the log (its line end included) and its keys.
+// An event line: where it ends in the log (its line end included), its keys, and which line
+// of its row it is (1 for the first).
 struct EventMark {
   uint64_t end = 0;
   int date_key = 0;
   int time_key = 0;
+  int in_row = 1;
 };
+
+// The event info file's text for `mark`: "712 142310", or "712 142310 2" for the second line of
+// its row.
+std::string EventInfoText(const EventMark& mark);
 
 class EventMarks {
  public:
@@ -22,8 +31,11 @@ class EventMarks {
   // `tail` bytes are to be new; with `tail` 0 the whole log is to be old.
   EventMarks(uint64_t size_limit, uint64_t tail, uint64_t longest_line);
 
-  // Each event line, in the order of the log.
-  void Add(const EventMark& mark) {
+  // Each event line, in the order of the log (its line in its row is worked out here).
+  void Add(EventMark mark) {
+    if (last_ && last_->date_key == mark.date_key && last_->time_key == mark.time_key) {
+      mark.in_row = last_->in_row + 1;
+    }
     last_ = mark;
     if (tail_ != 0 && !closed_) Keep(mark);
   }

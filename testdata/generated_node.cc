@@ -28,7 +28,7 @@ GeneratedNode WriteGeneratedNode(const std::string& root, const GeneratedNodeOpt
   // With no event line before the tail, the pair 0 0 makes the first event line fresh.
   written.stored = log.EventToStore();
   const EventMark mark = written.stored.value_or(EventMark{});
-  node.File("LOGEVENT.DAT", std::to_string(mark.date_key) + " " + std::to_string(mark.time_key));
+  node.File("LOGEVENT.DAT", EventInfoText(mark));
   return written;
 }
 

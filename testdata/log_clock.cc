@@ -39,6 +39,7 @@ void LogClock::ShowSecond(int64_t second) {
   }
   shown_.date_key = (month + 1) * 100 + day + 1;
   shown_.time_key = hh * 10000 + mm * 100 + ss;
+  shown_.second = second;
 }
 
 }  // namespace frq::testdata

@@ -32,6 +32,7 @@ class LogClock {
     char stamp[15];
     int date_key;
     int time_key;
+    int64_t second;  // the clock's second, counted from the start
     std::string_view text() const { return {stamp, sizeof stamp}; }
   };
   const Shown& Show() {

@@ -36,6 +36,7 @@ void LogWriter::Begin() {
   Str(shown.text());
   date_key_ = shown.date_key;
   time_key_ = shown.time_key;
+  second_ = shown.second;
 }
 
 void LogWriter::BeginUndated() { StartLine(false); }
@@ -81,6 +82,7 @@ void LogWriter::Request(std::string_view name, std::string_view found) {
 void LogWriter::Transfer(Protocol protocol, Direction direction, std::string_view name) {
   Char(static_cast<char>(protocol));
   Char(static_cast<char>(direction));
+  if (protocol == Protocol::kHydra) Str("-16");
   Char(' ');
   kind_ = Kind::kTransfer;
   protocol_ = protocol;
@@ -126,6 +128,8 @@ void LogWriter::End() {
 // What the line ended counts for.
 void LogWriter::Account() {
   if (session_start_) ++counts_.sessions;
+  // A reader compares every dated line as an event, the head of a statistics block aside.
+  if (dated_ && kind_ != Kind::kStatisticsHead) deliveries_.Dated(second_);
   switch (kind_) {
     case Kind::kRequest:
       ++counts_.requests;

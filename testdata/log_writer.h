@@ -20,15 +20,18 @@
 
 namespace frq::testdata {
 
+// The session mark of a log kept or copied as UTF-8: the ■ as three bytes.
+inline constexpr std::string_view kUtf8Mark = "\xE2\x96\xA0";
+
 struct LogOptions {
   // The log ends at the first line end at or past this size: the lines written after it are
   // dropped, so that a session may be cut anywhere. 0 makes an empty log.
   uint64_t size_limit = UINT64_MAX;
   // With a size limit: the final bytes that the event to store leaves new (EventToStore).
   uint64_t new_tail = 0;
-  // What opens the third word of a session end line: the ■ of code page 437. (The writer
-  // counts a session as ended at any mark; another one, such as the ■ of UTF-8, ends it only
-  // for a reader that knows it too.)
+  // What opens the third word of a session end line: the ■ of code page 437, or kUtf8Mark for
+  // a log kept as UTF-8. (The writer counts a session as ended at any mark; another one ends
+  // it only for a reader that knows it too.)
   std::string_view session_mark = "\xFE";
 };
 
@@ -83,7 +86,7 @@ class LogWriter {
   // Parts that tell what the line is. "Requesting NAME"; for a wildcard or magic name,
   // `found` is the file that the reader finds for it.
   void Request(std::string_view name, std::string_view found = {});
-  // The tag and the file name of a transfer line: "ZS NAME".
+  // The tag and the file name of a transfer line: "ZS NAME", "HS-16 NAME" for Hydra.
   void Transfer(Protocol protocol, Direction direction, std::string_view name);
   // "OK: " of a transfer line: the file was delivered.
   void Ok();
@@ -141,6 +144,7 @@ class LogWriter {
   bool dated_ = false;
   int date_key_ = 0;
   int time_key_ = 0;
+  int64_t second_ = 0;
   Kind kind_ = Kind::kPlain;
   bool session_start_ = false;
   size_t name_at_ = 0;  // the file name of a request or transfer, in the buffer

@@ -47,6 +47,29 @@ TEST(LogWriterTest, WritesLinesAsTheMailerDoesAndCountsWhatAReaderCounts) {
             "OK\r\n");
 }
 
+// Hydra's tags, and the session mark of a log kept as UTF-8, which ends the session all the same.
+TEST(LogWriterTest, WritesHydraTagsAndTheUtf8Mark) {
+  StringSink sink;
+  LogWriter log(sink, {.session_mark = kUtf8Mark});
+  log.clock().Set(LogClock::At(16, 12, 2, 32, 3));
+  log.RequestLine("error.txt");
+  log.TransferLine({.protocol = Protocol::kHydra,
+                    .direction = Direction::kReceive,
+                    .name = "error.txt",
+                    .size = 9,
+                    .result = "0:01"});
+  log.TransferLine(
+      {.protocol = Protocol::kHydra, .name = "error.txt", .size = 250, .result = "0:01, 250 cps"});
+  log.SessionEndLine(" Done");
+  log.Flush();
+  EXPECT_EQ(sink.text(),
+            "16/12 02:32:03 Requesting error.txt\r\n"
+            "16/12 02:32:03 HR-16 error.txt 9 OK: 0:01\r\n"
+            "16/12 02:32:03 HS-16 error.txt 250 OK: 0:01, 250 cps\r\n"
+            "16/12 02:32:03 \xE2\x96\xA0 Done\r\n");
+  EXPECT_EQ(log.deliveries().counted(), (Deliveries{{"ERROR.TXT", 1}}));
+}
+
 TEST(LogWriterTest, EndsTheLogAtTheFirstLineEndPastItsSize) {
   for (uint64_t limit : {0, 1, 29, 30, 31, 99, 100, 101, 250}) {
     SCOPED_TRACE(limit);
@@ -74,22 +97,23 @@ TEST(LogWriterTest, RefusesALineLongerThanALogLine) {
   EXPECT_THROW(log.End(), std::length_error);
 }
 
-// The event to store for a tail: the last event line before it, moved back past the lines of
-// the same second, so that a run takes all of the tail and nothing before it.
+// The event to store for a tail: the last event line before it, named in its row, so that a run
+// takes all of the tail and nothing before it.
 TEST(LogWriterTest, StoresTheLastEventBeforeTheNewTail) {
   struct Case {
     const char* why;
     uint64_t tail;
     bool stored;
     int time_key;
+    int in_row = 1;
   };
   // Three sessions at 14:00, 14:01 and 14:02, of 206 bytes each; the last one's event lines
   // end at bytes 442, 474, 512, 550 and 580.
   const Case cases[] = {
-      {"no tail: the log's last event", 0, true, 140200},
-      {"the last statistics block: the last event before it", 38, true, 140200},
-      {"the last session: the event before it", 206, true, 140100},
-      {"inside the last session: moved back past the lines of its second", 144, true, 140100},
+      {"no tail: the log's last event, the fifth of its second", 0, true, 140200, 5},
+      {"the last statistics block: the last event before it", 38, true, 140200, 5},
+      {"the last session: the event before it", 206, true, 140100, 5},
+      {"inside the last session: the second line of its second", 144, true, 140200, 2},
       {"the whole log", 618, false, 0},
   };
   for (const Case& c : cases) {
@@ -102,6 +126,7 @@ TEST(LogWriterTest, StoresTheLastEventBeforeTheNewTail) {
     if (c.stored) {
       EXPECT_EQ(log.EventToStore()->date_key, 712);
       EXPECT_EQ(log.EventToStore()->time_key, c.time_key);
+      EXPECT_EQ(log.EventToStore()->in_row, c.in_row);
     }
   }
 }

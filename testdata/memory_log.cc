@@ -31,9 +31,10 @@ std::string MemoryLog::Text(size_t from, size_t to) {
   return text;
 }
 
-std::string ScriptedLog(const std::function<void(LogWriter& log)>& script) {
+std::string ScriptedLog(const std::function<void(LogWriter& log)>& script,
+                        const LogOptions& options) {
   StringSink sink;
-  LogWriter log(sink);
+  LogWriter log(sink, options);
   script(log);
   log.Flush();
   return sink.Take();

@@ -44,7 +44,8 @@ class MemoryLog {
 };
 
 // The log that `script` writes: a fixture of scripted lines, such as a node's fixed sessions.
-std::string ScriptedLog(const std::function<void(LogWriter& log)>& script);
+std::string ScriptedLog(const std::function<void(LogWriter& log)>& script,
+                        const LogOptions& options = {});
 
 }  // namespace frq::testdata
 

@@ -49,20 +49,29 @@ void QuirksShape::WriteNext(LogWriter& log) {
   }
   if (Below(6) != 0) Transfers(log, requested);  // else the session ends before its transfers
   clock_ += Below(2);
-  if (Below(7) != 0) At(log).SessionEndLine(" End of call");  // else the session is cut off
+  if (Below(7) != 0) {
+    At(log).SessionEndLine(" End of call");
+  } else if (options_.mailer_killed && Below(2) == 0) {
+    clock_ += 86400 + Below(2 * 86400);  // the session is cut off, and the node down for days
+  }
 }
 
 void QuirksShape::Transfers(LogWriter& log, const std::vector<std::string>& requested) {
   if (Below(5) == 0) StatisticsBlock(log);
   if (Below(2) == 0) At(log).Line("Sending requested files");
+  static constexpr Protocol kProtocols[] = {Protocol::kZmodem, Protocol::kJanus, Protocol::kHydra};
   for (uint32_t n = 1 + Below(3); n > 0; --n) {
     clock_ += Below(2);
     FileTransfer transfer;
-    transfer.protocol = Below(2) ? Protocol::kZmodem : Protocol::kJanus;
+    transfer.protocol = kProtocols[Below(3)];
+    // Now and then the remote sends a file too: a receive, which the reader passes over.
+    if (Below(6) == 0) transfer.direction = Direction::kReceive;
     const std::string& pick = requested[Below(static_cast<uint32_t>(requested.size()))];
     transfer.name = Below(4) == 0 ? AnyName() : pick;
     transfer.ok = Below(4) != 0;
-    transfer.result = transfer.ok ? "2400 cps" : "aborted";
+    transfer.result = !transfer.ok                            ? "aborted"
+                      : transfer.protocol == Protocol::kHydra ? "0:01, 250 cps, 4%"
+                                                              : "2400 cps";
     At(log).TransferLine(transfer);
     if (Below(8) == 0) At(log).RequestLine(AnyName());
   }

@@ -1,6 +1,7 @@
 // QuirksShape: short sessions over a few file names, full of the quirks of a real mailer log:
 // sessions cut off without their end line, sessions that end before their transfers, files
-// sent that were not requested, transfers that fail, requests after the first transfer,
+// sent that were not requested, transfers that fail, sends by Zmodem, Janus and Hydra (whose
+// tag is HS-16) and files received among them, requests after the first transfer,
 // statistics blocks of odd content (empty and indented lines, "OK" inside a word) before a
 // call and between requests and transfers, remote texts that name a statistics block, and a
 // clock that runs over New Year (it starts anywhere and never stops at the year's end) and
@@ -22,6 +23,9 @@ struct QuirkOptions {
   int64_t max_gap = 900;             // at most this many seconds between sessions
   bool same_second_request = false;  // a first request line in the second of the line before
   bool clock_set_back = false;       // now and then the clock goes back by an hour or two
+  // Now and then the mailer is killed in a session (it has no end line) and stays down for one
+  // to three days.
+  bool mailer_killed = false;
 };
 
 class QuirksShape : public LogShape {

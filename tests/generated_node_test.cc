@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,8 @@ Deliveries Tallied(const std::vector<std::string>& texts) {
   return tallied;
 }
 
-// `list` with the counter of every delivered entry raised by its count, as three digits.
+// `list` with the counter of every delivered entry raised by its count, as three digits or all
+// the digits of a count that outgrew them.
 std::string Raised(const std::string& list, const Deliveries& deliveries) {
   std::string raised = list;
   for (size_t start = 0; start < raised.size(); start = raised.find('\n', start) + 1) {
@@ -46,10 +48,10 @@ std::string Raised(const std::string& list, const Deliveries& deliveries) {
         raised.compare(open + 4, 1, "]") != 0) {
       continue;
     }
-    const int counter = (std::stoi(raised.substr(open + 1, 3)) + delivered->second) % 1000;
+    const std::string counter =
+        std::to_string(std::stoi(raised.substr(open + 1, 3)) + delivered->second);
     raised.replace(open + 1, 3,
-                   std::string(1, '0' + counter / 100) + std::string(1, '0' + counter / 10 % 10) +
-                       std::string(1, '0' + counter % 10));
+                   std::string(3 - std::min<size_t>(counter.size(), 3), '0') + counter);
   }
   return raised;
 }

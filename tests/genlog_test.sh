@@ -32,7 +32,7 @@ diff -r "$tmp/a" "$tmp/b" >/dev/null || fail "the same command line wrote other 
 # shellcheck disable=SC2086
 "$genlog" --out "$tmp/c" $options --seed 10 --new-tail 8K >/dev/null
 cmp -s "$tmp/a/T-MAIL.LOG" "$tmp/c/T-MAIL.LOG" && fail "another seed wrote the same log"
-grep -Eq '^[0-9]+ [0-9]+$' "$tmp/c/LOGEVENT.DAT" || fail "LOGEVENT.DAT: $(cat "$tmp/c/LOGEVENT.DAT")"
+grep -Eq '^[0-9]+ [0-9]+( [0-9]+)?$' "$tmp/c/LOGEVENT.DAT" || fail "LOGEVENT.DAT: $(cat "$tmp/c/LOGEVENT.DAT")"
 
 # Refused: exit code 1, a message on stderr, nothing written.
 refused() {  # refused ARGUMENT...

@@ -8,6 +8,7 @@
 
 #include "mailer_log.h"
 #include "test_util.h"
+#include "testdata/log_rotation.h"
 
 namespace frq {
 namespace {
@@ -50,10 +51,12 @@ void MakeWideNode(const std::string& dir) {
   }
 }
 
-// What one run over a log whole leaves: the lists, and whether the log ends inside a session.
+// What one run over a log whole leaves: the lists, whether the log ends inside a session, and
+// the screen.
 struct Whole {
   std::string lists;
   bool session_left = false;
+  std::string screen;
 };
 
 Whole CountedWhole(const std::vector<std::string>& lines, NodeMaker make_node = MakeNode) {
@@ -62,7 +65,7 @@ Whole CountedWhole(const std::vector<std::string>& lines, NodeMaker make_node = 
   test::WriteFile("whole/T-MAIL.LOG", test::CrLf(lines));
   std::string screen;
   EXPECT_EQ(RunIn("whole", &screen), 0);
-  return Whole{ListsOf("whole"), Has(screen, kLeft)};
+  return Whole{ListsOf("whole"), Has(screen, kLeft), screen};
 }
 
 // Runs over `lines` cut after `cut` lines, then again after the rest is appended, with the
@@ -92,17 +95,57 @@ void ExpectCutRunsCountAsWhole(const std::vector<std::string>& lines, size_t cut
   EXPECT_EQ(Has(screen, kNoNewEvents), !whole.session_left) << screen;
 }
 
+// Runs over `lines` cut after `cut` lines; then the lines up to `rotated` are appended, the log
+// is rotated (moved away, or copied and emptied, by `cut`), and the rest comes into the new log:
+// the run after it reads the rest of the rotated file first, which the resume hint finds, and
+// the lists end as after one run over the whole log. (Without a stored event there is no hint
+// to find it by: then the log is rotated right after the first run.)
+void ExpectRunsOverARotationCountAsWhole(const std::vector<std::string>& lines, size_t cut,
+                                         size_t rotated, const Whole& whole) {
+  SCOPED_TRACE("cut after line " + std::to_string(cut) + ", rotated after line " +
+               std::to_string(rotated));
+  const auto text = [&lines](size_t from, size_t to) {
+    return test::CrLf(std::vector<std::string>(lines.begin() + static_cast<long>(from),
+                                               lines.begin() + static_cast<long>(to)));
+  };
+  fs::remove_all("rot");
+  MakeNode("rot");
+  test::WriteFile("rot/T-MAIL.LOG", text(0, cut));
+  ASSERT_EQ(RunIn("rot"), 0);
+  if (!fs::exists("rot/LOGEVENT.DAT.hint")) rotated = cut;
+  Append("rot/T-MAIL.LOG", text(cut, rotated));
+  testdata::RotateLog("rot/T-MAIL.LOG", "rot/T-MAIL.LOG.1",
+                      cut % 2 ? testdata::Rotation::kMove : testdata::Rotation::kCopyTruncate);
+  Append("rot/T-MAIL.LOG", text(rotated, lines.size()));
+  ASSERT_EQ(RunIn("rot"), 0);
+  EXPECT_EQ(ListsOf("rot"), whole.lists);
+}
+
 TEST(LogCutTest, GeneratedLogsCountAlikeWholeOrCutAtAnyLine) {
   struct Case {
     const char* why;
     int64_t start;  // seconds after 01/01 00:00:00
     test::LogShape shape;
     NodeMaker make_node = MakeNode;
+    const char* met = "";  // what the run over the whole log shows, so that the case is met
+    bool rotated = false;  // each cut also followed by a rotation of the log
   };
   const Case cases[] = {
-      {"a day in July", 193 * 86400 + 36000, {}},
+      {"a day in July", 193 * 86400 + 36000, {}, MakeNode, "", true},
       {"over New Year", 364 * 86400 + 23 * 3600 + 1800, {}},
       {"sessions days apart over New Year", int64_t{357} * 86400, {.max_gap = int64_t{2} * 86400}},
+      {"requests in the second of the line before",
+       int64_t{200} * 86400,
+       {.same_second_request = true},
+       MakeNode,
+       "",
+       true},
+      {"the mailer killed in sessions and down for days",
+       int64_t{30} * 86400,
+       {.mailer_killed = true},
+       MakeNode,
+       "has no end line: counted as it stands",
+       true},
       {"counts past the template's places under FORCEFORMAT",
        193 * 86400 + 36000,
        {},
@@ -114,8 +157,13 @@ TEST(LogCutTest, GeneratedLogsCountAlikeWholeOrCutAtAnyLine) {
     test::MailerLog log(static_cast<uint32_t>(c.start), c.start);
     for (int i = 0; i < 14; ++i) log.Session(c.shape);
     Whole whole = CountedWhole(log.lines(), c.make_node);
+    EXPECT_TRUE(Has(whole.screen, c.met)) << whole.screen;
     for (size_t cut = 0; cut <= log.lines().size(); ++cut) {
       ExpectCutRunsCountAsWhole(log.lines(), cut, whole, c.make_node);
+      if (c.rotated) {
+        ExpectRunsOverARotationCountAsWhole(log.lines(), cut,
+                                            std::min(log.lines().size(), cut + cut % 5), whole);
+      }
       if (HasFailure()) return;
     }
   }
@@ -140,9 +188,10 @@ TEST(LogCutTest, ASessionCutAnywhereIsCountedOnceWhole) {
   const std::vector<std::string> after = {
       "12/07 11:00:00 Incoming call", "12/07 11:00:01 Requesting NODELIST.Z12",
       "12/07 11:00:02 ZS NODELIST.Z12 1000 OK: 2400 cps", "12/07 11:00:03 " + end};
-  // Cut inside the request part, between the collection end line and the first delivery,
-  // between the deliveries, after the last delivery, and after the end line.
-  const size_t cuts[] = {2, 4, 5, 6, 7};
+  // Cut before the first request (in its second, in one case), inside the request part, between
+  // the collection end line and the first delivery, between the deliveries, after the last
+  // delivery, and after the end line.
+  const size_t cuts[] = {1, 2, 4, 5, 6, 7};
   auto join = [](const std::vector<std::vector<std::string>>& parts) {
     std::vector<std::string> lines;
     for (const auto& part : parts) lines.insert(lines.end(), part.begin(), part.end());

@@ -18,7 +18,8 @@
 ; real node would write e.g.  DRIVE C: /srv/fido
 DRIVE F: FILES
 
-; LOGFILE path - the T-Mail log to read. Required.
+; LOGFILE path - the T-Mail log to read. Required. A node with several lines
+; gives one LOGFILE line for the log of each, in the order they are read.
 LOGFILE        T-MAIL.LOG
 
 ; FREQDIRSLIST path - the list of file-request directories, one a line; the

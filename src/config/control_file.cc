@@ -1,6 +1,8 @@
 // The control file's lines, keys and values, and the lines of the settings report.
 #include "config/control_file.h"
 
+#include <algorithm>
+
 #include "platform/dos_path.h"
 #include "platform/text_reader.h"
 
@@ -104,7 +106,11 @@ CtlEffect ApplyCtlKey(const CtlLine& line, Settings* settings) {
   } else if (key == "FREQDIRSLIST") {
     settings->freq_dirslist = word;
   } else if (key == "LOGFILE") {
-    settings->log_file = word;
+    // Each LOGFILE line adds a log; one given before, or none, adds nothing.
+    std::vector<std::string>& logs = settings->log_files;
+    if (!word.empty() && std::find(logs.begin(), logs.end(), word) == logs.end()) {
+      logs.push_back(word);
+    }
   } else if (key == "MAGICNAMESLIST") {
     settings->magic_names_list = word;
   } else if (key == "DLCOUNTERMASK") {
@@ -132,10 +138,12 @@ std::vector<std::string> SettingsReportLines(const Settings& s) {
       // The report is only written while logging is on.
       "Logging       : " + YesNo(true),
       "EventInfoFile : " + s.event_info_file,
-      "LogFile       : " + s.log_file,
-      "FreqDirslist  : " + s.freq_dirslist,
-      "MagicNamesList: " + s.magic_names_list,
   };
+  // One line for each log, in their order.
+  for (const std::string& log : s.log_files) lines.push_back("LogFile       : " + log);
+  if (s.log_files.empty()) lines.push_back("LogFile       : ");
+  lines.push_back("FreqDirslist  : " + s.freq_dirslist);
+  lines.push_back("MagicNamesList: " + s.magic_names_list);
   for (const auto& [letter, directory] : s.drives) {
     std::string label = std::string("Drive ") + letter;
     label.resize(14, ' ');

@@ -59,12 +59,12 @@ std::optional<CtlFinding> TemplateValueFinding(const CtlLine& line, int line_num
 
 enum class CtlEffect { kApplied, kUnknownKey, kLoggingOff };
 
-// Applies one key to `settings`. LOGGING NO is not applied here but returned as kLoggingOff,
-// since it concerns the activity log; a key that is not known, or a DRIVE line that is not a
-// letter and a directory, gives kUnknownKey.
+// Applies one key to `settings`: a LOGFILE line adds its log to those given before. LOGGING NO
+// is not applied here but returned as kLoggingOff, since it concerns the activity log; a key
+// that is not known, or a DRIVE line that is not a letter and a directory, gives kUnknownKey.
 CtlEffect ApplyCtlKey(const CtlLine& line, Settings* settings);
 
-// The lines of the settings report, without their stamps.
+// The lines of the settings report, without their stamps: a LogFile line for each log.
 std::vector<std::string> SettingsReportLines(const Settings& settings);
 
 }  // namespace frq

@@ -107,7 +107,7 @@ TEST(TemplateValueFindingTest, ACommentIsRefusedAndTrailingBlanksAreWarnedAbout)
 auto Fields(const Settings& s) {
   return std::tie(s.left_bracket, s.right_bracket, s.dl_counter_mask, s.zero_cliche,
                   s.event_info_file, s.force_format, s.extra_info_to_log, s.freqs_info_to_log,
-                  s.freq_dirslist, s.log_file, s.magic_names_list, s.drives);
+                  s.freq_dirslist, s.log_files, s.magic_names_list, s.drives);
 }
 
 struct ApplyCase {
@@ -119,15 +119,20 @@ struct ApplyCase {
 TEST(ApplyCtlKeyTest, EveryKeyAndValueForm) {
   const std::vector<ApplyCase> cases = {
       {{"  logfile   c:\\t-mail\\t-mail.log   ; mailer log"},
-       [](Settings& s) { s.log_file = "C:\\T-MAIL\\T-MAIL.LOG"; }},
+       [](Settings& s) { s.log_files = {"C:\\T-MAIL\\T-MAIL.LOG"}; }},
       {{"FREQDIRSLIST d:\\fido\\freqdirs.lst"},
        [](Settings& s) { s.freq_dirslist = "D:\\FIDO\\FREQDIRS.LST"; }},
       {{"MAGICNAMESLIST magic.lst comment"}, [](Settings& s) { s.magic_names_list = "MAGIC.LST"; }},
       {{"eventinfofile last.dat"}, [](Settings& s) { s.event_info_file = "LAST.DAT"; }},
       {{"EVENTINFOFILE"}, [](Settings& s) { s.event_info_file = ""; }},
-      {{"LOGFILE a.log", "LOGFILE b.log"}, [](Settings& s) { s.log_file = "B.LOG"; }},
+      // Each LOGFILE line adds a log, in their order, each once; an empty one adds none.
+      {{"LOGFILE a.log", "LOGFILE b.log", "LOGFILE A.LOG", "LOGFILE"},
+       [](Settings& s) {
+         s.log_files = {"A.LOG", "B.LOG"};
+       }},
       // A tab ends the key and the value word alike.
-      {{"LOGFILE\tt-mail.log\t; the mailer log"}, [](Settings& s) { s.log_file = "T-MAIL.LOG"; }},
+      {{"LOGFILE\tt-mail.log\t; the mailer log"},
+       [](Settings& s) { s.log_files = {"T-MAIL.LOG"}; }},
       // A path is kept whole: a cut one could name another file.
       {{"FREQDIRSLIST " + std::string(200, 'a') + "/" + std::string(200, 'b')},
        [](Settings& s) { s.freq_dirslist = std::string(200, 'A') + "/" + std::string(200, 'B'); }},
@@ -199,10 +204,11 @@ TEST(ApplyCtlKeyTest, AnUpperCasedLogFileStillOpensTheLowerCaseFile) {
   std::string raw = "LOGFILE " + dir.path() + "/fido/t-mail/t-mail.log ; the mailer log";
   Settings settings;
   ASSERT_EQ(ApplyCtlKey(*ParseCtlLine(raw), &settings), CtlEffect::kApplied);
-  EXPECT_EQ(settings.log_file, UpperCase(dir.path() + "/fido/t-mail/t-mail.log"));
+  ASSERT_EQ(settings.log_files.size(), 1u);
+  EXPECT_EQ(settings.log_files[0], UpperCase(dir.path() + "/fido/t-mail/t-mail.log"));
   PosixPlatform platform;
   CachingPlatform cache(platform);
-  ResolvedPath resolved = PathResolver(cache, settings.drives).Resolve(settings.log_file);
+  ResolvedPath resolved = PathResolver(cache, settings.drives).Resolve(settings.log_files[0]);
   EXPECT_EQ(resolved.path, dir.path() + "/fido/T-Mail/t-mail.log");
   std::unique_ptr<InputFile> file;
   EXPECT_EQ(platform.OpenRead(resolved.path, &file), 0);
@@ -234,6 +240,12 @@ TEST(SettingsReportTest, ThirteenLinesThenOneLinePerDriveInLetterOrder) {
   with_drives.push_back("Drive D       : D:\\");
   with_drives.push_back("Drive Z       : /Z");
   EXPECT_EQ(SettingsReportLines(settings), with_drives);
+  // A line for each log, in their order, in the place of the one.
+  settings.log_files = {"LINE1\\T-MAIL.LOG", "LINE2\\T-MAIL.LOG"};
+  std::vector<std::string> with_logs = with_drives;
+  with_logs[10] = "LogFile       : LINE1\\T-MAIL.LOG";
+  with_logs.insert(with_logs.begin() + 11, "LogFile       : LINE2\\T-MAIL.LOG");
+  EXPECT_EQ(SettingsReportLines(settings), with_logs);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST(CtlReadingTest, AppliesTheLinesAndTellsWhenLoggingGoesOff) {
   EXPECT_TRUE(reading.Take("logging\tno").logging_off);
   EXPECT_FALSE(reading.Take("LOGFILE\tt-mail.log").logging_off);
   EXPECT_EQ(reading.line_number(), 3);
-  EXPECT_EQ(settings.log_file, "T-MAIL.LOG");
+  EXPECT_EQ(settings.log_files, std::vector<std::string>{"T-MAIL.LOG"});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace frq {
 
@@ -21,7 +22,9 @@ struct Settings {
   bool extra_info_to_log = false;
   bool freqs_info_to_log = false;
   std::string freq_dirslist;
-  std::string log_file;
+  // The mailer logs, one for each LOGFILE line (a node with several lines runs a mailer with a
+  // log of its own on each), in the order given, each once.
+  std::vector<std::string> log_files;
   std::string magic_names_list;
   // DRIVE lines: an upper-case drive letter and the directory it stands for.
   std::map<char, std::string> drives;

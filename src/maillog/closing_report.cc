@@ -22,7 +22,8 @@ void ReportListsNotUpdated(RunContext& ctx, const CommitResult& commit) {
 
 }  // namespace
 
-void ReportClosing(RunContext& ctx, const CommitResult& commit, bool session_left) {
+void ReportClosing(RunContext& ctx, const CommitResult& commit,
+                   const std::vector<std::string>& logs_left) {
   if (ctx.freqed_total > 0) {
     // Where the last pass's rows left the cursor, or on the progress row.
     std::string summary = "Summary: " + std::to_string(ctx.freqed_total) + " freqed files";
@@ -34,9 +35,10 @@ void ReportClosing(RunContext& ctx, const CommitResult& commit, bool session_lef
     ctx.console.ShowStatus(StatusRow::kDirectory, text, kNoNewFilesCover);
     ctx.log.Line(text);
   }
-  if (session_left) {
-    const std::string text =
-        "Session still in progress at the end of the log: left for the next run";
+  for (const std::string& log : logs_left) {
+    const std::string text = "Session still in progress at the end of " +
+                             (ctx.settings.log_files.size() > 1 ? log : "the log") +
+                             ": left for the next run";
     ctx.console.WriteStatus(text, 0);
     ctx.log.Line(text);
   }

@@ -16,9 +16,10 @@ namespace {
 struct ParseCase {
   std::string content;
   EventKeys keys;
+  uint32_t in_row = 1;
 };
 
-TEST(ParseEventInfoTest, ReadsTwoSignedKeys) {
+TEST(ParseEventInfoTest, ReadsTwoSignedKeysAndTheLineInTheirRow) {
   const std::vector<ParseCase> cases = {
       {"712 142310", {712, 142310}},
       {"", {0, 0}},
@@ -34,12 +35,83 @@ TEST(ParseEventInfoTest, ReadsTwoSignedKeys) {
       {"-2147483648 2147483647", {-2147483647 - 1, 2147483647}},
       // A Ctrl-Z ends the file.
       {"712\x1A 142310", {712, 0}},
+      // The third number: a word of digits, from 1 up, on the line of the second key.
+      {"1216 23203 2", {1216, 23203}, 2},
+      {"1216 23203\t 12 remark\r\n", {1216, 23203}, 12},
+      {"1216\r\n23203 4294967295", {1216, 23203}, 4294967295u},
+      {"1216 23203 1", {1216, 23203}, 1},
+      {"1216 23203 0", {1216, 23203}, 1},
+      {"1216 23203 4294967296", {1216, 23203}, 1},
+      {"1216 23203 +2", {1216, 23203}, 1},
+      {"1216 23203 -2", {1216, 23203}, 1},
+      {"1216 23203 2x", {1216, 23203}, 1},
+      {"1216 23203\r\n2", {1216, 23203}, 1},
+      {"1216 23203 \x1A"
+       "2",
+       {1216, 23203},
+       1},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE("content \"" + c.content + "\"");
-    EventKeys keys = ParseEventInfo(c.content);
-    EXPECT_EQ(keys.date, c.keys.date);
-    EXPECT_EQ(keys.time, c.keys.time);
+    StoredEvent event = ParseEventInfo(c.content)[0].event;
+    EXPECT_EQ(event.keys, c.keys);
+    EXPECT_EQ(event.in_row, c.in_row);
+  }
+}
+
+// The lines of a node of several logs: each names its log; the first one is read as above.
+TEST(ParseEventInfoTest, ReadsTheLineOfEachLog) {
+  struct Case {
+    std::string content;
+    std::vector<EventInfoLine> lines;
+  };
+  const Case cases[] = {
+      {"712 142310", {{{{712, 142310}, 1}, ""}}},
+      {"712 142310 T-MAIL.LOG\r\n1216 23203 2 LINE2\\T-MAIL.LOG\r\n",
+       {{{{712, 142310}, 1}, "T-MAIL.LOG"}, {{{1216, 23203}, 2}, "LINE2\\T-MAIL.LOG"}}},
+      // A log named by digits follows the line in its row.
+      {"712 142310 1 2\r\n", {{{{712, 142310}, 1}, "2"}}},
+      // A later line that does not begin with two keys is passed over, and raises no error.
+      {"712 142310 A.LOG\r\nx y\r\n\r\n 101\t5 B.LOG\n713 x C.LOG\r\n101",
+       {{{{712, 142310}, 1}, "A.LOG"}, {{{101, 5}, 1}, "B.LOG"}}},
+      // A remark on the first line reads as the log it names.
+      {"712 142310  last call \r\nanything, even x y\r\n", {{{{712, 142310}, 1}, "last call"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("content \"" + c.content + "\"");
+    EXPECT_EQ(ParseEventInfo(c.content), c.lines);
+  }
+}
+
+TEST(EventsOfLogsTest, EachLogTakesItsLineAndTheFirstOneALineThatNamesNoLog) {
+  const StoredEvent a{{712, 142310}, 1}, b{{1216, 23203}, 2}, other{{101, 5}, 1};
+  struct Case {
+    const char* why;
+    std::vector<EventInfoLine> lines;
+    std::vector<std::string> logs;
+    std::vector<std::optional<StoredEvent>> events;
+  };
+  const Case cases[] = {
+      {"a node of one log", {{a, ""}}, {"T-MAIL.LOG"}, {a}},
+      {"a second log added", {{a, ""}}, {"T-MAIL.LOG", "LINE2.LOG"}, {a, std::nullopt}},
+      {"two logs, in any order and letter case",
+       {{a, "A.LOG"}, {b, "b.log"}},
+       {"B.LOG", "A.LOG"},
+       {b, a}},
+      {"a log removed: its line is dropped", {{a, "A.LOG"}, {b, "B.LOG"}}, {"B.LOG"}, {b}},
+      {"the first log renamed takes the first line, which names no log given",
+       {{a, "OLD.LOG"}, {b, "B.LOG"}},
+       {"NEW.LOG", "B.LOG"},
+       {a, b}},
+      {"the first line's log given later: the first log has none",
+       {{a, "A.LOG"}, {other, "C.LOG"}},
+       {"NEW.LOG", "A.LOG"},
+       {std::nullopt, a}},
+      {"a remark on a one-log node's line", {{a, "last"}}, {"T-MAIL.LOG"}, {a}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(EventsOfLogs(c.lines, c.logs), c.events);
   }
 }
 
@@ -61,17 +133,28 @@ TEST(ParseEventInfoTest, ANonNumberIsRunTimeError106) {
   }
 }
 
+std::string Formatted(const StoredEvent& event) { return FormatEventInfo({{event, ""}}); }
+
 TEST(FormatEventInfoTest, WritesBothKeysWithOneBlankAndNoLineEnd) {
-  EXPECT_EQ(FormatEventInfo({712, 142310}), "712 142310");
-  EXPECT_EQ(FormatEventInfo({101, 5}), "101 5");
-  EXPECT_EQ(FormatEventInfo({-5, 0}), "-5 0");
+  EXPECT_EQ(Formatted({{712, 142310}, 1}), "712 142310");
+  EXPECT_EQ(Formatted({{101, 5}, 1}), "101 5");
+  EXPECT_EQ(Formatted({{-5, 0}, 1}), "-5 0");
+  // The line in its row only when it is not the first.
+  EXPECT_EQ(Formatted({{1216, 23203}, 2}), "1216 23203 2");
   // What is written reads back as it was.
-  for (EventKeys keys :
-       {EventKeys{1231, 235959}, EventKeys{0, 0}, EventKeys{-2147483647 - 1, -1}}) {
-    EventKeys back = ParseEventInfo(FormatEventInfo(keys));
-    EXPECT_EQ(back.date, keys.date);
-    EXPECT_EQ(back.time, keys.time);
+  for (StoredEvent event : {StoredEvent{{1231, 235959}, 1}, StoredEvent{{0, 0}, 7},
+                            StoredEvent{{-2147483647 - 1, -1}, 4294967295u}}) {
+    EXPECT_EQ(ParseEventInfo(Formatted(event))[0].event, event);
   }
+}
+
+TEST(FormatEventInfoTest, WritesALineWithItsLogForEachLogOfSeveral) {
+  const std::vector<EventInfoLine> lines = {{{{712, 142310}, 1}, "T-MAIL.LOG"},
+                                            {{{1216, 23203}, 2}, "LINE2\\T-MAIL.LOG"},
+                                            {{{101, 5}, 1}, "2"}};
+  const std::string text = FormatEventInfo(lines);
+  EXPECT_EQ(text, "712 142310 T-MAIL.LOG\r\n1216 23203 2 LINE2\\T-MAIL.LOG\r\n101 5 1 2\r\n");
+  EXPECT_EQ(ParseEventInfo(text), lines);
 }
 
 TEST(EventInfoFileTest, AMissingFileReadsAsNothing) {
@@ -79,10 +162,9 @@ TEST(EventInfoFileTest, AMissingFileReadsAsNothing) {
   FakePlatform platform;
   EXPECT_FALSE(ReadEventInfo(platform, "LOGEVENT.DAT").has_value());
   dir.Write("LOGEVENT.DAT", "712 142310 remark\r\n");
-  std::optional<EventKeys> keys = ReadEventInfo(platform, "LOGEVENT.DAT");
-  ASSERT_TRUE(keys.has_value());
-  EXPECT_EQ(keys->date, 712);
-  EXPECT_EQ(keys->time, 142310);
+  std::optional<std::vector<EventInfoLine>> lines = ReadEventInfo(platform, "LOGEVENT.DAT");
+  ASSERT_TRUE(lines.has_value());
+  EXPECT_EQ((*lines)[0].event.keys, (EventKeys{712, 142310}));
 }
 
 TEST(NoEventProblemTest, ShowsTheFirstLineWithoutItsBlanksCutShort) {

@@ -1,4 +1,4 @@
-// The circle of the year for the fresh-event rule, and the search that applies the rule.
+// The fresh-event search, which applies the fresh-event rule to the mailer log.
 #include "maillog/fresh_event.h"
 
 #include "maillog/resume_hint.h"
@@ -11,97 +11,34 @@ namespace {
 constexpr int kSearchCover = 5;
 constexpr int kNoNewEventsCover = 28;
 
-constexpr int64_t kDay = 86400;
-constexpr int64_t kYear = 366 * kDay;
-constexpr int64_t kHalfYear = 183 * kDay;
-
-// The first second of a date on the circle of the year, or -1 when it is no real date.
-int64_t DaySecond(int32_t date) {
-  static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (date < 0) return -1;
-  int month = date / 100, day = date % 100;
-  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return -1;
-  int64_t days = day - 1;
-  for (int m = 0; m < month - 1; ++m) days += kDays[m];
-  return days * kDay;
-}
-
-// The second of the day, or -1 when it is no real time.
-int64_t TimeSecond(int32_t time) {
-  if (time < 0) return -1;
-  int hours = time / 10000, minutes = time / 100 % 100, seconds = time % 100;
-  if (hours > 23 || minutes > 59 || seconds > 59) return -1;
-  return hours * 3600 + minutes * 60 + seconds;
-}
-
-}  // namespace
-
-YearCircle::YearCircle(const EventKeys& stored)
-    : stored_(stored),
-      stored_day_(DaySecond(stored.date)),
-      stored_second_(TimeSecond(stored.time)) {}
-
-YearCircle::Verdict YearCircle::VerdictFor(int32_t date) const {
-  int64_t day = DaySecond(date);
-  if (day < 0 || stored_day_ < 0 || stored_second_ < 0) return kByTime;
-  int64_t ahead = ((day - stored_day_) % kYear + kYear) % kYear;
-  // A whole day ahead and a whole day within the half year: later at any time of either day.
-  if (ahead >= kDay && ahead + kDay <= kHalfYear) return kLater;
-  if (ahead > kHalfYear + kDay) return kNotLater;
-  return kByTime;
-}
-
-bool YearCircle::LaterByTime(const EventKeys& line) {
-  if (!cached_ || line.date != cached_date_) {
-    cached_ = true;
-    cached_date_ = line.date;
-    cached_verdict_ = VerdictFor(line.date);
-  }
-  if (cached_verdict_ != kByTime) return cached_verdict_ == kLater;
-  int64_t day = DaySecond(line.date), second = TimeSecond(line.time);
-  if (day < 0 || second < 0 || stored_day_ < 0 || stored_second_ < 0) {
-    return IsLater(line, stored_);
-  }
-  int64_t ahead = ((day + second - stored_day_ - stored_second_) % kYear + kYear) % kYear;
-  return ahead > 0 && ahead <= kHalfYear;
-}
-
-bool IsLaterOnYearCircle(const EventKeys& line, const EventKeys& stored) {
-  return YearCircle(stored).Later(line);
-}
-
-namespace {
-
-// Moves `log` behind the stored event where the resume hint at `hint_path` says it stands, and
-// has `rule` take that line; false, with the log at its start, without a good hint.
-bool Resume(RunContext& ctx, LogCursor& log, const std::string& hint_path, const EventKeys& stored,
+// Moves `log` behind the stored event where the resume hint `hint` says it stands, and has
+// `rule` take that line; false, with the log at its start, without a hint.
+bool Resume(LogCursor& log, const std::optional<ResumeHint>& hint, const StoredEvent& stored,
             FreshEventRule& rule) {
-  std::optional<ResumeHint> hint = UsableResumeHint(ctx.platform, hint_path, log.file(), stored);
   if (!hint) {
-    log.Restart();  // the checks may have read from the log
+    log.Restart();  // the checks of a hint may have read from the log
     return false;
   }
   // The hinted line carries the stored keys, and the search goes on to the end of the log under
-  // the same rule: the last line with the stored keys is found behind it all the same.
-  const LinePlace place{stored, hint->line_start, hint->line_after, hint->line_number};
+  // the same rule: a later row with the stored keys is found behind it all the same.
+  const LinePlace place{stored.keys, hint->line_start, hint->line_after, hint->line_number};
   log.ResumeBehind(place);
-  rule.Take(place);
+  rule.TakeStored(place);
   return true;
 }
 
 }  // namespace
 
-FreshSearch SearchFreshEvent(RunContext& ctx, LogCursor& log, const EventKeys& stored,
-                             const std::string& hint_path) {
+FreshSearch SearchFreshEvent(RunContext& ctx, LogCursor& log, const std::string& shown,
+                             const StoredEvent& stored, const std::optional<ResumeHint>& hint) {
   ctx.log.Line("Searching T-Mail`s log for a fresh event");
-  ctx.console.StartProgress(
-      StatusRow::kProgress,
-      "Searching " + SafeText(ctx.settings.log_file) + " for a fresh event. Processing ", " line.",
-      kSearchCover, true);
+  ctx.console.StartProgress(StatusRow::kProgress,
+                            "Searching " + SafeText(shown) + " for a fresh event. Processing ",
+                            " line.", kSearchCover, true);
   FreshEventRule rule(stored);
   // A search resumed behind the stored event shows the line number it starts from, as a search
   // from the start of the log would have shown it on reaching that line.
-  if (Resume(ctx, log, hint_path, stored, rule)) ctx.console.UpdateProgress(log.number());
+  if (Resume(log, hint, stored, rule)) ctx.console.UpdateProgress(log.number());
   while (log.Next()) {
     ctx.console.UpdateProgress(log.number());
     if (log.event_line()) rule.Take(KeysOf(log.line()), [&log] { return log.Place(); });
@@ -111,8 +48,8 @@ FreshSearch SearchFreshEvent(RunContext& ctx, LogCursor& log, const EventKeys& s
   return FreshSearch{rule.Fresh(), rule.LastStored(), log.number()};
 }
 
-void ReportNoNewEvents(RunContext& ctx) {
-  std::string text = "No new events were found in " + ctx.settings.log_file;
+void ReportNoNewEvents(RunContext& ctx, const std::string& setting) {
+  std::string text = "No new events were found in " + setting;
   ctx.console.ShowStatus(StatusRow::kProgress, text + ".", kNoNewEventsCover);
   ctx.log.Line(text);
 }

@@ -1,9 +1,11 @@
 // The fresh-event rule: which line of the mailer log begins its new part, given the stored
 // event. The date and time keys carry no year, so only a line's place in the log tells old from
 // new:
-// - When the log holds event lines with the stored keys, the last of them is the stored event:
-//   no line before it is fresh, and the fresh event is the first event line after it whose keys
-//   differ from the stored ones (greater or smaller: a new year, or a clock set back).
+// - When the log holds rows of event lines with the stored keys (a row: event lines in a row
+//   with the same keys) that reach the line of its row that the event info file names, that
+//   line of the last of them is the stored event: no line before it is fresh, and the fresh
+//   event is the event line right after it, whatever its keys (the same second, a new year, a
+//   clock set back).
 // - When it holds none (a new log after rotation, an event info file edited by hand), the first
 //   event line that is later than the stored event on the circle of the year is fresh.
 // "Event lines" are those the search compares (SearchLines), in log order.
@@ -19,61 +21,42 @@
 #include <string>
 
 #include "context/run_context.h"
+#include "maillog/event_info.h"
 #include "maillog/log_line.h"
+#include "maillog/resume_hint.h"
 #include "maillog/search_lines.h"
+#include "maillog/year_circle.h"
 
 namespace frq {
 
-// Whether `line` lies within the half year after `stored` on the circle of the year (a year of
-// 366 days, 29/02 included): a date more than half a year before the stored one by its keys
-// belongs to the next year, one more than half a year after it to the year before. Keys that are
-// no real date and time are compared as they stand (a greater date, or the same date and a
-// greater time), as are all dates within half a year of each other.
-bool IsLaterOnYearCircle(const EventKeys& line, const EventKeys& stored);
-
-// IsLaterOnYearCircle against one stored event, cheap for the many lines of one date in a row.
-class YearCircle {
- public:
-  explicit YearCircle(const EventKeys& stored);
-  bool Later(const EventKeys& line) {
-    if (cached_ && line.date == cached_date_ && cached_verdict_ != kByTime) {
-      return cached_verdict_ == kLater;
-    }
-    return LaterByTime(line);
-  }
-
- private:
-  bool LaterByTime(const EventKeys& line);
-  // What the date of a line alone tells.
-  enum Verdict { kLater, kNotLater, kByTime };
-  Verdict VerdictFor(int32_t date) const;
-
-  EventKeys stored_;
-  int64_t stored_day_ = -1;     // the stored date's first second on the circle, or -1
-  int64_t stored_second_ = -1;  // the stored second of the day, or -1
-  int32_t cached_date_ = 0;     // the date of the line before, and its verdict
-  Verdict cached_verdict_ = kByTime;
-  bool cached_ = false;
-};
-
 class FreshEventRule {
  public:
-  explicit FreshEventRule(const EventKeys& stored) : stored_(stored), circle_(stored) {}
+  explicit FreshEventRule(const StoredEvent& stored) : stored_(stored), circle_(stored.keys) {}
 
   // Takes the next event line of the log, with these keys; `place` gives where it stands and
   // is called only when the line is kept.
   template <typename PlaceOf>
   void Take(const EventKeys& keys, PlaceOf place) {
-    if (keys == stored_) {
-      last_stored_ = place();
-      after_stored_.reset();
-      return;
+    if (keys == stored_.keys) {
+      if (++stored_row_ == stored_.in_row) {
+        TakeStored(place());
+        return;
+      }
+    } else {
+      stored_row_ = 0;
     }
-    if (last_stored_ && !after_stored_) after_stored_ = place();
+    if (last_stored_ && !after_stored_) {
+      after_stored_ = place();
+      after_stored_->in_row = stored_row_ > 0 ? stored_row_ : 1;
+    }
+    // The first later line is the first of its row: the lines before it in the row were as late.
     if (!first_later_ && circle_.Later(keys)) first_later_ = place();
   }
-  void Take(const LinePlace& line) {
-    Take(line.keys, [&line] { return line; });
+  // Takes the stored event itself, where the resume hint says it stands.
+  void TakeStored(LinePlace line) {
+    line.in_row = stored_row_ = stored_.in_row;
+    last_stored_ = line;
+    after_stored_.reset();
   }
 
   // The fresh event among the lines taken so far, or nothing.
@@ -81,32 +64,36 @@ class FreshEventRule {
     return last_stored_ ? after_stored_ : first_later_;
   }
 
-  // The last line with the stored keys, or nothing.
+  // The stored event: the named line of the last row with the stored keys that reaches it, or
+  // nothing.
   const std::optional<LinePlace>& LastStored() const { return last_stored_; }
 
  private:
-  EventKeys stored_;
+  StoredEvent stored_;
   YearCircle circle_;
+  uint32_t stored_row_ = 0;  // the line in its row of the last line taken, while it has the keys
   std::optional<LinePlace> last_stored_;
-  std::optional<LinePlace> after_stored_;  // the first line after last_stored_ with other keys
+  std::optional<LinePlace> after_stored_;  // the event line right after last_stored_
   std::optional<LinePlace> first_later_;
 };
 
 // What the fresh-event search found in the log.
 struct FreshSearch {
   std::optional<LinePlace> fresh;        // the fresh event, or nothing
-  std::optional<LinePlace> last_stored;  // the last line with the stored keys, or nothing
+  std::optional<LinePlace> last_stored;  // the stored event, or nothing
   uint64_t lines = 0;                    // the number of the last line the search came to
 };
 
-// Searches `log`, open at its start, to its end for the fresh event after the `stored` keys,
-// showing its progress; with a usable resume hint at `hint_path`, from behind the stored event
-// it points at. A failed read of the log ends the run; a hint that cannot be used is passed over.
-FreshSearch SearchFreshEvent(RunContext& ctx, LogCursor& log, const EventKeys& stored,
-                             const std::string& hint_path);
+// Searches `log` to its end for the fresh event after the `stored` event, showing its progress
+// under the name `shown` (the log as LOGFILE gives it, say); with `hint`, a resume hint that
+// fits the log (HintFits), from behind the stored event it points at, else from the log's start.
+// A failed read of the log ends the run.
+FreshSearch SearchFreshEvent(RunContext& ctx, LogCursor& log, const std::string& shown,
+                             const StoredEvent& stored, const std::optional<ResumeHint>& hint);
 
-// Tells the console and the activity log that the search found no new event in the log.
-void ReportNoNewEvents(RunContext& ctx);
+// Tells the console and the activity log that the search found no new event in the log
+// `setting`.
+void ReportNoNewEvents(RunContext& ctx, const std::string& setting);
 
 }  // namespace frq
 

@@ -1,4 +1,4 @@
-// The fresh-event rule over sequences of event lines, and the circle of the year it compares on.
+// The fresh-event rule over sequences of event lines.
 #include "maillog/fresh_event.h"
 
 #include <gtest/gtest.h>
@@ -9,45 +9,12 @@
 namespace frq {
 namespace {
 
-struct CircleCase {
-  EventKeys line;
-  EventKeys stored;
-  bool later;
-};
-
-TEST(FreshEventTest, LaterMeansWithinTheHalfYearAfterOnTheCircleOfTheYear) {
-  const std::vector<CircleCase> cases = {
-      {{712, 142340}, {712, 142310}, true},
-      {{712, 142310}, {712, 142310}, false},
-      {{712, 142300}, {712, 142310}, false},
-      {{101, 0}, {1231, 235959}, true},  // one second after, in the next year
-      {{1231, 235959}, {101, 0}, false},
-      // 183 days after 01/01 00:00:00 (29/02 counted) is 02/07 00:00:00.
-      {{702, 0}, {101, 0}, true},
-      {{702, 1}, {101, 0}, false},
-      {{1231, 235959}, {702, 1}, true},
-      {{1231, 235959}, {701, 0}, false},
-      {{101, 0}, {702, 1}, true},
-      {{229, 120000}, {228, 120000}, true},
-      // Keys that are no date or time are compared as they stand.
-      {{1305, 0}, {712, 0}, true},
-      {{101, 5}, {0, 0}, true},
-      {{712, 0}, {1305, 0}, false},
-      {{712, 246000}, {712, 235959}, true},
-      {{-5, 0}, {0, 0}, false},
-  };
-  for (const CircleCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.line.date) + " " + std::to_string(c.line.time) + " against " +
-                 std::to_string(c.stored.date) + " " + std::to_string(c.stored.time));
-    EXPECT_EQ(IsLaterOnYearCircle(c.line, c.stored), c.later);
-  }
-}
-
 struct SequenceCase {
   std::string why;
-  EventKeys stored;
+  StoredEvent stored;
   std::vector<EventKeys> lines;
-  int fresh;  // index into lines; -1: no fresh event
+  int fresh;                  // index into lines; -1: no fresh event
+  uint32_t fresh_in_row = 1;  // its line in its row
 };
 
 TEST(FreshEventTest, PicksTheFreshLineByThePlaceOfTheStoredEvent) {
@@ -87,9 +54,34 @@ TEST(FreshEventTest, PicksTheFreshLineByThePlaceOfTheStoredEvent) {
        {712, 142310},
        {{712, 142310}, {801, 0}, {101, 0}, {712, 142310}, {712, 142311}},
        4},
-      {"the same second on several consecutive lines",
+      {"the same second on several lines: the first of them is the stored one, the next fresh",
        {712, 142310},
        {{712, 142310}, {712, 142310}, {712, 142310}, {712, 142311}, {712, 142311}},
+       1,
+       2},
+      {"... the second of them",
+       {{712, 142310}, 2},
+       {{712, 142310}, {712, 142310}, {712, 142310}, {712, 142311}},
+       2,
+       3},
+      {"... the last of them: the next second is fresh",
+       {{712, 142310}, 3},
+       {{712, 142310}, {712, 142310}, {712, 142310}, {712, 142311}, {712, 142311}},
+       3},
+      {"a later row of the stored second that reaches the named line counts, a shorter one not",
+       {{712, 142310}, 2},
+       {{712, 142310},
+        {712, 142310},
+        {712, 142311},
+        {712, 142310},
+        {712, 142310},
+        {712, 142312},
+        {712, 142310},
+        {712, 142313}},
+       5},
+      {"no row reaches the named line: the first later line",
+       {{712, 142310}, 3},
+       {{712, 142300}, {712, 142310}, {712, 142310}, {712, 142311}},
        3},
       {"the stored second again after other lines: behind its last line",
        {712, 142310},
@@ -101,7 +93,7 @@ TEST(FreshEventTest, PicksTheFreshLineByThePlaceOfTheStoredEvent) {
     FreshEventRule rule(c.stored);
     std::vector<LinePlace> places;
     for (size_t i = 0; i < c.lines.size(); ++i) {
-      rule.Take(LinePlace{c.lines[i], i * 10, i * 10 + 10, i + 1});
+      rule.Take(c.lines[i], [&] { return LinePlace{c.lines[i], i * 10, i * 10 + 10, i + 1}; });
     }
     if (c.fresh < 0) {
       EXPECT_FALSE(rule.Fresh());
@@ -109,6 +101,7 @@ TEST(FreshEventTest, PicksTheFreshLineByThePlaceOfTheStoredEvent) {
       ASSERT_TRUE(rule.Fresh());
       EXPECT_EQ(rule.Fresh()->number, static_cast<uint64_t>(c.fresh) + 1);
       EXPECT_EQ(rule.Fresh()->keys, c.lines[static_cast<size_t>(c.fresh)]);
+      EXPECT_EQ(rule.Fresh()->in_row, c.fresh_in_row);
     }
   }
 }

@@ -6,6 +6,13 @@
 namespace frq {
 namespace {
 
+// The session mark as code page 437 and as UTF-8 write it.
+constexpr std::string_view kSessionMark = "\xFE";
+constexpr std::string_view kSessionMarkUtf8 = "\xE2\x96\xA0";
+
+// The first letter of a send tag: Zmodem, Janus or Hydra.
+bool IsSendProtocol(char c) { return c == 'Z' || c == 'J' || c == 'H'; }
+
 // The word that starts at or after `pos`, skipping blanks; `pos` moves past it.
 std::string_view NextWord(std::string_view line, size_t* pos) {
   while (*pos < line.size() && line[*pos] == ' ') ++*pos;
@@ -34,7 +41,7 @@ bool OpensStatistics(std::string_view line) {
 }
 
 bool IsCollectionEnd(std::string_view line) {
-  return line.size() >= 17 && (line[15] == 'Z' || line[15] == 'J') && line[16] == 'S';
+  return line.size() >= 17 && IsSendProtocol(line[15]) && line[16] == 'S';
 }
 
 TransferLine ClassifyTransfer(std::string_view line) {
@@ -43,11 +50,11 @@ TransferLine ClassifyTransfer(std::string_view line) {
   NextWord(line, &pos);  // the date
   NextWord(line, &pos);  // the time
   std::string_view tag = NextWord(line, &pos);
-  if (tag.size() >= 2 && (tag[0] == 'Z' || tag[0] == 'J') && tag[1] == 'S') {
+  if (tag.size() >= 2 && IsSendProtocol(tag[0]) && tag[1] == 'S') {
     result.kind = TransferLine::kTransfer;
     result.name = NextWord(line, &pos);
     result.delivered = Contains(line, kDeliveryMark);
-  } else if (!tag.empty() && tag[0] == '\xFE') {
+  } else if (tag.starts_with(kSessionMark) || tag.starts_with(kSessionMarkUtf8)) {
     result.kind = TransferLine::kSessionEnd;
   }
   return result;

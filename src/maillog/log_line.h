@@ -25,6 +25,11 @@ struct LinePlace {
   uint64_t start = 0;   // where the reading of the line began (blanks before it included)
   uint64_t after = 0;   // just after its line end
   uint64_t number = 0;  // the number the search gives it
+  // Which line it is of its row, the event lines in a row with the same keys: 1 for the first.
+  uint32_t in_row = 1;
+  // Which of the files of a log read one after the other holds it: the rest of a rotated
+  // remainder, then the log (rotated_log.h); 0 for the log alone.
+  uint32_t part = 0;
   bool operator==(const LinePlace&) const = default;
 };
 
@@ -71,7 +76,8 @@ bool OpensStatistics(std::string_view line);
 // first "Requesting" up to the next blank or the end of the line (possibly empty).
 std::string RequestedName(std::string_view line);
 
-// Column 16 is "Z" or "J" and column 17 is "S" (the caller has checked it is no request line).
+// Column 16 is "Z", "J" or "H" and column 17 is "S" (the caller has checked it is no request
+// line): the tag of a Zmodem, Janus or Hydra send, with a date and a time of one blank each.
 bool IsCollectionEnd(std::string_view line);
 
 // What the delivered-file matching makes of a line.
@@ -82,8 +88,10 @@ struct TransferLine {
 };
 
 // Words are separated by blanks (code 32 only): the third word is the tag; a tag beginning with
-// ZS or JS makes a transfer line whose fourth word is the file name, one beginning with the
-// byte 0xFE a session end line.
+// ZS, JS or HS (a Zmodem, Janus or Hydra send) makes a transfer line whose fourth word is the
+// file name, one beginning with the session mark a session end line. The mark is the byte 0xFE
+// (the black square of code page 437), or its UTF-8 form E2 96 A0 in a log that was kept or
+// copied as UTF-8. Receives (ZR, JR, HR) are passed over like any other line.
 TransferLine ClassifyTransfer(std::string_view line);
 
 }  // namespace frq

@@ -151,10 +151,13 @@ struct CollectionEndCase {
 };
 
 // "\376" is the byte 0xFE, the mailer's session end mark.
-TEST(LogLineTest, CollectionEndsAtZsOrJsInColumns16And17) {
+TEST(LogLineTest, CollectionEndsAtASendTagInColumns16And17) {
   const std::vector<CollectionEndCase> cases = {
       {"12/07 14:23:10 ZS FILES.ZIP 123456 OK: 2400 cps", true},
       {"12/07 14:23:10 JS FILES.ZIP 123456 OK: 2400 cps", true},
+      {"16/12 02:32:05 HS-16 error.txt 250 OK: 0:01, 250 cps, 4%", true},
+      {"16/12 02:32:05 HR-16 inbound.pkt 250 OK: 0:01, 250 cps", false},
+      {"12/07 14:23:10 ZR FILES.ZIP 123456 OK: 2400 cps", false},
       {"12/07 14:23:10 ZSX", true},
       {"12/07 14:23:10 ZS", true},
       {"12/07 14:23:10 Z", false},
@@ -185,6 +188,12 @@ TEST(LogLineTest, TransferPartLinesAreKnownByTheirThirdWord) {
       {"12/07 14:23:40 ZS newfiles.txt 2345 OK: 1900 cps", K::kTransfer, "newfiles.txt", true},
       {"12/07 14:24:05 ZS BIG.ARJ 99999 aborted", K::kTransfer, "BIG.ARJ", false},
       {"12/07 15:02:09 JS FILES.ZIP 123456 OK: 3100 cps", K::kTransfer, "FILES.ZIP", true},
+      // Hydra: its tag carries more after HS; a receive (HR, as ZR and JR) is passed over.
+      {"16/12 02:32:05 HS-16 error.txt 250 OK: 0:01, 250 cps, 4%", K::kTransfer, "error.txt", true},
+      {"16/12 02:32:09 HS-16 daily733.txt 1000 Skipped", K::kTransfer, "daily733.txt", false},
+      {"16/12 02:32:05 HR-16 inbound.pkt 250 OK: 0:01, 250 cps", K::kOther, "", false},
+      {"12/07 14:23:10 JR FILES.ZIP 1 OK:", K::kOther, "", false},
+      {"12/07 14:23:10 hs FILES.ZIP OK:", K::kOther, "", false},
       {"12/07 14:23:10 ZSend FILES.ZIP OK:", K::kTransfer, "FILES.ZIP", true},
       // Two blanks between date and time still leave the tag the third word.
       {"12/07  14:23:10 ZS FILES.ZIP OK:", K::kTransfer, "FILES.ZIP", true},
@@ -206,6 +215,13 @@ TEST(LogLineTest, TransferPartLinesAreKnownByTheirThirdWord) {
       {"12/07 14:23:10 Z", K::kOther, "", false},
       {"12/07 14:24:10 \376 End of call", K::kSessionEnd, "", false},
       {"12/07 14:24:10 \376End", K::kSessionEnd, "", false},
+      // The mark of a log kept as UTF-8: the three bytes E2 96 A0; a part of them is no mark.
+      {"16/12 02:33:12 \xE2\x96\xA0 End of call", K::kSessionEnd, "", false},
+      {"16/12 02:33:12 \xE2\x96\xA0"
+       "Done",
+       K::kSessionEnd, "", false},
+      {"16/12 02:33:12 \xE2\x96 End of call", K::kOther, "", false},
+      {"16/12 02:33:12 x\xE2\x96\xA0 End of call", K::kOther, "", false},
       {"12/07 14:24:10 x\376 End of call", K::kOther, "", false},
       {"12/07 14:24:10 End \376 of call", K::kOther, "", false},
       {"12/07 14:23:10 Requesting FILES.ZIP", K::kOther, "", false},

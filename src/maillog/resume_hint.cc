@@ -23,23 +23,33 @@ bool ReadExactly(InputFile& file, char* buffer, size_t size) {
   return true;
 }
 
+}  // namespace
+
+std::optional<std::string> TextAt(InputFile& file, uint64_t start, uint64_t after) {
+  if (after <= start || after - start > (1 << 20)) return std::nullopt;
+  std::string text(after - start, '\0');
+  if (file.Seek(start) != 0 || !ReadExactly(file, text.data(), text.size())) return std::nullopt;
+  return text;
+}
+
+namespace {
+
 // Whether the text from `start` to `after` in the log is a line that carries `keys`.
 bool LineCarries(InputFile& log, const ResumeHint& hint) {
-  if (hint.line_after <= hint.line_start || hint.line_after - hint.line_start > (1 << 20)) {
-    return false;
-  }
-  std::string text(hint.line_after - hint.line_start, '\0');
-  if (log.Seek(hint.line_start) != 0 || !ReadExactly(log, text.data(), text.size())) return false;
-  if (text.back() != '\n') return false;
+  std::optional<std::string> line = TextAt(log, hint.line_start, hint.line_after);
+  if (!line || line->back() != '\n') return false;
   size_t first = 0;
-  while (first < text.size() && static_cast<unsigned char>(text[first]) <= 32) ++first;
-  std::string_view line = std::string_view(text).substr(first, 255);
-  return HasEventKeys(line) && KeysOf(line) == hint.keys;
+  while (first < line->size() && static_cast<unsigned char>((*line)[first]) <= 32) ++first;
+  std::string_view text = std::string_view(*line).substr(first, 255);
+  return HasEventKeys(text) && KeysOf(text) == hint.keys;
 }
 
 }  // namespace
 
-std::string HintPathFor(const std::string& event_info_path) { return event_info_path + ".hint"; }
+std::string HintPathFor(const std::string& event_info_path, size_t log_index) {
+  std::string path = event_info_path + ".hint";
+  return log_index == 0 ? path : path + std::to_string(log_index + 1);
+}
 
 std::string FormatResumeHint(const ResumeHint& h) {
   std::string text(kMagic);
@@ -82,8 +92,8 @@ std::optional<uint64_t> Fingerprint(InputFile& log, uint64_t size) {
   return hash;
 }
 
-std::optional<ResumeHint> UsableResumeHint(Platform& platform, const std::string& hint_path,
-                                           InputFile& log, const EventKeys& stored) {
+std::optional<ResumeHint> ReadResumeHint(Platform& platform, const std::string& hint_path,
+                                         const EventKeys& stored) {
   std::unique_ptr<InputFile> file;
   if (platform.OpenRead(hint_path, &file) != 0) return std::nullopt;
   std::string text(512, '\0');
@@ -93,14 +103,22 @@ std::optional<ResumeHint> UsableResumeHint(Platform& platform, const std::string
   text.resize(static_cast<size_t>(n));
   std::optional<ResumeHint> hint = ParseResumeHint(text);
   if (!hint || hint->keys != stored) return std::nullopt;
+  return hint;
+}
+
+bool HintFits(const ResumeHint& hint, InputFile& file, bool same_file) {
   // The checks look at the file that is being read, not at whatever the path names by now.
-  FileInfo info = log.Info();
-  if (info.device != hint->device || info.inode != hint->inode ||
-      static_cast<uint64_t>(info.size) < hint->log_size ||
-      hint->fingerprint_size > kFingerprintMax ||
-      Fingerprint(log, hint->fingerprint_size) != hint->fingerprint || !LineCarries(log, *hint)) {
-    return std::nullopt;
-  }
+  FileInfo info = file.Info();
+  if (same_file && (info.device != hint.device || info.inode != hint.inode)) return false;
+  return static_cast<uint64_t>(info.size) >= hint.log_size &&
+         hint.fingerprint_size <= kFingerprintMax &&
+         Fingerprint(file, hint.fingerprint_size) == hint.fingerprint && LineCarries(file, hint);
+}
+
+std::optional<ResumeHint> UsableResumeHint(Platform& platform, const std::string& hint_path,
+                                           InputFile& log, const EventKeys& stored) {
+  std::optional<ResumeHint> hint = ReadResumeHint(platform, hint_path, stored);
+  if (!hint || !HintFits(*hint, log, true)) return std::nullopt;
   return hint;
 }
 

@@ -30,7 +30,9 @@ struct ResumeHint {
   bool operator==(const ResumeHint&) const = default;
 };
 
-std::string HintPathFor(const std::string& event_info_path);
+// The hint of the `log_index`-th log (from 0) beside the event info file `event_info_path`:
+// LOGEVENT.DAT.hint for the first log, LOGEVENT.DAT.hint2 for the second, and so on.
+std::string HintPathFor(const std::string& event_info_path, size_t log_index);
 
 // The hint's text, and the hint read back from it (nothing when it is damaged).
 std::string FormatResumeHint(const ResumeHint& hint);
@@ -40,9 +42,25 @@ std::optional<ResumeHint> ParseResumeHint(std::string_view text);
 // Nothing when the log is shorter.
 std::optional<uint64_t> Fingerprint(InputFile& log, uint64_t size);
 
+// The hint at `hint_path` when it is one for the `stored` keys; nothing when it cannot be read or
+// is damaged. Never ends the run.
+std::optional<ResumeHint> ReadResumeHint(Platform& platform, const std::string& hint_path,
+                                         const EventKeys& stored);
+
+// The bytes [start, after) of the open `file` (at most a mebibyte), or nothing when it does not
+// hold them. Seeks in `file`, whose position is then undefined.
+std::optional<std::string> TextAt(InputFile& file, uint64_t start, uint64_t after);
+
+// Whether the open `file` holds what `hint` says of the log it was made for: at least its size,
+// the fingerprint of its start, and the hinted line with the hint's keys; with `same_file`, it
+// is that very file too (its device and inode). Reads and seeks in `file`, whose position is
+// then undefined. A file that cannot be read does not fit.
+bool HintFits(const ResumeHint& hint, InputFile& file, bool same_file);
+
 // The hint for the open `log` when it is still good for `stored` keys: read from `hint_path` and
-// checked against the log as described above. Reads and seeks in `log`, whose position is then
-// undefined. Never ends the run; a hint that cannot be read or checked is simply not used.
+// checked against the log as described above (HintFits, the same file). Reads and seeks in
+// `log`, whose position is then undefined. Never ends the run; a hint that cannot be read or
+// checked is simply not used.
 std::optional<ResumeHint> UsableResumeHint(Platform& platform, const std::string& hint_path,
                                            InputFile& log, const EventKeys& stored);
 

@@ -110,7 +110,9 @@ TEST(ResumeHintTest, AGrowingLogGivesTheSameResultsWithAndWithoutTheHint) {
       if (runs > 0) ChangeBoth(log, done);
       fs::remove("b/LOGEVENT.DAT.hint");
       std::optional<EventKeys> stored;
-      if (fs::exists("a/LOGEVENT.DAT")) stored = ParseEventInfo(test::ReadFile("a/LOGEVENT.DAT"));
+      if (fs::exists("a/LOGEVENT.DAT")) {
+        stored = ParseEventInfo(test::ReadFile("a/LOGEVENT.DAT"))[0].event.keys;
+      }
       if (stored && HintUsable("a/LOGEVENT.DAT.hint", "a/T-MAIL.LOG", *stored)) ++resumed;
       std::string screen_a, screen_b;
       ASSERT_EQ(RunIn("a", &screen_a), 0);
@@ -176,7 +178,7 @@ TEST(ResumeHintTest, IsRefusedWhereverTheLogOrTheEventChanged) {
     Append("node/T-MAIL.LOG", log.Text(old_size, log.lines().size()));
     fs::current_path("node");
     c.change();
-    std::optional<EventKeys> stored = ParseEventInfo(test::ReadFile("LOGEVENT.DAT"));
+    std::optional<EventKeys> stored = ParseEventInfo(test::ReadFile("LOGEVENT.DAT"))[0].event.keys;
     EXPECT_FALSE(HintUsable("LOGEVENT.DAT.hint", "T-MAIL.LOG", *stored));
     fs::current_path("..");
     // The same node without any hint must end exactly alike.

@@ -53,12 +53,16 @@ class SearchLines {
 };
 
 // The open mailer log, read forward a line at a time with its leading blanks passed over, each
-// line taken through the search's line rule. A failed read ends the run.
+// line taken through the search's line rule. Only whole lines are read: a last line without its
+// line end is still being written, and is left for the next run (a Ctrl-Z counts as the end of
+// the text only as a DOS end-of-file mark, see CtrlZ). A failed read ends the run.
 class LogCursor {
  public:
-  explicit LogCursor(InputFile& log) : log_(log), reader_(log) {}
+  explicit LogCursor(InputFile& log)
+      : log_(log), reader_(log, TextReader::kDefaultBlockSize, CtrlZ::kOnlyAsMark, true) {}
 
-  // The next line into line(); false at the end of the log.
+  // The next line into line(); false at the end of the log, or at a last line still being
+  // written.
   bool Next() {
     start_ = reader_.offset();
     if (!reader_.NextLine(&line_)) return false;
@@ -71,8 +75,10 @@ class LogCursor {
   bool event_line() const { return event_line_; }
   // Where the line read last stands, with its keys; for an event line only.
   LinePlace Place() const {
-    return LinePlace{KeysOf(line_), start_, reader_.offset(), search_lines_.count()};
+    return LinePlace{KeysOf(line_), start_, reader_.offset(), search_lines_.count(), 1, part_};
   }
+  // Which file of the log this is, of those read one after the other (LinePlace::part).
+  void set_part(uint32_t part) { part_ = part; }
   // The number the search gives the line read last.
   uint64_t number() const { return search_lines_.count(); }
 
@@ -89,13 +95,15 @@ class LogCursor {
 
   InputFile& file() { return log_; }
   const TextReader& reader() const { return reader_; }
-  uint64_t offset() const { return reader_.offset(); }  // how far the log has been read
+  // How far the log has been read: to the end of its last whole line read.
+  uint64_t offset() const { return reader_.unended() ? start_ : reader_.offset(); }
 
  private:
   InputFile& log_;
   TextReader reader_;
   std::string_view line_;
   uint64_t start_ = 0;  // where the reading of line_ began
+  uint32_t part_ = 0;
   bool event_line_ = false;
   SearchLines search_lines_;
 };

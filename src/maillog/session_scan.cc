@@ -16,22 +16,51 @@ constexpr int kScanCover = 27;
 
 }  // namespace
 
-SessionScan::SessionScan(RunContext& ctx, LogCursor& log, std::optional<uint64_t> fresh_number)
+SessionScan::SessionScan(RunContext& ctx, const std::string& setting, std::vector<LogPart> parts,
+                         const std::optional<LinePlace>& fresh)
     : ctx_(ctx),
-      log_(log),
-      line_counter_(fresh_number.value_or(0)),
-      fresh_in_hand_(fresh_number.has_value()) {
-  ctx_.log.Line("Processing " + ctx_.settings.log_file);
+      parts_(std::move(parts)),
+      log_(parts_.front().cursor),
+      line_counter_(fresh ? fresh->number : 0),
+      in_hand_(fresh) {
+  ctx_.log.Line("Processing " + setting);
+  for (size_t i = 0; i < parts_.size(); ++i) parts_[i].cursor->set_part(static_cast<uint32_t>(i));
+  ShowProgress();
+  // The fresh line comes with its line in its row, which the search knows.
+  if (fresh) last_event_.Note(*fresh);
+}
+
+void SessionScan::ShowProgress() {
   ctx_.console.StartProgress(StatusRow::kProgress, "Processing ",
-                             " line of " + SafeText(ctx_.settings.log_file), kScanCover, false);
-  if (fresh_in_hand_) NoteLastEvent();
+                             " line of " + SafeText(parts_[part_].shown), kScanCover, false);
 }
 
 bool SessionScan::NextLine() {
-  if (!log_.Next()) return false;
+  while (!log_->Next()) {
+    if (part_ + 1 == parts_.size()) return false;
+    // The next file of the log, from its start; its lines are numbered anew.
+    log_ = parts_[++part_].cursor;
+    log_->Restart();
+    line_counter_ = 0;
+    requesting_ = BlockSearch(kRequesting);
+    ShowProgress();
+  }
   ++line_counter_;
-  NoteLastEvent();
+  if (!log_->event_line()) return true;
+  const LinePlace line = log_->Place();
+  last_event_.Note(line);
+  if (in_session_) TakeSessionTime(line.keys);
   return true;
+}
+
+void SessionScan::TakeSessionTime(const EventKeys& keys) {
+  if (age_) {
+    overdue_ = age_->Over(keys);
+  } else {
+    // The request line was no event line: the session's first event line starts its clock.
+    start_ = keys;
+    age_.emplace(keys);
+  }
 }
 
 bool SessionScan::NextSession(SessionDeliveries* session) {
@@ -40,39 +69,78 @@ bool SessionScan::NextSession(SessionDeliveries* session) {
   if (handed_on_) ctx_.console.ResumeProgress(line_counter_);
   handed_on_ = false;
   for (;;) {
-    if (!fresh_in_hand_ && !NextLine()) return false;
-    fresh_in_hand_ = false;
+    if (!in_hand_ && !NextLine()) return false;
+    in_hand_ = false;
     ctx_.console.UpdateProgress(line_counter_);
-    if (!requesting_.In(log_.reader(), log_.line())) continue;
-    last_event_.SessionBegins();
-    RequestPart part = CollectRequests(session->requests);
-    if (part == RequestPart::kTransfers && MatchDeliveries(session)) {
+    if (!requesting_.In(log_->reader(), log_->line())) continue;
+    BeginSession();
+    const PartEnd requests = CollectRequests(session->requests);
+    const PartEnd end = requests == PartEnd::kTransfers ? MatchDeliveries(session) : requests;
+    if (end == PartEnd::kLogEnd) {
+      ctx_.console.ResumeProgress(line_counter_);
+      session_left_ = true;
+      return false;
+    }
+    if (end == PartEnd::kOverdue) ReportNoEndLine();
+    in_hand_ = end == PartEnd::kOverdue;  // the line after the session's end is yet to be taken
+    EndSession();
+    if (requests == PartEnd::kTransfers) {
       handed_on_ = true;
       return true;
     }
     ctx_.console.ResumeProgress(line_counter_);
-    if (part != RequestPart::kSessionEnd) {
-      session_left_ = true;
-      return false;
-    }
   }
 }
 
-SessionScan::RequestPart SessionScan::CollectRequests(std::vector<std::string>& requests) {
+void SessionScan::BeginSession() {
+  in_session_ = true;
+  last_event_.SessionBegins();
+  start_.reset();
+  age_.reset();
+  if (log_->event_line()) {
+    start_ = KeysOf(log_->line());
+    age_.emplace(*start_);
+  }
+}
+
+void SessionScan::EndSession() {
+  in_session_ = false;
+  overdue_ = false;
+  age_.reset();
+}
+
+void SessionScan::ReportNoEndLine() {
+  auto two = [](int32_t value) {
+    return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
+           static_cast<char>('0' + value % 10);
+  };
+  const EventKeys& start = *start_;
+  const std::string text = "Session of " + two(start.date % 100) + "/" + two(start.date / 100) +
+                           " " + two(start.time / 10000) + ":" + two(start.time / 100 % 100) + ":" +
+                           two(start.time % 100) + " has no end line: counted as it stands";
+  ctx_.console.ShowStatus(StatusRow::kProgress, text, kScanCover);
+  ctx_.log.Line(text);
+}
+
+SessionScan::PartEnd SessionScan::CollectRequests(std::vector<std::string>& requests) {
   requests.clear();
-  requests.push_back(RequestedName(log_.line()));
-  RequestPart end = RequestPart::kLogEnd;
+  requests.push_back(RequestedName(log_->line()));
+  PartEnd end = PartEnd::kLogEnd;
   while (NextLine()) {
-    if (requesting_.In(log_.reader(), log_.line())) {
-      requests.push_back(RequestedName(log_.line()));
-    } else if (IsCollectionEnd(log_.line())) {
-      end = RequestPart::kTransfers;
+    if (overdue_) {
+      end = PartEnd::kOverdue;
       break;
-    } else if (ClassifyTransfer(log_.line()).kind == TransferLine::kSessionEnd) {
+    }
+    if (requesting_.In(log_->reader(), log_->line())) {
+      requests.push_back(RequestedName(log_->line()));
+    } else if (IsCollectionEnd(log_->line())) {
+      end = PartEnd::kTransfers;
+      break;
+    } else if (ClassifyTransfer(log_->line()).kind == TransferLine::kSessionEnd) {
       // A session that ends before any transfer (every file it asked for was missing) has
       // sent nothing; its requests go with it, so that no delivery of a later session is
       // matched against them and the session is never taken for one still going on.
-      end = RequestPart::kSessionEnd;
+      end = PartEnd::kSessionEnd;
       break;
     }
   }
@@ -82,13 +150,13 @@ SessionScan::RequestPart SessionScan::CollectRequests(std::vector<std::string>& 
   return end;
 }
 
-bool SessionScan::MatchDeliveries(SessionDeliveries* session) {
+SessionScan::PartEnd SessionScan::MatchDeliveries(SessionDeliveries* session) {
   const std::vector<std::string>& requests = session->requests;
   std::vector<SessionDeliveries::Run>& runs = session->runs;
   runs.clear();
   for (;;) {
-    TransferLine transfer = ClassifyTransfer(log_.line());
-    if (transfer.kind == TransferLine::kSessionEnd) return true;
+    TransferLine transfer = ClassifyTransfer(log_->line());
+    if (transfer.kind == TransferLine::kSessionEnd) return PartEnd::kSessionEnd;
     if (transfer.kind == TransferLine::kTransfer && transfer.delivered) {
       delivered_.assign(transfer.name);
       UpperCaseInPlace(delivered_);
@@ -102,7 +170,8 @@ bool SessionScan::MatchDeliveries(SessionDeliveries* session) {
         }
       }
     }
-    if (!NextLine()) return false;
+    if (!NextLine()) return PartEnd::kLogEnd;
+    if (overdue_) return PartEnd::kOverdue;
   }
 }
 

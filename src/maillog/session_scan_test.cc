@@ -63,6 +63,33 @@ TEST(SessionScanTest, HandsOnEachWholeSessionAndTheEventToStore) {
        "01/02 10:00:00 Incoming call",
        true},
       {"no event line at all", {"Requesting A.ZIP", "   ZS A.ZIP 10 OK: 1 cps"}, {}, "", true},
+      {"a session without its end line is over a day after its first request: handed on as it "
+       "stands, and the line after the day read afresh",
+       {"01/02 10:00:01 Requesting A.ZIP", "01/02 10:00:02 ZS A.ZIP 10 OK: 1 cps",
+        "02/02 10:00:01 ZS A.ZIP 10 OK: 1 cps", "02/02 10:00:02 Requesting B.ZIP",
+        "02/02 10:00:03 ZS B.ZIP 10 OK: 1 cps", "02/02 10:00:04 " + kEnd + " End of call"},
+       {{{"A.ZIP"}, {"A.ZIP", "A.ZIP"}}, {{"B.ZIP"}, {"B.ZIP"}}},
+       "02/02 10:00:04 " + kEnd + " End of call",
+       false},
+      {"... and in its request part, with nothing to hand on",
+       {"01/02 10:00:01 Requesting A.ZIP", "03/02 09:00:00 Incoming call",
+        "03/02 09:00:01 Requesting B.ZIP", "03/02 09:00:02 ZS A.ZIP 1 OK: 1 cps",
+        "03/02 09:00:03 ZS B.ZIP 1 OK: 1 cps", "03/02 09:00:04 " + kEnd + " End of call"},
+       {{{"B.ZIP"}, {"B.ZIP"}}},
+       "03/02 09:00:04 " + kEnd + " End of call",
+       false},
+      {"... at the end of the log too",
+       {"01/02 10:00:01 Requesting A.ZIP", "01/02 10:00:02 ZS A.ZIP 10 OK: 1 cps",
+        "02/02 11:00:00 Waiting for a call"},
+       {{{"A.ZIP"}, {"A.ZIP"}}},
+       "02/02 11:00:00 Waiting for a call",
+       false},
+      {"a day is counted from the first event line when the request line is none",
+       {"Requesting A.ZIP", "01/02 10:00:02 ZS A.ZIP 10 OK: 1 cps",
+        "02/02 10:00:02 ZS A.ZIP 10 OK: 1 cps"},
+       {},
+       "",
+       true},
   };
   for (const ScanCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,7 +99,7 @@ TEST(SessionScanTest, HandsOnEachWholeSessionAndTheEventToStore) {
     std::unique_ptr<InputFile> file;
     ASSERT_EQ(run.ctx.platform.OpenRead("T-MAIL.LOG", &file), 0);
     LogCursor log(*file);
-    SessionScan scan(run.ctx, log, std::nullopt);
+    SessionScan scan(run.ctx, "T-MAIL.LOG", {{&log, "T-MAIL.LOG"}}, std::nullopt);
     std::vector<Session> sessions;
     SessionDeliveries deliveries;
     while (scan.NextSession(&deliveries)) {

@@ -1,4 +1,4 @@
-// TextReader: block reads, line splitting, the Ctrl-Z end of file. Lines handed out as views
+// TextReader: block reads, line splitting, the Ctrl-Z end of the text. Lines handed out as views
 // are split by a bit map of the line ends of 64 bytes at a time (made with SSE2 where the
 // processor has it); lines collected whole search their end with memchr.
 #include "platform/text_reader.h"
@@ -30,7 +30,8 @@ uint64_t TextReader::LfMask(const char* p) {
 #endif
 }
 
-TextReader::TextReader(InputFile& file, size_t block_size) : file_(file) {
+TextReader::TextReader(InputFile& file, size_t block_size, CtrlZ ctrl_z, bool whole_lines)
+    : file_(file), ctrl_z_(ctrl_z), whole_lines_(whole_lines) {
   // The block is read 64 bytes at a time when line ends are searched: room for the last 64.
   buffer_.resize(block_size + 64);
   block_size_ = block_size;
@@ -42,33 +43,59 @@ bool TextReader::Refill() {
   ++generation_;
   lf_base_ = kNoLf;
   if (pos_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    std::memmove(buffer_.data(), buffer_.data() + pos_, filled_ - pos_);
     consumed_ += pos_;
     end_ -= pos_;
+    filled_ -= pos_;
     pos_ = 0;
   }
-  if (end_ == block_size_) return true;  // the block is full of unread bytes already
-  int error = 0;
-  long n = file_.Read(buffer_.data() + end_, block_size_ - end_, &error);
-  if (n < 0) throw RunTimeError{error};
-  if (n == 0) {
-    ended_ = true;
-    return false;
+  const size_t text_before = end_;
+  while (end_ == text_before) {
+    if (filled_ == block_size_) {
+      // A block full of Ctrl-Z and line ends: they are text after all, blanks to every reader.
+      end_ = filled_;
+      return true;
+    }
+    int error = 0;
+    long n = file_.Read(buffer_.data() + filled_, block_size_ - filled_, &error);
+    if (n < 0) throw RunTimeError{error};
+    if (n == 0) {
+      // What was held back behind a Ctrl-Z was the end-of-file mark.
+      ended_ = true;
+      ended_by_z_ = ended_by_z_ || filled_ > end_;
+      filled_ = end_;
+      return false;
+    }
+    end_ = TextEnd(static_cast<size_t>(n));
+    filled_ = ended_ ? end_ : filled_ + static_cast<size_t>(n);
+    if (ended_) return end_ > text_before;
   }
-  // A Ctrl-Z ends the file: what follows it is never seen.
-  if (const void* eof = std::memchr(buffer_.data() + end_, 0x1A, static_cast<size_t>(n))) {
-    n = static_cast<const char*>(eof) - (buffer_.data() + end_);
-    ended_ = true;
+  return true;
+}
+
+size_t TextReader::TextEnd(size_t n) {
+  const size_t read_to = filled_ + n;
+  if (ctrl_z_ == CtrlZ::kEndsText) {
+    // The first Ctrl-Z ends the text: what follows it is never seen.
+    const void* z = std::memchr(buffer_.data() + filled_, 0x1A, n);
+    if (z == nullptr) return read_to;
+    ended_ = ended_by_z_ = true;
+    return static_cast<size_t>(static_cast<const char*>(z) - buffer_.data());
   }
-  end_ += static_cast<size_t>(n);
-  return n > 0;
+  // Only a Ctrl-Z in the final run of Ctrl-Z and line ends can be the mark: the run is held back
+  // from its first Ctrl-Z on, until the file shows whether more text follows it.
+  auto in_mark = [](char c) { return c == 0x1A || c == '\r' || c == '\n'; };
+  size_t run = read_to;
+  while (run > end_ && in_mark(buffer_[run - 1])) --run;
+  const void* z = std::memchr(buffer_.data() + run, 0x1A, read_to - run);
+  return z == nullptr ? read_to : static_cast<size_t>(static_cast<const char*>(z) - buffer_.data());
 }
 
 void TextReader::SeekTo(uint64_t offset) {
   ThrowIfError(file_.Seek(offset));
   consumed_ = offset;
-  pos_ = end_ = 0;
-  ended_ = false;
+  pos_ = end_ = filled_ = 0;
+  ended_ = ended_by_z_ = unended_ = false;
   ++generation_;
   lf_base_ = kNoLf;
 }
@@ -118,6 +145,10 @@ bool TextReader::ScanLine(size_t max, std::string_view* line, std::string* whole
     } else if (Refill()) {
       spilled = true;
       continue;
+    }
+    if (how == LineEnd::kNone && whole_lines_ && !ended_by_z_) {
+      unended_ = true;  // still being written: not read
+      return false;
     }
     // The CR of a CR LF belongs to the line end, when it is among the collected bytes.
     if (how == LineEnd::kCrLf && collected.size() == total) collected.pop_back();

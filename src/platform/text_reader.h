@@ -1,7 +1,7 @@
 // TextReader: reads a DOS text file forward in large blocks. A line ends at LF, and a CR
 // right before the LF belongs to the line end, so files with CR LF and with LF line ends read
-// alike; a Ctrl-Z ends the file. Memory stays the size of one block, whatever the file size.
-// A failed read ends the run with run-time error 100 (or the number the platform gives).
+// alike; a Ctrl-Z ends the text (CtrlZ). Memory stays the size of one block, whatever the file
+// size. A failed read ends the run with run-time error 100 (or the number the platform gives).
 #ifndef FRQTALLY_PLATFORM_TEXT_READER_H_
 #define FRQTALLY_PLATFORM_TEXT_READER_H_
 
@@ -20,11 +20,20 @@ inline constexpr size_t kLineMax = 255;
 // How a line ended.
 enum class LineEnd { kNone, kLf, kCrLf };
 
+// Where a Ctrl-Z (code 26) ends the text. kEndsText: at the first one, the DOS convention for
+// the files of the node (the control file, the lists). kOnlyAsMark: only as a DOS end-of-file
+// mark, where nothing but Ctrl-Z and line ends follow it to the end of the file; elsewhere it
+// is a character like any other (the mailer log, into which remote systems write their names).
+enum class CtrlZ { kEndsText, kOnlyAsMark };
+
 class TextReader {
  public:
   static constexpr size_t kDefaultBlockSize = 1 << 18;
 
-  explicit TextReader(InputFile& file, size_t block_size = kDefaultBlockSize);
+  // With `whole_lines`, a last line without its line end (one still being written) is not read:
+  // the reading ends before it, and unended() tells so.
+  explicit TextReader(InputFile& file, size_t block_size = kDefaultBlockSize,
+                      CtrlZ ctrl_z = CtrlZ::kEndsText, bool whole_lines = false);
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
@@ -40,6 +49,9 @@ class TextReader {
   // *line (valid until the next call), the rest and the line end are passed over. Returns
   // false at the end of the file.
   bool ReadLine(std::string_view* line, size_t max = kLineMax);
+  // With whole lines only: whether the reading ended at a last line without its line end (a
+  // line that the Ctrl-Z ending the text stands right behind counts as ended).
+  bool unended() const { return unended_; }
 
   // SkipBlanks, then ReadLine: the next line that holds anything but blanks, from its first
   // character on. Inline for the common case of a short line inside the block.
@@ -70,7 +82,8 @@ class TextReader {
   // Reads the whole line, however long, into *line.
   bool ReadWholeLine(std::string* line, LineEnd* end);
 
-  // Bytes consumed from the start of the file (Ctrl-Z and what follows it never are).
+  // Bytes consumed from the start of the file (the Ctrl-Z that ends the text and what follows
+  // it never are).
   uint64_t offset() const { return consumed_ + pos_; }
 
   // The reader's block, for searches over it (BlockSearch): the bytes read so far lie in
@@ -80,8 +93,10 @@ class TextReader {
 
  private:
   // Moves the unread bytes to the front of the block and reads more. Returns false when the
-  // file has nothing more (and true, adding nothing, when the block is full of unread bytes).
+  // text has nothing more (and true, adding nothing, when the block is full of unread bytes).
   bool Refill();
+  // Where the text of the block ends once `n` more bytes have come in behind filled_.
+  size_t TextEnd(size_t n);
 
   static constexpr size_t kNoLf = static_cast<size_t>(-1);
   // The first LF in [from, limit) of the block, or kNoLf. Finds line ends 64 bytes at a time
@@ -113,10 +128,15 @@ class TextReader {
   InputFile& file_;
   std::string buffer_;  // the block, and 64 bytes more that are never filled
   size_t block_size_ = 0;
+  CtrlZ ctrl_z_;
+  bool whole_lines_;
   size_t pos_ = 0;
-  size_t end_ = 0;
-  uint64_t consumed_ = 0;  // bytes dropped from the front of the buffer by earlier refills
-  bool ended_ = false;     // nothing more comes from the file (end or Ctrl-Z)
+  size_t end_ = 0;           // the end of the text read so far
+  size_t filled_ = 0;        // the end of the bytes read: past end_ while a Ctrl-Z may be the mark
+  uint64_t consumed_ = 0;    // bytes dropped from the front of the buffer by earlier refills
+  bool ended_ = false;       // nothing more comes from the file (its end, or a Ctrl-Z)
+  bool ended_by_z_ = false;  // a Ctrl-Z ended the text
+  bool unended_ = false;
   uint64_t generation_ = 0;
   uint64_t skipped_lines_ = 0;
   bool skipped_indent_ = false;

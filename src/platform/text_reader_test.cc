@@ -38,6 +38,72 @@ TEST(TextReaderTest, CtrlZEndsTheFile) {
             (std::vector<std::string>{"a", "b"}));
 }
 
+// Under CtrlZ::kOnlyAsMark a Ctrl-Z ends the text only where nothing but Ctrl-Z and line ends
+// follow it; a last line without its line end is told apart from one that ends. (The final run
+// of Ctrl-Z and line ends must fit in a block to be held back: the blocks here are that long.)
+TEST(TextReaderTest, ACtrlZIsAMarkOnlyAtTheEnd) {
+  struct Case {
+    const char* why;
+    std::string content;
+    std::vector<std::string> lines;
+    bool last_ended;
+  };
+  const Case cases[] = {
+      {"inside a line",
+       "a\x1A"
+       "b\r\nc\r\n",
+       {"a\x1A"
+        "b",
+        "c"},
+       true},
+      {"at a line start, text after it",
+       "a\r\n\x1A"
+       "b\r\n",
+       {"a",
+        "\x1A"
+        "b"},
+       true},
+      {"followed by a blank", "a\x1A \r\n", {"a\x1A "}, true},
+      {"the mark after the last line end", "a\r\nb\r\n\x1A", {"a", "b"}, true},
+      {"the mark right after a line, line ends and more marks after it",
+       "a\r\nb\x1A\r\n\x1A\x1A\n",
+       {"a", "b"},
+       true},
+      {"a last line without its line end", "a\r\nb", {"a", "b"}, false},
+      {"a last line ending in CR only", "a\r\nb\r", {"a", "b\r"}, false},
+      {"a Ctrl-Z that text follows after line ends",
+       "a\x1A\r\n\r\nb\r\n",
+       {"a\x1A", "", "b"},
+       true},
+  };
+  for (const Case& c : cases) {
+    for (size_t block : {7, 8, 9, 1 << 16}) {
+      SCOPED_TRACE(std::string(c.why) + ", block " + std::to_string(block));
+      test::TempDir dir;
+      dir.Write("f", c.content);
+      PosixPlatform platform;
+      std::unique_ptr<InputFile> file;
+      ASSERT_EQ(platform.OpenRead("f", &file), 0);
+      TextReader reader(*file, block, CtrlZ::kOnlyAsMark);
+      std::vector<std::string> lines;
+      std::string_view line;
+      while (reader.ReadLine(&line)) lines.emplace_back(line);
+      EXPECT_EQ(lines, c.lines);
+      EXPECT_FALSE(reader.unended());
+      // Whole lines only: a last line still being written is left unread, and said so.
+      std::unique_ptr<InputFile> again;
+      ASSERT_EQ(platform.OpenRead("f", &again), 0);
+      TextReader whole(*again, block, CtrlZ::kOnlyAsMark, true);
+      std::vector<std::string> whole_lines;
+      while (whole.ReadLine(&line)) whole_lines.emplace_back(line);
+      std::vector<std::string> expected = c.lines;
+      if (!c.last_ended) expected.pop_back();
+      EXPECT_EQ(whole_lines, expected);
+      EXPECT_EQ(whole.unended(), !c.last_ended);
+    }
+  }
+}
+
 TEST(TextReaderTest, LongLinesAreCutButTheirRestIsPassedOver) {
   std::string longline(1000, 'x');
   for (size_t block : {5, 300, 1 << 20}) {

@@ -68,7 +68,7 @@ class NodeCheck {
 std::vector<std::string> NodeCheck::Problems() {
   try {
     if (ReadControlFile()) {
-      if (!ctx_.settings.log_file.empty()) OpenSetting(ctx_.settings.log_file, "LOGFILE");
+      for (const std::string& log : ctx_.settings.log_files) OpenSetting(log, "LOGFILE");
       if (!ctx_.settings.freq_dirslist.empty()) CheckDirList();
       if (!ctx_.settings.magic_names_list.empty()) CheckMagicNames();
       CheckEventInfo();
@@ -103,11 +103,11 @@ bool NodeCheck::ReadControlFile() {
     for (const CtlFinding& finding : reading.Take(raw).findings) Add(finding.text);
   }
   for (const CtlFinding& finding : reading.Finish()) Add(finding.text);
-  for (const auto& [key, value] : {std::pair{"LOGFILE", &ctx_.settings.log_file},
-                                   std::pair{"FREQDIRSLIST", &ctx_.settings.freq_dirslist}}) {
-    if (value->empty()) {
+  for (const auto& [key, given] :
+       {std::pair{"LOGFILE", !ctx_.settings.log_files.empty()},
+        std::pair{"FREQDIRSLIST", !ctx_.settings.freq_dirslist.empty()}}) {
+    if (!given)
       Add(std::string(kControlFileName) + " gives no " + key + ": a run stops without it");
-    }
   }
   return true;
 }

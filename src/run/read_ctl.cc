@@ -87,7 +87,7 @@ void ReadCtl(RunContext& ctx) {
     if (outcome.logging_off) ctx.log.CloseAndDelete();
   }
   for (const CtlFinding& finding : reading.Finish()) Report(ctx, finding);
-  if (ctx.settings.log_file.empty() || ctx.settings.freq_dirslist.empty()) {
+  if (ctx.settings.log_files.empty() || ctx.settings.freq_dirslist.empty()) {
     StopForMissingPaths(ctx);
   }
   ctx.console.Write("done.");
