@@ -339,7 +339,7 @@ struct RollOverCase {
   std::string written;
 };
 
-// Issue 22: [999] and one more download was [000], and FORCEFORMAT cut [65535] to [535]. A
+// Once [999] and one more download was [000], and FORCEFORMAT cut [65535] to [535]. A
 // count shown is the count: a field that needs more digits grows, and a sum stops at the
 // highest count.
 TEST(UpdateEntryLineTest, CountersNeverRollOver) {

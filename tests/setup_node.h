@@ -1,7 +1,7 @@
-// The node of the end-to-end tests of issue 23: two file areas, a mailer log of one session
+// The node of the end-to-end tests of a node's setup: two file areas, a mailer log of one session
 // that delivers a file of each, and the runs of the program on it.
-#ifndef FRQTALLY_TESTS_ISSUE23_NODE_H_
-#define FRQTALLY_TESTS_ISSUE23_NODE_H_
+#ifndef FRQTALLY_TESTS_SETUP_NODE_H_
+#define FRQTALLY_TESTS_SETUP_NODE_H_
 
 #include <filesystem>
 #include <string>
@@ -10,7 +10,7 @@
 #include "process_util.h"
 #include "test_util.h"
 
-namespace frq::issue23 {
+namespace frq::setup {
 
 // A mailer-log line of 12 July.
 inline std::string At(const std::string& time, const std::string& text) {
@@ -59,6 +59,6 @@ inline std::string Counts(const test::TempDir& dir) {
          dir.Read("node/files/utils/FILES.BBS").substr(13, 5);
 }
 
-}  // namespace frq::issue23
+}  // namespace frq::setup
 
-#endif  // FRQTALLY_TESTS_ISSUE23_NODE_H_
+#endif  // FRQTALLY_TESTS_SETUP_NODE_H_

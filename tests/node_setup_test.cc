@@ -1,4 +1,4 @@
-// Issue 23, end to end on the real program: the mistakes a sysop makes in setting up a node are
+// End to end on the real program: the mistakes a sysop makes in setting up a node are
 // caught before they cost counts, and told in the sysop's terms.
 #include <gtest/gtest.h>
 
@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "issue23_node.h"
 #include "process_util.h"
+#include "setup_node.h"
 #include "test_util.h"
 
-namespace frq::issue23 {
+namespace frq::setup {
 namespace {
 
 using test::CrLf;
 
-TEST(Issue23Test, TabsAfterKeysAndIndentedDirectoriesAreReadAsMeant) {
+TEST(NodeSetupTest, TabsAfterKeysAndIndentedDirectoriesAreReadAsMeant) {
   test::TempDir dir;
   WriteNode(dir, {"LOGFILE\tT-MAIL.LOG\t; the mailer log", "FREQDIRSLIST \t DIRS.LST"},
             {"  FILES\\SDF   the SDF area", "\tfiles/utils"});
@@ -30,7 +30,7 @@ TEST(Issue23Test, TabsAfterKeysAndIndentedDirectoriesAreReadAsMeant) {
 
 // Templates whose counters would not be found again, and keys given twice, are warned about
 // with their lines; the run goes on as before.
-TEST(Issue23Test, TemplatesThatDoNotFitTheBracketsAndKeysGivenTwiceAreWarnedAbout) {
+TEST(NodeSetupTest, TemplatesThatDoNotFitTheBracketsAndKeysGivenTwiceAreWarnedAbout) {
   test::TempDir dir;
   WriteNode(dir,
             {"LOGFILE T-MAIL.LOG", "FREQDIRSLIST DIRS.LST", "DLCOUNTERMASK (00n)",
@@ -53,7 +53,7 @@ TEST(Issue23Test, TemplatesThatDoNotFitTheBracketsAndKeysGivenTwiceAreWarnedAbou
   EXPECT_EQ(Counts(dir), "(002) (003)");
 }
 
-TEST(Issue23Test, AnArgumentThatIsNoOptionEndsTheProgramWithoutARun) {
+TEST(NodeSetupTest, AnArgumentThatIsNoOptionEndsTheProgramWithoutARun) {
   test::TempDir dir;
   WriteNode(dir, kGoodCtl, kGoodDirs);
   const std::map<std::string, std::string> before = test::FileTree(dir.path());
@@ -78,7 +78,7 @@ TEST(Issue23Test, AnArgumentThatIsNoOptionEndsTheProgramWithoutARun) {
   EXPECT_EQ(test::FileTree(dir.path()), before);
 }
 
-TEST(Issue23Test, QuietRunsShowOnlyFailuresAndFailuresAlsoGoToTheErrorOutput) {
+TEST(NodeSetupTest, QuietRunsShowOnlyFailuresAndFailuresAlsoGoToTheErrorOutput) {
   test::TempDir dir;
   WriteNode(dir, kGoodCtl, kGoodDirs);
   test::CaughtRun run = RunNode(dir, {"-q"});
@@ -106,7 +106,7 @@ TEST(Issue23Test, QuietRunsShowOnlyFailuresAndFailuresAlsoGoToTheErrorOutput) {
 
 // A verbose run shows what it changed in the lines that a dry run shows for what a run would
 // change, under a heading of its own; --add-counters shows its new fields so too.
-TEST(Issue23Test, VerboseRunsShowEachChangedFieldAsTheDryRunDoes) {
+TEST(NodeSetupTest, VerboseRunsShowEachChangedFieldAsTheDryRunDoes) {
   test::TempDir dir;
   WriteNode(dir, kGoodCtl, kGoodDirs);
   const std::string changes =
@@ -140,7 +140,7 @@ TEST(Issue23Test, VerboseRunsShowEachChangedFieldAsTheDryRunDoes) {
   EXPECT_EQ(Counts(dir), "[001] [003]");
 }
 
-TEST(Issue23Test, WithoutAControlFileTheMessageNamesTheDirectoryAndLeavesNothingThere) {
+TEST(NodeSetupTest, WithoutAControlFileTheMessageNamesTheDirectoryAndLeavesNothingThere) {
   test::TempDir dir;
   dir.Write("elsewhere/README", "not a node");
   const std::string elsewhere = std::filesystem::canonical(dir.path() + "/elsewhere").string();
@@ -159,7 +159,7 @@ TEST(Issue23Test, WithoutAControlFileTheMessageNamesTheDirectoryAndLeavesNothing
   }
 }
 
-TEST(Issue23Test, AddCountersKeepsTheDescriptionColumnOfAListWithoutFields) {
+TEST(NodeSetupTest, AddCountersKeepsTheDescriptionColumnOfAListWithoutFields) {
   test::TempDir dir;
   WriteNode(dir, kGoodCtl, kGoodDirs);
   dir.Write("node/files/sdf/SDFX.ZIP", "x");
@@ -187,7 +187,7 @@ struct PathCase {
 
 // Every path of the control file that does not work is named with what is wrong with it and
 // where it was looked for, beside the program's own message, on the console and in the log.
-TEST(Issue23Test, APathOfTheControlFileThatDoesNotWorkIsNamedWithWhatIsWrong) {
+TEST(NodeSetupTest, APathOfTheControlFileThatDoesNotWorkIsNamedWithWhatIsWrong) {
   const std::string run_time_error = "\a Run-time error ";
   const std::vector<PathCase> cases = {
       {"a drive without a mapping",
@@ -254,4 +254,4 @@ TEST(Issue23Test, APathOfTheControlFileThatDoesNotWorkIsNamedWithWhatIsWrong) {
 }
 
 }  // namespace
-}  // namespace frq::issue23
+}  // namespace frq::setup

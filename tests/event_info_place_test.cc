@@ -1,4 +1,4 @@
-// Issue 23, end to end on the real program: an event info file in a directory that does not
+// End to end on the real program: an event info file in a directory that does not
 // exist ends the run where the event info file's place is first needed, before anything of the
 // run is written: at the storing of the last event, before the last pass; in a run whose tally
 // fills in the middle of the scan, at the first pass, which keeps its record there. The test is
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "issue23_node.h"
 #include "process_util.h"
+#include "setup_node.h"
 #include "test_util.h"
 
-namespace frq::issue23 {
+namespace frq::setup {
 namespace {
 
 struct StoreCase {
@@ -41,7 +41,7 @@ void WriteStoreNode(const test::TempDir& dir, int names) {
   dir.Write("node/T-MAIL.LOG", Session(files, files));
 }
 
-TEST(Issue23Test, AnEventInfoFileWhosePlaceDoesNotWorkEndsTheRunBeforeAnyPassWrites) {
+TEST(EventInfoPlaceTest, AnEventInfoFileWhosePlaceDoesNotWorkEndsTheRunBeforeAnyPassWrites) {
   const std::vector<StoreCase> cases = {
       {"one pass, at the end", 0, test::kStoringLastEvent},
       // The 149th name fills the tally: its pass stops before its "Updating" line.
@@ -84,4 +84,4 @@ TEST(Issue23Test, AnEventInfoFileWhosePlaceDoesNotWorkEndsTheRunBeforeAnyPassWri
 }
 
 }  // namespace
-}  // namespace frq::issue23
+}  // namespace frq::setup

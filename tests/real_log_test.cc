@@ -1,4 +1,4 @@
-// Issue 21, end to end: logs as real T-Mail nodes keep them (testdata's TmailSession), run
+// End to end: logs as real T-Mail nodes keep them (testdata's TmailSession), run
 // through the program: Hydra sends, a session mark in UTF-8, a session that never ends, lines
 // of one second on both sides of a run, a log rotated between runs, several logs of one node.
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-class Issue21Test : public ::testing::Test {
+class RealLogTest : public ::testing::Test {
  protected:
   void SetUp() override { test::WriteTmailNode("node"); }
 
@@ -43,7 +43,7 @@ class Issue21Test : public ::testing::Test {
   std::string screen_;
 };
 
-TEST_F(Issue21Test, HydraSendsAreCountedAndItsReceivesPassedOver) {
+TEST_F(RealLogTest, HydraSendsAreCountedAndItsReceivesPassedOver) {
   Append(2, 31,
          {.requests = {"daily733.txt", "error.txt"},
           .transfers = {Hydra("error.txt"), Hydra("daily733.txt"), Hydra("0000F00D.PKT", true)}});
@@ -56,7 +56,7 @@ TEST_F(Issue21Test, HydraSendsAreCountedAndItsReceivesPassedOver) {
   EXPECT_FALSE(Has(screen_, kLeft)) << screen_;
 }
 
-TEST_F(Issue21Test, ALogKeptAsUtf8IsCountedAndNeverStalls) {
+TEST_F(RealLogTest, ALogKeptAsUtf8IsCountedAndNeverStalls) {
   const testdata::LogOptions utf8 = {.session_mark = testdata::kUtf8Mark};
   Append(2, 31, {.requests = {"daily733.txt"}, .transfers = {Hydra("daily733.txt")}}, utf8);
   Append(2, 40, {.requests = {"error.txt"}, .transfers = {Hydra("error.txt")}}, utf8);
@@ -78,7 +78,7 @@ TEST_F(Issue21Test, ALogKeptAsUtf8IsCountedAndNeverStalls) {
 // The mailer killed in a session: it writes no end line, and after a restart only waits for
 // calls. The session is left for the next run while the log's last event line is within a day
 // of its first request line; past that it is counted as it stands, once.
-TEST_F(Issue21Test, ASessionWithoutAnEndLineIsCountedOnceADayOfLogLater) {
+TEST_F(RealLogTest, ASessionWithoutAnEndLineIsCountedOnceADayOfLogLater) {
   Append(2, 31,
          {.requests = {"daily733.txt", "error.txt"},
           .transfers = {Hydra("error.txt"), Hydra("daily733.txt")},
@@ -114,7 +114,7 @@ TEST_F(Issue21Test, ASessionWithoutAnEndLineIsCountedOnceADayOfLogLater) {
 // A run between two lines of one second: after "Remote: ..." the mailer writes the first request
 // in the same second. The next run, over the rest, with the resume hint and without it, counts
 // what one run over the whole log does.
-TEST_F(Issue21Test, ARunBetweenTwoLinesOfOneSecondMissesNothingOfTheSession) {
+TEST_F(RealLogTest, ARunBetweenTwoLinesOfOneSecondMissesNothingOfTheSession) {
   const std::string log =
       test::TmailLog(16, 12, 2, 32,
                      {.requests = {"daily733.txt", "error.txt"},
@@ -148,7 +148,7 @@ std::vector<std::string> LinesOf(const std::string& text) {
 // the last run and before the rotation are read from the rotated file, then the new log, as one
 // text (a session that runs over the rotation is one session); every session is counted once.
 // A compressed file is not read.
-TEST(Issue21RotationTest, ALogRotatedBetweenRunsHasEverySessionCountedOnce) {
+TEST(RotatedLogTest, ALogRotatedBetweenRunsHasEverySessionCountedOnce) {
   struct Case {
     const char* why;
     testdata::Rotation how;
@@ -200,7 +200,7 @@ TEST(Issue21RotationTest, ALogRotatedBetweenRunsHasEverySessionCountedOnce) {
 
 // A log that the sysop cut short at its start, keeping the whole of it beside as a backup, still
 // holds the stored event: it is not taken for rotated, and nothing of it is counted again.
-TEST(Issue21RotationTest, ALogCutShortByHandWithItsBackupBesideIsReadOnAsIs) {
+TEST(RotatedLogTest, ALogCutShortByHandWithItsBackupBesideIsReadOnAsIs) {
   test::TempDir dir;
   test::WriteTmailNode("node");
   const std::string first = test::TmailLog(
@@ -222,7 +222,7 @@ TEST(Issue21RotationTest, ALogCutShortByHandWithItsBackupBesideIsReadOnAsIs) {
 // Two lines, a mailer and a log on each: both grow a few lines at a time, cut inside sessions,
 // and the runs in between count every session of both once, each log from its own stored
 // event; the event info file holds a line for each log.
-TEST_F(Issue21Test, TwoLogsOfANodeGrownAndRunInTurnsCountEverySessionOnce) {
+TEST_F(RealLogTest, TwoLogsOfANodeGrownAndRunInTurnsCountEverySessionOnce) {
   test::WriteTmailNode("node", {"LOGFILE LINE2.LOG", "EXTRAINFOTOLOG YES"});
   std::string line1, line2;
   for (int i = 0; i < 6; ++i) {

@@ -1,4 +1,4 @@
-// Issue 23, end to end on the real program: --check says every mistake of a node in one line,
+// End to end on the real program: --check says every mistake of a node in one line,
 // and touches nothing.
 #include <gtest/gtest.h>
 
@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "issue23_node.h"
 #include "process_util.h"
+#include "setup_node.h"
 #include "test_util.h"
 
-namespace frq::issue23 {
+namespace frq::setup {
 namespace {
 
 using test::CrLf;
 
-TEST(Issue23Test, CheckFindsNoProblemInTheExampleNodeAndTouchesNothing) {
+TEST(CheckOptionTest, CheckFindsNoProblemInTheExampleNodeAndTouchesNothing) {
   test::TempDir dir;
   std::filesystem::copy(std::string(FRQTALLY_SOURCE_DIR) + "/examples/node", dir.path() + "/node",
                         std::filesystem::copy_options::recursive);
@@ -30,7 +30,7 @@ TEST(Issue23Test, CheckFindsNoProblemInTheExampleNodeAndTouchesNothing) {
 }
 
 // One mistake of each kind, one line for each; nothing is touched, no activity log made.
-TEST(Issue23Test, CheckSaysEveryMistakeOfTheNodeInOneLine) {
+TEST(CheckOptionTest, CheckSaysEveryMistakeOfTheNodeInOneLine) {
   test::TempDir dir;
   WriteNode(dir,
             {"LOGFILE C:\\T-MAIL\\T-MAIL.LOG", "FREQDIRSLIST DIRS.LST",
@@ -72,4 +72,4 @@ TEST(Issue23Test, CheckSaysEveryMistakeOfTheNodeInOneLine) {
 }
 
 }  // namespace
-}  // namespace frq::issue23
+}  // namespace frq::setup
