@@ -172,6 +172,7 @@ class ExpectationTable {
           n < clean_.pass_ops[static_cast<size_t>(area)].back()))) {
       e.skipped_area = area;
       e.skipped_pass = PassOf(area, n);
+      e.errorlevel = 1;  // its counts of the pass are kept for the next run
       std::string what = operation.op == FakeOp::kOpen ? "\aCannot open " : "\aCannot create ";
       return handled(what + kAreaShown[static_cast<size_t>(area)] + "FILES.BBS !");
     }
@@ -267,9 +268,9 @@ void FaultInjectionTest::RunWithFault(const ExpectationTable& table, int n, int 
     EXPECT_EQ(log, "<missing>");
   }
   if (expected.skipped_area >= 0) {
-    EXPECT_NE(
-        fake.transcript.find("\a1 lists could not be updated: their counts of this run are lost"),
-        std::string::npos)
+    EXPECT_NE(fake.transcript.find(
+                  "\a1 list could not be updated: their counts are kept for the next run"),
+              std::string::npos)
         << fake.transcript;
   }
 
@@ -307,14 +308,12 @@ void FaultInjectionTest::RunWithFault(const ExpectationTable& table, int n, int 
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
     SCOPED_TRACE(kAreaDirs[a]);
     const std::vector<std::string>& lists = clean.lists[a];
-    std::string older_backup = a == 1 ? kOlderBackup : "<missing>";
     int area = static_cast<int>(a);
     if (area == expected.skipped_area) {
-      EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"),
-                ListWithoutPass(clean, area, expected.skipped_pass));
-      // Only the first pass keeps a backup; a skipped first pass leaves the older one.
+      // The counts of the skipped pass, kept, arrive once: FILES.BAK is the list without them.
+      EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), lists.back());
       EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BAK"),
-                expected.skipped_pass == 1 ? older_backup : lists.front());
+                ListWithoutPass(clean, area, expected.skipped_pass));
     } else {
       EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), lists.back());
       EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BAK"), lists.front());

@@ -87,11 +87,12 @@ class AreaRaceTest : public ::testing::Test {
 
   // Runs the program once more, as nobody attacks; checks that every list the attack did not
   // take away holds every count once (`first_end` after the first directory's list), and that
-  // nothing of the run's own is left.
+  // nothing of the run's own is left. A list taken away still keeps its counts for a later run,
+  // which the exit code tells.
   void ExpectCountedOnce(const std::string& first_end = "", bool first_taken = false) {
     BinaryOptions run;
     run.dir = dir_.path();
-    EXPECT_EQ(RunBinary(run), 0);
+    EXPECT_EQ(RunBinary(run), first_taken ? 1 : 0);
     const CleanRun& clean = SharedCleanRun();
     for (size_t a = first_taken ? 1 : 0; a < kAreaDirs.size(); ++a) {
       EXPECT_EQ(dir_.Read(kAreaDirs[a] + "/FILES.BBS"),
@@ -126,7 +127,7 @@ TEST_F(AreaRaceTest, PendingListSwappedForALinkBeforeTheCarryOver) {
 // The user puts a link to root's file in the place of FILES.BBS before the commit, which then
 // finds the list changed and would make the run's passes again on what it holds.
 TEST_F(AreaRaceTest, ListSwappedForALinkBeforeThePassesAreMadeAgain) {
-  EXPECT_EQ(RunAttacked("flock 2 symlink " + victim_ + " AREA1/FILES.BBS"), 0) << console_;
+  EXPECT_EQ(RunAttacked("flock 2 symlink " + victim_ + " AREA1/FILES.BBS"), 1) << console_;
   EXPECT_NE(console_.find("Cannot open AREA1\\FILES.BBS !"), std::string::npos) << console_;
   // The user's link stays as the user left it; the other lists are counted.
   EXPECT_EQ(fs::read_symlink(dir_.path() + "/AREA1/FILES.BBS"), victim_);

@@ -34,6 +34,7 @@
 #include "filelist/list_file.h"
 #include "filelist/list_rewrite.h"
 #include "filelist/node_files.h"
+#include "filelist/owed_counts.h"
 #include "filelist/run_record.h"
 #include "platform/atomic_file.h"
 
@@ -88,7 +89,7 @@ class Transaction {
   void BeginPass(const FreqTally& tally);
   int pass() const { return pass_; }
   // Notes that this pass could not update the list of `directory` (reported): its counts of the
-  // pass are lost there, as the commit's result tells.
+  // pass are owed to it (KeepOwedCounts), as the commit's result tells.
   void NotePassFailed(ListedDirectory directory);
   // Whether a pass of this run could not update the list of the directory (`device`, `inode`).
   bool PassFailedOn(uint64_t device, uint64_t inode) const;
@@ -136,6 +137,12 @@ class Transaction {
   const std::deque<PendingDirectory>& directories() const { return directories_; }
   const std::vector<StoredFile>& stored_files() const { return stored_; }
 
+  // Has the commit store the node's owed counts (owed_counts.h): `owed`, what the node owes
+  // already, and what the lists of this run could not take. Without it nothing is owed, and the
+  // counts a list could not take are only told in the result. With `store_always`, the file is
+  // stored even when no list fails (a commit that pays what was owed); else only then.
+  void KeepOwedCounts(OwedCounts owed, bool store_always);
+
   // Makes the run's changes, as described above, and tells what became of each list. A failure
   // ends the run: before the commit record is in place with nothing applied, after it with the
   // rest left to the next run. In a dry run it shows what it would change instead
@@ -179,9 +186,18 @@ class Transaction {
   bool RedoPasses(PendingDirectory& directory, Directory& home, InputFile* list);
   // Syncs the pending list and its directory, and notes the file it is.
   void SyncPending(ListCommit& commit, Directory& home);
-  // Tallies of the passes the directory holds, read back from the run record.
-  std::vector<FreqTally> PassesOf(const PendingDirectory& directory);
+  // Tallies of the passes `passes`, read back from the run record.
+  std::vector<FreqTally> PassesOf(const std::vector<int>& passes);
   void Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared);
+  // Adds to the owed counts, when they are kept, what the passes `passes` counted for the list
+  // of `shown`, read back from the run record.
+  void Owe(const std::string& shown, const std::vector<int>& passes);
+  // Puts the owed counts among the files to store, or brings them up to date there, when they
+  // are kept and there is cause (`owed_more`, or store_always); returns their index in stored_.
+  std::optional<size_t> StoreOwed(bool owed_more);
+  // Brings the owed counts among the files to store up to date after lists the commit could
+  // not put in place: their file is made again when it is stored (nullptr in *prepared).
+  void ReprepareOwed(std::vector<std::unique_ptr<AtomicFile>>* prepared);
   CommitResult CommitDryRun(CommitResult result);
 
   RunContext& ctx_;
@@ -197,6 +213,8 @@ class Transaction {
   size_t kept_in_all_ = size_t{64} << 20;
   std::vector<StoredFile> stored_;
   std::vector<ListNotUpdated> passes_failed_;
+  std::optional<OwedCounts> owed_;  // the node's owed counts, when the commit keeps them
+  bool owed_always_ = false;
   std::vector<std::string> owned_;
   std::unique_ptr<OutputFile> run_record_;
   bool record_written_ = false;  // the commit record is in place

@@ -89,7 +89,7 @@ bool Transaction::RedoPasses(PendingDirectory& directory, Directory& home, Input
   // This run's passes, one after the other, on the list as it stands, or the edit the
   // directory was given for that.
   std::vector<FreqTally> tallies;
-  if (!directory.edit_again) tallies = PassesOf(directory);
+  if (!directory.edit_again) tallies = PassesOf(directory.passes);
   std::vector<const FreqTally*> passes;
   for (const FreqTally& tally : tallies) passes.push_back(&tally);
   LineEdit edit;
@@ -168,6 +168,7 @@ CommitResult Transaction::Commit() {
   std::vector<Directory*> homes;  // of each directory with a pending list
   std::vector<std::unique_ptr<FileLock>> locks;
   OpenHomes(&open, &homes, &locks);
+  for (const ListNotUpdated& failed : passes_failed_) Owe(failed.directory.shown, {failed.pass});
   CommitRecord record;
   std::vector<size_t> in_record;  // the index in directories_ of each list of the record
   for (size_t i = 0; i < directories_.size(); ++i) {
@@ -177,7 +178,7 @@ CommitResult Transaction::Commit() {
       case Settled::kInStep:
         record.lists.push_back(directory.commit);
         in_record.push_back(i);
-        break;
+        continue;
       case Settled::kKeptChanging:
         ReportNotUpdated(ctx_, directory.commit.shown, "Another program kept changing it");
         result.not_updated.push_back({listed, ListNotUpdated::kKeptChanging});
@@ -186,12 +187,15 @@ CommitResult Transaction::Commit() {
         result.not_updated.push_back({listed, ListNotUpdated::kCannotRedo});
         break;
     }
+    Owe(directory.commit.shown, directory.passes);
   }
+  std::optional<size_t> owed = StoreOwed(!result.not_updated.empty());
   std::vector<std::unique_ptr<AtomicFile>> prepared;
   Prepare(&prepared);
   record.files = stored_;
-  // Without a list to put in place, the event info file is replaced safely on its own.
-  if (!record.lists.empty()) {
+  // Without a list to put in place or counts to owe, the event info file is replaced safely on
+  // its own.
+  if (!record.lists.empty() || owed) {
     std::string temp = node_.OwnName(DirectoryOf(node_.commit_record), "CMT");
     Own(temp);
     AtomicFile file;
@@ -200,6 +204,7 @@ CommitResult Transaction::Commit() {
     file.Commit([this] { return record_written_ = true; });
   }
   std::vector<ListChanges> written;  // for a verbose run: of the lists put in place
+  bool changed_during_update = false;
   for (size_t i = 0; i < record.lists.size(); ++i) {
     const PendingDirectory& directory = directories_[in_record[i]];
     const ListedDirectory listed{directory.commit.shown, directory.dir_device, directory.dir_inode};
@@ -213,17 +218,35 @@ CommitResult Transaction::Commit() {
     }
     ReportNotUpdated(ctx_, record.lists[i].shown, "Another program changed it during the update");
     result.not_updated.push_back({listed, ListNotUpdated::kChangedDuringUpdate});
+    Owe(directory.commit.shown, directory.passes);
+    changed_during_update = true;
   }
+  if (changed_during_update) ReprepareOwed(&prepared);
   for (size_t i = 0; i < stored_.size(); ++i) {
     StoreFile(ctx_, node_, stored_[i], i, prepared[i].get());
   }
   if (record_written_) ctx_.platform.Remove(node_.commit_record);
   record_written_ = false;
+  // Paid in full: no file says that nothing is owed.
+  if (owed_always_ && owed_->empty()) ctx_.platform.Remove(node_.owed_counts);
   committed_ = true;
   Discard();  // what is left: the run record, the pending files of directories dropped
   // Once the commit is done, so that a break while it is shown costs nothing.
   if (ctx_.verbose) ReportWritten(ctx_, written, stored_);
   return result;
+}
+
+void Transaction::ReprepareOwed(std::vector<std::unique_ptr<AtomicFile>>* prepared) {
+  std::optional<size_t> owed = StoreOwed(true);
+  if (!owed) return;
+  // The file prepared before (its new file goes with it) is written again by StoreFile.
+  if (*owed < prepared->size()) {
+    (*prepared)[*owed].reset();
+  } else {
+    prepared->push_back(nullptr);
+  }
+  RunStep step(ctx_, stored_[*owed].proc_name);
+  Own(StoreTemp(node_, RequiredTarget(ctx_, stored_[*owed]), *owed));
 }
 
 void Transaction::Discard() {
