@@ -52,7 +52,8 @@ void PayOwedCounts(RunContext& ctx) {
   });
   for (const auto& [shown, counts] : owed->lists()) {
     if (visited.contains(shown)) continue;
-    ReportNotUpdated(ctx, shown, "It is no longer in the directory list: its kept counts are dropped");
+    ReportNotUpdated(ctx, shown,
+                     "It is no longer in the directory list: its kept counts are dropped");
   }
   const CommitResult result = transaction.Commit();
   ReportPaid(ctx, visited.size() - result.NotUpdatedCount());
