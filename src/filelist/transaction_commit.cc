@@ -232,7 +232,12 @@ CommitResult Transaction::Commit() {
   committed_ = true;
   Discard();  // what is left: the run record, the pending files of directories dropped
   // Once the commit is done, so that a break while it is shown costs nothing.
-  if (ctx_.verbose) ReportWritten(ctx_, written, stored_);
+  if (ctx_.verbose) {
+    // The owed counts are no file the sysop reads: the lists that keep them are reported.
+    std::vector<StoredFile> shown = stored_;
+    std::erase_if(shown, [this](const StoredFile& f) { return f.path == node_.owed_counts; });
+    ReportWritten(ctx_, written, shown);
+  }
   return result;
 }
 
