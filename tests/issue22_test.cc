@@ -32,8 +32,8 @@ const std::string kOwed = "node/LOGEVENT.DAT.owed";
 // A node in node/ of `dir`: the areas a, b and c, each with its file, a list of one line whose
 // counter field is `fields[i]`, and an older FILES.BAK; a mailer log of one session that is
 // sent A.ZIP only. `ctl` is added to the control file.
-void WriteNode(const TempDir& dir, const std::vector<std::string>& fields = {"[001]", "[002]",
-                                                                             "[003]"},
+void WriteNode(const TempDir& dir,
+               const std::vector<std::string>& fields = {"[001]", "[002]", "[003]"},
                const std::vector<std::string>& ctl = {}) {
   std::vector<std::string> control = {"LOGFILE T-MAIL.LOG", "FREQDIRSLIST DIRS.LST"};
   control.insert(control.end(), ctl.begin(), ctl.end());
@@ -179,7 +179,9 @@ TEST(Issue22Test, ListsTheRunDoesNotChangeAreLeftToTheInode) {
     std::vector<bool> changed;
   } cases[] = {
       {"counts only", {"[001]", "[002]", "[003]"}, {}, {true, false, false}},
-      {"FORCEFORMAT reformats b", {"[001]", "[2]", "[003]"}, {"FORCEFORMAT YES"},
+      {"FORCEFORMAT reformats b",
+       {"[001]", "[2]", "[003]"},
+       {"FORCEFORMAT YES"},
        {true, true, false}},
   };
   for (const auto& c : cases) {

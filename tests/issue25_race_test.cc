@@ -2,7 +2,9 @@
 // area at the worst moment of the run, driven by the swap shim at the very call (swap_shim.cc);
 // each attack must leave the file it aims at (root's, in a directory only root may enter)
 // byte for byte as it was, with its owner, mode and one name, and the next run must count every
-// delivery once. The real program runs, as root: the tests skip without root (CI runs as root).
+// delivery once; where the attack takes the run's own file of one area, only that area's list
+// is left (its counts kept for the next run), and the run goes on. The real program runs, as root:
+// the tests skip without root (CI runs as root).
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -117,10 +119,15 @@ class AreaRaceTest : public ::testing::Test {
 TEST_F(AreaRaceTest, PendingListSwappedForALinkBeforeTheCarryOver) {
   int level = RunAttacked("flock 2 append AREA1/FILES.BBS " + std::string(kUserLine) +
                           "\nopen FILES.BBS symlink " + victim_ + " " + Pending("AREA1"));
-  // The run's own file is no longer its own: nothing is applied, and the next run counts all.
-  EXPECT_EQ(level, 254) << console_;
-  EXPECT_NE(console_.find("Run-time error 5 in procedure \"UpdateFilesBBS\""), std::string::npos)
+  // The run's own file is no longer its own: that list is left as the user made it and keeps
+  // its counts, the other lists and the event go on, and the next run brings the counts.
+  EXPECT_EQ(level, 1) << console_;
+  EXPECT_NE(console_.find("\aCannot update AREA1\\FILES.BBS ! Its new list of this run was "
+                          "replaced by another file.\n"),
+            std::string::npos)
       << console_;
+  EXPECT_EQ(dir_.Read("AREA1/FILES.BBS"),
+            SharedCleanRun().lists[0].front() + std::string(kUserLine) + "\r\n");
   ExpectCountedOnce(std::string(kUserLine) + "\r\n");
 }
 

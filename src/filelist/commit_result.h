@@ -28,6 +28,7 @@ struct ListNotUpdated {
     kKeptChanging,         // another program changed it again each time the commit caught up
     kCannotRedo,           // the run's passes could not be made again on the list as it stood
     kChangedDuringUpdate,  // another program changed it after the check, before the rename
+    kNotOwn,               // another file took the place of the run's new list of it
   };
   ListedDirectory directory;
   Why why = kPassFailed;

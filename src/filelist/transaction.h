@@ -158,6 +158,7 @@ class Transaction {
     kInStep,        // made from FILES.BBS as it stands (or was, if it is gone), and synced
     kKeptChanging,  // another program changed the list again each time it was caught up with
     kCannotRedo,    // the passes could not be made again on the changed list (reported)
+    kNotOwn,        // another file has taken the place of the run's pending list
   };
 
   // Holds `text` in memory for the directory, in `state`; the memory of kInFile is given back.
@@ -178,14 +179,15 @@ class Transaction {
   // back with what the run made of it).
   bool ListInStep(const ListCommit& commit, Directory& home);
   // Catches up with the open `list`, which another program only added lines to: the pending
-  // list gets them.
-  void TakeAddedLines(ListCommit& commit, Directory& home, InputFile& list);
+  // list gets them. False when the pending list is no longer the run's own.
+  bool TakeAddedLines(ListCommit& commit, Directory& home, InputFile& list);
   // Catches up with a list another program changed otherwise: the run's passes, or the
   // directory's edit_again, made again on the open `list` (nullptr: it could not be opened).
   // False when that cannot be done (reported).
   bool RedoPasses(PendingDirectory& directory, Directory& home, InputFile* list);
-  // Syncs the pending list and its directory, and notes the file it is.
-  void SyncPending(ListCommit& commit, Directory& home);
+  // Syncs the pending list and its directory, and notes the file it is. False when it is no
+  // longer the run's own.
+  bool SyncPending(ListCommit& commit, Directory& home);
   // Tallies of the passes `passes`, read back from the run record.
   std::vector<FreqTally> PassesOf(const std::vector<int>& passes);
   void Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared);

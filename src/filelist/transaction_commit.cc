@@ -18,6 +18,17 @@ namespace {
 // How often a list that another program keeps changing is brought up to date at the commit.
 constexpr int kSettleTries = 3;
 
+// Opens the run's own pending list of `commit` for appending into *pending; false when another
+// file has its name by now (a link, say: the area's owner swapped it). Any other failure ends
+// the run.
+bool AppendPending(Platform& platform, Directory& home, const ListCommit& commit,
+                   std::unique_ptr<OutputFile>* pending) {
+  const int error = AppendOwn(platform, home, NameOf(commit.pending), commit.made, pending);
+  if (error == kErrorAccessDenied) return false;
+  ThrowIfError(error);
+  return true;
+}
+
 }  // namespace
 
 void Transaction::OpenHomes(std::vector<std::unique_ptr<Directory>>* open,
@@ -43,15 +54,14 @@ Transaction::Settled Transaction::Settle(PendingDirectory& directory, Directory&
   WriteOut(directory, home);
   for (int caught_up = 0;; ++caught_up) {
     if (ListInStep(directory.commit, home)) {
-      SyncPending(directory.commit, home);
-      return Settled::kInStep;
+      return SyncPending(directory.commit, home) ? Settled::kInStep : Settled::kNotOwn;
     }
     if (caught_up == kSettleTries) return Settled::kKeptChanging;
     const ListCommit& commit = directory.commit;
     std::unique_ptr<InputFile> list;
     OpenList(ctx_.platform, home, directory.place(), &list);
     if (list != nullptr && OnlyGrew(*list, commit.base, commit.base_hash)) {
-      TakeAddedLines(directory.commit, home, *list);
+      if (!TakeAddedLines(directory.commit, home, *list)) return Settled::kNotOwn;
     } else if (!RedoPasses(directory, home, list.get())) {
       return Settled::kCannotRedo;
     }
@@ -66,9 +76,9 @@ bool Transaction::ListInStep(const ListCommit& commit, Directory& home) {
   return !now.is_link && IdentityOf(now) == commit.base;
 }
 
-void Transaction::TakeAddedLines(ListCommit& commit, Directory& home, InputFile& list) {
+bool Transaction::TakeAddedLines(ListCommit& commit, Directory& home, InputFile& list) {
   std::unique_ptr<OutputFile> pending;
-  ThrowIfError(AppendOwn(ctx_.platform, home, NameOf(commit.pending), commit.made, &pending));
+  if (!AppendPending(ctx_.platform, home, commit, &pending)) return false;
   int64_t size =
       commit.base.size + CarryOver(list, static_cast<uint64_t>(commit.base.size), *pending, false);
   FileInfo now;
@@ -77,6 +87,7 @@ void Transaction::TakeAddedLines(ListCommit& commit, Directory& home, InputFile&
   commit.base.size = size;
   // What the pending list now holds of the other program's: the list up to there.
   commit.base_hash = HashOfStart(list, size).value_or(0);
+  return true;
 }
 
 bool Transaction::RedoPasses(PendingDirectory& directory, Directory& home, InputFile* list) {
@@ -112,9 +123,9 @@ bool Transaction::RedoPasses(PendingDirectory& directory, Directory& home, Input
   return true;
 }
 
-void Transaction::SyncPending(ListCommit& commit, Directory& home) {
+bool Transaction::SyncPending(ListCommit& commit, Directory& home) {
   std::unique_ptr<OutputFile> pending;
-  ThrowIfError(AppendOwn(ctx_.platform, home, NameOf(commit.pending), commit.made, &pending));
+  if (!AppendPending(ctx_.platform, home, commit, &pending)) return false;
   ThrowIfError(pending->Sync());
   const FileInfo made = pending->Info();
   ThrowIfError(pending->Close());
@@ -122,6 +133,7 @@ void Transaction::SyncPending(ListCommit& commit, Directory& home) {
   // list takes the list for one put in place before.
   ThrowIfError(ctx_.platform.SyncDirectory(home));
   commit.made = IdentityOf(made);
+  return true;
 }
 
 void Transaction::Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared) {
@@ -185,6 +197,10 @@ CommitResult Transaction::Commit() {
         break;
       case Settled::kCannotRedo:
         result.not_updated.push_back({listed, ListNotUpdated::kCannotRedo});
+        break;
+      case Settled::kNotOwn:
+        ReportNotUpdated(ctx_, directory.commit.shown, kPendingReplaced);
+        result.not_updated.push_back({listed, ListNotUpdated::kNotOwn});
         break;
     }
     Owe(directory.commit.shown, directory.passes);

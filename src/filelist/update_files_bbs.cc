@@ -85,9 +85,15 @@ bool RewritePendingFile(RunContext& ctx, PendingDirectory& directory, Directory&
   OpenedDirectory home;
   ThrowIfError(home.Open(ctx.platform, directory.home(), &listed));
   ListCommit& commit = directory.commit;
-  // The run's own pending list is not a list that may be missing, nor be another file.
+  // The run's own pending list is not a list that may be missing; another file in its place
+  // (the area's owner swapped it) costs this list the pass, and nothing else.
   std::unique_ptr<InputFile> pending;
-  ThrowIfError(OpenOwn(ctx.platform, *home, NameOf(commit.pending), commit.made, &pending));
+  const int error = OpenOwn(ctx.platform, *home, NameOf(commit.pending), commit.made, &pending);
+  if (error == kErrorAccessDenied) {
+    ReportNotUpdated(ctx, commit.shown, kPendingReplaced);
+    return false;
+  }
+  ThrowIfError(error);
   ReadList read;
   if (RewriteList(ctx, *pending, *home, NameOf(directory.next), NameOf(commit.pending), edit,
                   directory.list_info, &read) != RewriteResult::kDone) {
