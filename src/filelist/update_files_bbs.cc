@@ -104,17 +104,11 @@ bool RewritePendingFile(RunContext& ctx, PendingDirectory& directory, Directory&
   return true;
 }
 
-// Whether the run may replace the list `place`, open as `list`: the running user may write it,
-// and for the superuser, who may write any file, its permission bits let someone write it (a
-// list made read-only is left). Reported when not.
+// Whether the run may replace the list `place`, open as `list` (ListWriteAccess); reported when
+// not.
 bool MayReplace(RunContext& ctx, const ListPlace& place, const FileInfo& list,
                 const std::string& shown) {
-  int error = ctx.platform.Access(place.path, true);
-  if (error == 0 && ctx.platform.IsSuperUser() && (list.mode & 0222) == 0) {
-    error = kErrorAccessDenied;
-  }
-  // Any other failure of the look is left to the writing, which tells it.
-  if (error != kErrorAccessDenied && error != kErrorWriteProtected) return true;
+  if (ListWriteAccess(ctx.platform, place.path, list) == 0) return true;
   const std::string failure = "Cannot update " + shown + kListName + ": permission denied";
   ReportFailure(ctx, failure, failure);
   return false;
