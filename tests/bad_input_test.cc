@@ -207,7 +207,8 @@ TEST(BadInputTest, FifoInPlaceOfAFileNeverBlocks) {
       // Read as missing, refused as the file to replace: nothing is applied.
       {"LOGEVENT.DAT", 254,
        "Run-time error 5 in procedure \"ReadLog - Last log event infofile processing\""},
-      {"files/utils/FILES.BBS", 0, "Cannot create files/utils/FILES.BBS !"},
+      // Its counts are kept for the next run.
+      {"files/utils/FILES.BBS", 1, "Cannot create files/utils/FILES.BBS !"},
       // A left-over of the run's own, whatever it is, is removed and made anew where the run
       // changes the list.
       {"pending", 0, "Processing files/utils/FILES.BBS"},
@@ -236,7 +237,7 @@ TEST(BadInputTest, FifoInPlaceOfAFileNeverBlocks) {
       EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
     }
     EXPECT_EQ(dir.Read("files/nodes/FILES.BBS"),
-              c.level == 0 ? "NODELIST.Z12 [003] nodelist\r\n" : "NODELIST.Z12 [002] nodelist\r\n");
+              c.level <= 1 ? "NODELIST.Z12 [003] nodelist\r\n" : "NODELIST.Z12 [002] nodelist\r\n");
     EXPECT_EQ(test::OwnFilesIn(dir.path() + "/files/utils"), std::vector<std::string>{});
     EXPECT_EQ(test::OwnFilesIn(dir.path() + "/files/nodes"), std::vector<std::string>{});
   }

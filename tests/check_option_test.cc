@@ -36,12 +36,17 @@ TEST(CheckOptionTest, CheckSaysEveryMistakeOfTheNodeInOneLine) {
             {"LOGFILE C:\\T-MAIL\\T-MAIL.LOG", "FREQDIRSLIST DIRS.LST",
              "DLCOUNTERMASK [00n]   ; three digits", "ZEROCLICHE (000)", "FOOBAR 1",
              "FREQDIRSLIST DIRS.LST", "MAGICNAMESLIST MAGIC.LST"},
-            {"FILES\\SDF", "files/utils", "files/nodelst", "files/empty", "files/odd"});
+            {"FILES\\SDF", "files/utils", "files/nodelst", "files/empty", "files/odd", "files/ro"});
   dir.Write("node/files/empty/README.TXT", "no list here");
   dir.Write("node/files/odd/FILES.BBS/x", "a directory in place of the list");
   dir.Write("node/MAGIC.LST",
             CrLf({"; magic names", "FILES files\\ALLFILES.ZIP", "NODELIST (NEWST) x.*"}));
   dir.Write("node/LOGEVENT.DAT", "hello\n");
+  // A list no one may write, and the counts an earlier run kept for another.
+  dir.Write("node/files/ro/FILES.BBS", CrLf({"RO.ZIP [001] read-only"}));
+  std::filesystem::permissions(dir.path() + "/node/files/ro/FILES.BBS",
+                               std::filesystem::perms::owner_read);
+  dir.Write("node/LOGEVENT.DAT.owed", "frqtally-owed 1\nfiles\\utils\\\tA.ZIP\t2\tB.ZIP\t1\n");
   const std::map<std::string, std::string> before = test::FileTree(dir.path());
   test::CaughtRun run = RunNode(dir, {"--check"});
   EXPECT_EQ(run.status, 78);
@@ -64,9 +69,15 @@ TEST(CheckOptionTest, CheckSaysEveryMistakeOfTheNodeInOneLine) {
           "Access denied: files/odd/FILES.BBS (line 5 of DIRS.LST; tried " +
           node +
           "/files/odd/FILES.BBS): it is no regular file, which is never replaced\n"
+          "Access denied: files/ro/FILES.BBS (line 6 of DIRS.LST; tried " +
+          node +
+          "/files/ro/FILES.BBS): it may not be written, so it is left as it is and its counts "
+          "are kept\n"
           "MAGIC.LST line 3: (NEWST) is no keyword: (NEWEST), (OLDEST), (SMALLEST) or (BIGGEST)\n"
           "LOGEVENT.DAT holds no event (\"hello\"): delete it to count the whole log again\n"
-          "FRQTALLY.CTL: 10 problems found\n");
+          "files\\utils\\FILES.BBS keeps counts of 2 files that it could not take "
+          "(LOGEVENT.DAT.owed): the next run that may write it applies them\n"
+          "FRQTALLY.CTL: 12 problems found\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(test::FileTree(dir.path()), before);
 }

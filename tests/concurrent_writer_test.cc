@@ -16,6 +16,7 @@
 #include "filelist/transaction.h"
 #include "process_util.h"
 #include "run/run.h"
+#include "stopped_run.h"
 #include "test_util.h"
 
 namespace frq::test {
@@ -41,6 +42,24 @@ bool Is(const std::string& path, const std::string& area, const std::string& nam
 class ConcurrentWriterTest : public ::testing::Test {
  protected:
   const CleanRun& clean_ = SharedCleanRun();
+
+  // Runs the node in `dir` once more, with nobody else writing: the list of `area`, which
+  // holds `before`, gets the counts it could not take, once (`after`), with `before` as its
+  // FILES.BAK, and nothing is owed any more.
+  void ExpectKeptCountsArrive(TempDir& dir, const std::string& area, const std::string& before,
+                              const std::string& after) {
+    ASSERT_EQ(dir.Read(area + "/FILES.BBS"), before);
+    FakePlatform next;
+    EXPECT_EQ(Main(next, next, {}), 0) << next.transcript;
+    EXPECT_NE(next.transcript.find("Applied the counts kept for 1 list by an earlier run\n"),
+              std::string::npos)
+        << next.transcript;
+    EXPECT_EQ(dir.Read(area + "/FILES.BBS"), after);
+    EXPECT_EQ(dir.Read(area + "/FILES.BAK"), before);
+    EXPECT_EQ(dir.Read("LOGEVENT.DAT"), clean_.event_info_after_next);
+    EXPECT_FALSE(dir.Exists("LOGEVENT.DAT.owed"));
+    ExpectOnlyNodeFiles(dir);
+  }
 };
 
 TEST_F(ConcurrentWriterTest, LinesAddedDuringTheRewriteAreKept) {
@@ -143,7 +162,7 @@ TEST_F(ConcurrentWriterTest, ListThatKeepsChangingIsLeftAsTheOtherProgramMadeIt)
     fs::rename(list + ".new", list);
     added += line;
   };
-  ASSERT_EQ(Main(fake, fake, {}), 0) << fake.transcript;
+  ASSERT_EQ(Main(fake, fake, {}), 1) << fake.transcript;  // its counts are kept
   // The first pass's new list (the later passes work on it in memory), the commit's writing
   // out of the list kept in memory, then a few tries at the commit.
   EXPECT_EQ(tries, 1 + 1 + 3);
@@ -157,9 +176,13 @@ TEST_F(ConcurrentWriterTest, ListThatKeepsChangingIsLeftAsTheOtherProgramMadeIt)
   EXPECT_NE(dir.Read("FRQTALLY.LOG")
                 .find("Cannot update AREA1\\FILES.BBS: another program kept changing it\r\n"),
             std::string::npos);
-  // The other directories are rewritten as always.
+  // The other directories are rewritten as always, and the event moves on.
   EXPECT_EQ(dir.Read("area2/FILES.BBS"), clean.lists[1].back());
   EXPECT_EQ(dir.Read("AREA3/FILES.BBS"), clean.lists[2].back());
+  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), clean.event_info_after);
+  // The next run brings the list its counts, once, on what the other program made of it.
+  ExpectKeptCountsArrive(dir, "AREA1", clean.lists[0].front() + added,
+                         clean.lists[0].back() + added);
 }
 
 // The other program rewrites a list after the commit has checked it and its record is in place,
@@ -180,7 +203,7 @@ TEST_F(ConcurrentWriterTest, ListChangedAfterTheCheckIsLeftAndReported) {
     fs::rename(list + ".new", list);
     replaced = true;
   };
-  ASSERT_EQ(Main(fake, fake, {}), 0) << fake.transcript;
+  ASSERT_EQ(Main(fake, fake, {}), 1) << fake.transcript;  // its counts are kept
   ASSERT_TRUE(replaced);
   EXPECT_EQ(dir.Read("area2/FILES.BBS"), edited + clean.lists[1].front().substr(15));
   EXPECT_EQ(dir.Read("area2/FILES.BAK"), kOlderBackup);
@@ -189,7 +212,7 @@ TEST_F(ConcurrentWriterTest, ListChangedAfterTheCheckIsLeftAndReported) {
   EXPECT_EQ(dir.Read("LOGEVENT.DAT"), clean.event_info_after);
   EXPECT_EQ(OwnFilesIn(dir.path() + "/area2"), std::vector<std::string>{});
   EXPECT_FALSE(dir.Exists("LOGEVENT.DAT.commit"));
-  const std::string lost = "1 lists could not be updated: their counts of this run are lost";
+  const std::string lost = "1 list could not be updated: their counts are kept for the next run";
   EXPECT_NE(fake.transcript.find("\aCannot update area2\\FILES.BBS ! Another program changed it "
                                  "during the update.\n"),
             std::string::npos)
@@ -203,6 +226,8 @@ TEST_F(ConcurrentWriterTest, ListChangedAfterTheCheckIsLeftAndReported) {
             std::string::npos);
   EXPECT_NE(log.find(" freqed files\r\n"), std::string::npos);
   EXPECT_NE(log.find(lost + "\r\n"), std::string::npos);
+  ExpectKeptCountsArrive(dir, "area2", edited + clean.lists[1].front().substr(15),
+                         edited + clean.lists[1].back().substr(15));
 }
 
 // The real program and a second process that appends to a large list while it is rewritten.

@@ -37,6 +37,7 @@ struct Expectation {
   bool record_left = false;      // ... and before it was removed
   int skipped_area = -1;         // a pass leaves this directory out ...
   int skipped_pass = 0;          // ... this one (from 1)
+  int left_area = -1;            // this directory's list is left as it was before the run
   bool logging = true;           // the activity log is written
   bool either = false;           // runs to its end, or ends with a run-time error
 };
@@ -172,8 +173,24 @@ class ExpectationTable {
           n < clean_.pass_ops[static_cast<size_t>(area)].back()))) {
       e.skipped_area = area;
       e.skipped_pass = PassOf(area, n);
+      e.errorlevel = 1;  // its counts of the pass are kept for the next run
       std::string what = operation.op == FakeOp::kOpen ? "\aCannot open " : "\aCannot create ";
       return handled(what + kAreaShown[static_cast<size_t>(area)] + "FILES.BBS !");
+    }
+    // The run's own pending list that it may not open (another file in its place, as far as
+    // the run can tell) costs that list the pass, or at the commit all of the run's counts:
+    // they are kept for the next run.
+    if (area >= 0 && where.before_record && operation.op == FakeOp::kOpen && err == EACCES &&
+        name.starts_with("FRQTY$!$") && EndsWith(name, ".BBS")) {
+      if (n < clean_.pass_ops[static_cast<size_t>(area)].back()) {
+        e.skipped_area = area;
+        e.skipped_pass = PassOf(area, n);
+      } else {
+        e.left_area = area;
+      }
+      e.errorlevel = 1;
+      return handled("\aCannot update " + kAreaShown[static_cast<size_t>(area)] +
+                     "FILES.BBS ! Its new list of this run was replaced by another file.");
     }
     // Left-overs are removed before a new file is made, and what the run leaves at its end is
     // removed by the next run: such removals may fail. An older FILES.BAK must go.
@@ -266,10 +283,10 @@ void FaultInjectionTest::RunWithFault(const ExpectationTable& table, int n, int 
   if (!expected.logging) {
     EXPECT_EQ(log, "<missing>");
   }
-  if (expected.skipped_area >= 0) {
-    EXPECT_NE(
-        fake.transcript.find("\a1 lists could not be updated: their counts of this run are lost"),
-        std::string::npos)
+  if (expected.skipped_area >= 0 || expected.left_area >= 0) {
+    EXPECT_NE(fake.transcript.find(
+                  "\a1 list could not be updated: their counts are kept for the next run"),
+              std::string::npos)
         << fake.transcript;
   }
 
@@ -282,6 +299,8 @@ void FaultInjectionTest::RunWithFault(const ExpectationTable& table, int n, int 
     int area = static_cast<int>(a);
     if (area == expected.skipped_area) {
       EXPECT_EQ(list, ListWithoutPass(clean, area, expected.skipped_pass));
+    } else if (area == expected.left_area) {
+      EXPECT_EQ(list, lists.front());
     } else if (expected.runs_to_end) {
       EXPECT_EQ(list, lists.back());
     } else if (!expected.record_in_place) {
@@ -307,14 +326,12 @@ void FaultInjectionTest::RunWithFault(const ExpectationTable& table, int n, int 
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
     SCOPED_TRACE(kAreaDirs[a]);
     const std::vector<std::string>& lists = clean.lists[a];
-    std::string older_backup = a == 1 ? kOlderBackup : "<missing>";
     int area = static_cast<int>(a);
     if (area == expected.skipped_area) {
-      EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"),
-                ListWithoutPass(clean, area, expected.skipped_pass));
-      // Only the first pass keeps a backup; a skipped first pass leaves the older one.
+      // The counts of the skipped pass, kept, arrive once: FILES.BAK is the list without them.
+      EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), lists.back());
       EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BAK"),
-                expected.skipped_pass == 1 ? older_backup : lists.front());
+                ListWithoutPass(clean, area, expected.skipped_pass));
     } else {
       EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), lists.back());
       EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BAK"), lists.front());

@@ -43,6 +43,7 @@ class TmpfsMount {
   bool RemountReadOnly() {
     return mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
   }
+  bool RemountWritable() { return mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT, nullptr) == 0; }
 
  private:
   std::string dir_;
@@ -102,14 +103,28 @@ TEST_F(FullDiskTest, ListOnReadOnlyMediaIsReportedAndKept) {
   dir.Write("area2/FILES.BAK", kOlderBackup);
   ASSERT_TRUE(disk.RemountReadOnly());
 
-  // A new list that cannot be created is a failure the update handles: the pass goes on.
+  // A list the run may not write is a failure the update handles: the pass goes on, the event
+  // moves on, and the list's counts are kept for the next run.
   FakePlatform fake;
-  EXPECT_EQ(Main(fake, fake, {}), 0) << fake.transcript;
-  EXPECT_NE(fake.transcript.find("\aCannot create area2\\FILES.BBS !"), std::string::npos);
+  EXPECT_EQ(Main(fake, fake, {}), 1) << fake.transcript;
+  EXPECT_NE(fake.transcript.find("\aCannot update area2\\FILES.BBS: permission denied\n"),
+            std::string::npos)
+      << fake.transcript;
   EXPECT_EQ(dir.Read("area2/FILES.BBS"), clean.lists[1][0]);
   EXPECT_EQ(dir.Read("area2/FILES.BAK"), kOlderBackup);
   EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean.lists[0].back());
   EXPECT_EQ(dir.Read("AREA3/FILES.BBS"), clean.lists[2].back());
+  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), clean.event_info_after);
+
+  // Made writable, the area gets all of its counts with the next run, once.
+  ASSERT_TRUE(disk.RemountWritable());
+  FakePlatform next;
+  EXPECT_EQ(Main(next, next, {}), 0) << next.transcript;
+  EXPECT_EQ(dir.Read("area2/FILES.BBS"), clean.lists[1].back());
+  EXPECT_EQ(dir.Read("area2/FILES.BAK"), clean.lists[1][0]);
+  EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean.lists[0].back());
+  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), clean.event_info_after_next);
+  EXPECT_FALSE(dir.Exists("LOGEVENT.DAT.owed"));
 }
 
 TEST_F(FullDiskTest, EventInfoFileOnReadOnlyMediaEndsWithError150) {

@@ -2,7 +2,9 @@
 // area at the worst moment of the run, driven by the swap shim at the very call (swap_shim.cc);
 // each attack must leave the file it aims at (root's, in a directory only root may enter)
 // byte for byte as it was, with its owner, mode and one name, and the next run must count every
-// delivery once. The real program runs, as root: the tests skip without root (CI runs as root).
+// delivery once; where the attack takes the run's own file of one area, only that area's list
+// is left (its counts kept for the next run), and the run goes on. The real program runs, as root:
+// the tests skip without root (CI runs as root).
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -87,11 +89,12 @@ class AreaRaceTest : public ::testing::Test {
 
   // Runs the program once more, as nobody attacks; checks that every list the attack did not
   // take away holds every count once (`first_end` after the first directory's list), and that
-  // nothing of the run's own is left.
+  // nothing of the run's own is left. A list taken away still keeps its counts for a later run,
+  // which the exit code tells.
   void ExpectCountedOnce(const std::string& first_end = "", bool first_taken = false) {
     BinaryOptions run;
     run.dir = dir_.path();
-    EXPECT_EQ(RunBinary(run), 0);
+    EXPECT_EQ(RunBinary(run), first_taken ? 1 : 0);
     const CleanRun& clean = SharedCleanRun();
     for (size_t a = first_taken ? 1 : 0; a < kAreaDirs.size(); ++a) {
       EXPECT_EQ(dir_.Read(kAreaDirs[a] + "/FILES.BBS"),
@@ -116,17 +119,22 @@ class AreaRaceTest : public ::testing::Test {
 TEST_F(AreaRaceTest, PendingListSwappedForALinkBeforeTheCarryOver) {
   int level = RunAttacked("flock 2 append AREA1/FILES.BBS " + std::string(kUserLine) +
                           "\nopen FILES.BBS symlink " + victim_ + " " + Pending("AREA1"));
-  // The run's own file is no longer its own: nothing is applied, and the next run counts all.
-  EXPECT_EQ(level, 254) << console_;
-  EXPECT_NE(console_.find("Run-time error 5 in procedure \"UpdateFilesBBS\""), std::string::npos)
+  // The run's own file is no longer its own: that list is left as the user made it and keeps
+  // its counts, the other lists and the event go on, and the next run brings the counts.
+  EXPECT_EQ(level, 1) << console_;
+  EXPECT_NE(console_.find("\aCannot update AREA1\\FILES.BBS ! Its new list of this run was "
+                          "replaced by another file.\n"),
+            std::string::npos)
       << console_;
+  EXPECT_EQ(dir_.Read("AREA1/FILES.BBS"),
+            SharedCleanRun().lists[0].front() + std::string(kUserLine) + "\r\n");
   ExpectCountedOnce(std::string(kUserLine) + "\r\n");
 }
 
 // The user puts a link to root's file in the place of FILES.BBS before the commit, which then
 // finds the list changed and would make the run's passes again on what it holds.
 TEST_F(AreaRaceTest, ListSwappedForALinkBeforeThePassesAreMadeAgain) {
-  EXPECT_EQ(RunAttacked("flock 2 symlink " + victim_ + " AREA1/FILES.BBS"), 0) << console_;
+  EXPECT_EQ(RunAttacked("flock 2 symlink " + victim_ + " AREA1/FILES.BBS"), 1) << console_;
   EXPECT_NE(console_.find("Cannot open AREA1\\FILES.BBS !"), std::string::npos) << console_;
   // The user's link stays as the user left it; the other lists are counted.
   EXPECT_EQ(fs::read_symlink(dir_.path() + "/AREA1/FILES.BBS"), victim_);

@@ -58,6 +58,33 @@ TEST(KillTest, KilledAfterEveryFileOperationTheNextRunGivesTheCleanResult) {
   std::printf("kill points tried: %d\n", points);
 }
 
+// The run that pays the counts a run before it could not write, killed after each of its file
+// operations: one more run leaves what a clean run and a second one do, and nothing owed.
+TEST(KillTest, RunPayingOwedCountsKilledAfterEveryFileOperationTheNextRunGivesTheCleanResult) {
+  const CleanRun& clean = SharedCleanRun();
+  int points = 0;
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("killed after operation " + std::to_string(k));
+    TempDir dir;
+    WriteFaultNode(dir.path());
+    MakeNodeOwe(dir);
+    BinaryOptions run;
+    run.dir = dir.path();
+    run.env = KillAfterOperation(k, "any");
+    int result = RunBinary(run);
+    if (result == 0) break;  // the whole run makes fewer operations: every point has been tried
+    ASSERT_EQ(result, -SIGKILL);
+    ++points;
+    ExpectWholeAfterStoppedPay(clean, dir);
+    run.env.clear();
+    ASSERT_EQ(RunBinary(run), 0);
+    ExpectCleanAfterStop(clean, dir, true);
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(points, 0);
+  std::printf("kill points tried in a run paying owed counts: %d\n", points);
+}
+
 // The number of random kills: a handful here, many more from tools/kill-reliability
 // (FRQTALLY_KILL_TRIALS).
 int Trials() {

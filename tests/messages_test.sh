@@ -101,18 +101,42 @@ follows "$node.out" "$bel$refused" 'Exiting with errorlevel 4'
 logged_before "$node" "$refused" 'Normal shutdown'
 snapshot "$node" | cmp -s "$node.before" - || fail "the refused mask changed a file of the node"
 
-# A list that cannot be opened: its counts are lost, which the summary says; the exit code
-# stays 0.
-node=$tmp/lost
+# A listed directory without FILES.BBS: "Cannot open", passed over and owed nothing; the exit
+# code stays 0.
+node=$tmp/nolist
 make_node "$node"
 mkdir "$node/empty"
 dirs 'FILES\' 'EMPTY\'
 run "$node"
 expect_code "$node" 0
-lost='1 lists could not be updated: their counts of this run are lost'
 follows "$node.out" "${bel}Cannot open EMPTY\\FILES.BBS !" 'Summary: 1 freqed files.'
-follows "$node.out" 'Summary: 1 freqed files.' "$bel$lost"
-logged_before "$node" 'Summary: 1 freqed files' "$lost"
+! grep -q 'could not be updated' "$node.out" || fail "a missing list was said to keep counts"
+
+# A list the run may not write (read-only, for root too): it is left as it is, its counts are
+# kept for the next run, which the summary says, and the exit code is 1; once it may be
+# written, the next run applies them, once.
+node=$tmp/kept
+make_node "$node"
+mkdir "$node/empty"
+cp "$node/files/FILES.BBS" "$node/empty/FILES.BBS"
+chmod a-w "$node/empty/FILES.BBS"
+dirs 'FILES\' 'EMPTY\'
+run "$node"
+expect_code "$node" 1
+kept='1 list could not be updated: their counts are kept for the next run'
+denied='Cannot update EMPTY\FILES.BBS: permission denied'
+follows "$node.out" "$bel$denied" 'Summary: 1 freqed files.'
+follows "$node.out" 'Summary: 1 freqed files.' "$bel$kept"
+logged_before "$node" 'Summary: 1 freqed files' "$kept"
+logged "$node" "$denied"
+cmp -s "$node/files/FILES.BAK" "$node/empty/FILES.BBS" || fail "the read-only list was changed"
+chmod u+w "$node/empty/FILES.BBS"
+run "$node"
+expect_code "$node" 0
+has_line "$node.out" 'Applied the counts kept for 1 list by an earlier run'
+has_line "$node.out" "No new events were found in T-MAIL.LOG."
+cmp -s "$node/files/FILES.BBS" "$node/empty/FILES.BBS" || fail "the kept counts did not arrive"
+cmp -s "$node/files/FILES.BAK" "$node/empty/FILES.BAK" || fail "no backup before the kept counts"
 
 # A wildcard request in the middle of a 48-line log: the line counter ends at 48.
 node=$tmp/wildcard

@@ -137,6 +137,28 @@ TEST_P(PowerLossTest, AfterTheCarryOverOfLinesAddedDuringTheUpdateNoneIsLost) {
   EXPECT_GT(CutAtEveryOperation(clean_, GetParam(), carried_at + 1, prepare, added), 0);
 }
 
+// The run that pays the counts a run before it could not write, with the power cut at each of
+// its file operations: one more run leaves what a clean run and a second one do, and nothing
+// owed.
+TEST_P(PowerLossTest, RunPayingOwedCountsCutAtEveryOperationTheNextRunGivesTheCleanResult) {
+  int cuts = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("power cut at operation " + std::to_string(n));
+    TempDir dir;
+    WriteFaultNode(dir.path());
+    MakeNodeOwe(dir);
+    if (!RunWithCut(dir, n, GetParam(), nullptr)) break;
+    ++cuts;
+    ExpectWholeAfterStoppedPay(clean_, dir);
+    FakePlatform next;
+    EXPECT_EQ(Main(next, next, {}), 0) << next.transcript;
+    ExpectCleanAfterStop(clean_, dir, true);
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(cuts, 0);
+  std::printf("power cuts tried in a run paying owed counts: %d\n", cuts);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, PowerLossTest, kKinds, ::testing::PrintToStringParamName());
 
 }  // namespace

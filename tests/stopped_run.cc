@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
+#include "platform/fake_platform.h"
+#include "run/run.h"
+
 namespace frq::test {
+
+namespace fs = std::filesystem;
 
 bool ExpectWholeAfterStop(const CleanRun& clean, const TempDir& dir, const std::string& added) {
   for (size_t a = 0; a < kAreaDirs.size(); ++a) {
@@ -49,6 +55,26 @@ void ExpectCleanAfterStop(const CleanRun& clean, const TempDir& dir, bool applie
   }
   EXPECT_EQ(dir.Read("LOGEVENT.DAT"),
             applied ? clean.event_info_after_next : clean.event_info_after);
+}
+
+void MakeNodeOwe(const TempDir& dir) {
+  const std::string list = dir.path() + "/" + kAreaDirs[0] + "/FILES.BBS";
+  fs::permissions(list, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  FakePlatform fake;
+  ASSERT_EQ(Main(fake, fake, {}), 1) << fake.transcript;
+  fs::permissions(list, fs::perms::owner_write, fs::perm_options::add);
+  ASSERT_TRUE(dir.Exists("LOGEVENT.DAT.owed"));
+}
+
+void ExpectWholeAfterStoppedPay(const CleanRun& clean, const TempDir& dir) {
+  const std::string first = dir.Read(kAreaDirs[0] + "/FILES.BBS");
+  EXPECT_TRUE(first == clean.lists[0].front() || first == clean.lists[0].back()) << first;
+  for (size_t a = 1; a < kAreaDirs.size(); ++a) {
+    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), clean.lists[a].back()) << kAreaDirs[a];
+  }
+  const std::string event_info = dir.Read("LOGEVENT.DAT");
+  EXPECT_TRUE(event_info == clean.event_info_after || event_info == clean.event_info_after_next)
+      << event_info;
 }
 
 }  // namespace frq::test

@@ -28,6 +28,17 @@ bool ExpectWholeAfterStop(const CleanRun& clean, const TempDir& dir, const std::
 void ExpectCleanAfterStop(const CleanRun& clean, const TempDir& dir, bool applied,
                           const std::string& added = "");
 
+// Makes the node in `dir` (the current directory) owe counts, as a run that may not write the
+// first directory's list leaves it: a run on the test double with that list read-only, which
+// stores the event and keeps the list's counts for the next run; then the list is made
+// writable again. The run that follows pays them (and is a second run of the log).
+void MakeNodeOwe(const TempDir& dir);
+
+// Checks what a run that pays the counts MakeNodeOwe left owed leaves when it was stopped: the
+// first list as before the run or with its counts, the others as after a clean run, the event
+// info file as after one run or two.
+void ExpectWholeAfterStoppedPay(const CleanRun& clean, const TempDir& dir);
+
 }  // namespace frq::test
 
 #endif  // FRQTALLY_TESTS_STOPPED_RUN_H_

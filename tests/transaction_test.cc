@@ -177,7 +177,7 @@ TEST_F(TransactionTest, OnlyRegularFilesAreReplaced) {
       c.make(dir.path() + "/AREA1/FILES.BBS");
       fs::file_type before = fs::symlink_status(dir.path() + "/AREA1/FILES.BBS").type();
       FakePlatform fake;
-      EXPECT_EQ(Main(fake, fake, {}), 0);
+      EXPECT_EQ(Main(fake, fake, {}), 1);  // its counts are kept for the next run
       EXPECT_NE(fake.transcript.find("\aCannot create AREA1\\FILES.BBS !"), std::string::npos);
       EXPECT_EQ(fs::symlink_status(dir.path() + "/AREA1/FILES.BBS").type(), before);
       EXPECT_EQ(dir.Read("area2/FILES.BBS"), clean_.lists[1].back());
@@ -240,7 +240,7 @@ TEST_F(TransactionTest, RootRunKeepsOwnerAndGroupAndFollowsOnlyLinksOfTheTargets
   fs::create_symlink("../AREA3.BBS", dir.path() + "/AREA3/FILES.BBS");
   ASSERT_EQ(lchown((dir.path() + "/AREA3/FILES.BBS").c_str(), uid, gid), 0);
   FakePlatform fake;
-  EXPECT_EQ(Main(fake, fake, {}), 0) << fake.transcript;
+  EXPECT_EQ(Main(fake, fake, {}), 1) << fake.transcript;  // AREA3 keeps its counts
   for (const char* name : {"AREA1/FILES.BBS", "area2/FILES.BBS", "LOGEVENT.DAT"}) {
     struct stat st;
     ASSERT_EQ(stat((dir.path() + "/" + std::string(name)).c_str(), &st), 0);

@@ -54,6 +54,9 @@ struct RunContext {
   std::vector<std::string> args;  // the command line, without the program's name
   std::string proc_name;
   uint32_t freqed_total = 0;  // FreqedTotal
+  // The exit code of a run that reaches its end: 1 when lists could not take counts, which are
+  // kept for the next run, else 0.
+  int exit_code = 0;
   // A dry run: the whole run, but its commit is discarded, and it keeps no activity log.
   bool dry_run = false;
   // A verbose run: its commit shows each counter field it changed, as a dry run shows them.

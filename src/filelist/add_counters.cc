@@ -118,6 +118,7 @@ std::shared_ptr<ListFields> TakeInList(RunContext& ctx, Transaction& transaction
   PendingDirectory* directory = nullptr;
   switch (
       AddPendingList(ctx, transaction, shown, listed, AddingEdit(ctx, place, fields), &directory)) {
+    case AddedList::kMissing:
     case AddedList::kFailed:
       return nullptr;
     case AddedList::kUnchanged:

@@ -1,6 +1,7 @@
 // CommitResult: what the commit of a run did with the list of each directory the run reached:
-// the lists it put in place, and those whose counts of the run are lost, with the reason. The
-// closing reports are made from it.
+// the lists it put in place, and those that could not take counts of the run, with the reason
+// (their counts are owed to them, where the run keeps owed counts: owed_counts.h). The closing
+// reports are made from it.
 #ifndef FRQTALLY_FILELIST_COMMIT_RESULT_H_
 #define FRQTALLY_FILELIST_COMMIT_RESULT_H_
 
@@ -20,16 +21,18 @@ struct ListedDirectory {
   uint64_t inode = 0;
 };
 
-// A list that lost counts of the run, each failure reported when it happened.
+// A list that could not take counts of the run, each failure reported when it happened.
 struct ListNotUpdated {
   enum Why {
     kPassFailed,           // a pass could not open it or make its new list: that pass's counts
     kKeptChanging,         // another program changed it again each time the commit caught up
     kCannotRedo,           // the run's passes could not be made again on the list as it stood
     kChangedDuringUpdate,  // another program changed it after the check, before the rename
+    kNotOwn,               // another file took the place of the run's new list of it
   };
   ListedDirectory directory;
   Why why = kPassFailed;
+  int pass = 0;  // of kPassFailed: the pass whose counts the list did not take
 };
 
 struct CommitResult {
@@ -48,7 +51,7 @@ struct CommitResult {
     return directories.size();
   }
 
-  // Whether the list of the directory (`device`, `inode`) lost counts of the run.
+  // Whether the list of the directory (`device`, `inode`) did not take counts of the run.
   bool NotUpdated(uint64_t device, uint64_t inode) const {
     for (const ListNotUpdated& list : not_updated) {
       if (list.directory.device == device && list.directory.inode == inode) return true;

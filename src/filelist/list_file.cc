@@ -98,6 +98,12 @@ int AppendOwn(Platform& platform, Directory& dir, const std::string& name, const
   return 0;
 }
 
+int ListWriteAccess(Platform& platform, const std::string& path, const FileInfo& info) {
+  const int error = platform.Access(path, true);
+  if (error == 0 && platform.IsSuperUser() && (info.mode & 0222) == 0) return kErrorAccessDenied;
+  return error == kErrorAccessDenied || error == kErrorWriteProtected ? error : 0;
+}
+
 std::vector<std::unique_ptr<FileLock>> LockDirectories(Platform& platform,
                                                        std::vector<Directory*> dirs) {
   auto identity = [](const Directory* dir) {

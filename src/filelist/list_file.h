@@ -62,6 +62,13 @@ int OpenOwn(Platform& platform, Directory& dir, const std::string& name, const F
 int AppendOwn(Platform& platform, Directory& dir, const std::string& name, const FileIdentity& made,
               std::unique_ptr<OutputFile>* file);
 
+// Whether the running user may replace the list `path` (links followed), whose information is
+// `info`: 0, or kErrorAccessDenied when its permission bits say no (for the superuser, who may
+// write any file, when they let no one write it: a list made read-only is left), or
+// kErrorWriteProtected on a file system mounted read-only. Another failure of the look is
+// left to the writing, which tells it (0).
+int ListWriteAccess(Platform& platform, const std::string& path, const FileInfo& info);
+
 // Locks of the open directories `dirs` (of the lists a commit changes), taken in the order of
 // their device and inode, so that two nodes that share areas cannot deadlock, and each once;
 // with a wait until no other process holds one. A lock that cannot be taken is left out.

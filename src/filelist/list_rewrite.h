@@ -78,6 +78,9 @@ void ReportListFailure(RunContext& ctx, RewriteResult result, const std::string&
 // Tells the console and the activity log that the list of directory `shown` (with its
 // backslash) cannot be updated: "Cannot update " and the list, then `why`.
 void ReportNotUpdated(RunContext& ctx, const std::string& shown, const std::string& why);
+// The reason ReportNotUpdated gives for a list whose new list of the run another file has
+// taken the place of (a link, say, that the area's owner swapped in).
+inline constexpr char kPendingReplaced[] = "Its new list of this run was replaced by another file";
 
 }  // namespace frq
 

@@ -42,6 +42,7 @@ NodeFiles NodeFilesFor(RunContext& ctx) {
   std::string base = info.error == 0 ? info.path : control;
   node.run_record = base + ".run";
   node.commit_record = base + ".commit";
+  node.owed_counts = base + ".owed";
   return node;
 }
 

@@ -20,6 +20,7 @@ struct NodeFiles {
   std::string tag;  // eight hexadecimal digits
   std::string run_record;
   std::string commit_record;
+  std::string owed_counts;  // the counts lists could not take (owed_counts.h)
   // The program's file named `kind` in the directory `dir` (a Linux path): FRQTY$!$.<tag>.<kind>.
   std::string OwnName(const std::string& dir, const std::string& kind) const;
   // The program's file named `kind` for the list `list` (a Linux path) beside it: OwnName's, for

@@ -208,6 +208,10 @@ RunRecord ParseRunRecord(std::string_view text, const std::set<int>& wanted) {
   return record;
 }
 
+std::string RecordLine(const std::vector<std::string>& fields) { return Join(fields); }
+
+std::optional<std::vector<std::string>> RecordFields(std::string_view line) { return Fields(line); }
+
 int ReadWholeFile(Platform& platform, const std::string& path, std::string* content) {
   std::unique_ptr<InputFile> file;
   if (int error = platform.OpenRead(path, &file)) return error;

@@ -82,6 +82,11 @@ struct RunRecord {
 // stopped while it was written) is passed over. Only the passes in `wanted` are kept.
 RunRecord ParseRunRecord(std::string_view text, const std::set<int>& wanted = {});
 
+// One line of `fields` as the records write it, and the fields of such a line (without its line
+// end) read back: nothing when one is damaged.
+std::string RecordLine(const std::vector<std::string>& fields);
+std::optional<std::vector<std::string>> RecordFields(std::string_view line);
+
 // Reads the whole file into *content; returns an error number or 0.
 int ReadWholeFile(Platform& platform, const std::string& path, std::string* content);
 

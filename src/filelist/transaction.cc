@@ -50,7 +50,8 @@ void Transaction::BeginPass(const FreqTally& tally) {
 }
 
 void Transaction::NotePassFailed(ListedDirectory directory) {
-  passes_failed_.push_back(ListNotUpdated{std::move(directory), ListNotUpdated::kPassFailed});
+  passes_failed_.push_back(
+      ListNotUpdated{std::move(directory), ListNotUpdated::kPassFailed, pass_});
 }
 
 bool Transaction::PassFailedOn(uint64_t device, uint64_t inode) const {
@@ -144,14 +145,35 @@ void Transaction::Store(StoredFile file) {
   stored_.push_back(std::move(file));
 }
 
-std::vector<FreqTally> Transaction::PassesOf(const PendingDirectory& directory) {
+std::vector<FreqTally> Transaction::PassesOf(const std::vector<int>& passes) {
   std::string text;
   ThrowIfError(ReadWholeFile(ctx_.platform, node_.run_record, &text));
-  RunRecord record =
-      ParseRunRecord(text, std::set<int>(directory.passes.begin(), directory.passes.end()));
+  RunRecord record = ParseRunRecord(text, std::set<int>(passes.begin(), passes.end()));
   std::vector<FreqTally> tallies;
-  for (int pass : directory.passes) tallies.push_back(record.passes[pass]);
+  for (int pass : passes) tallies.push_back(record.passes[pass]);
   return tallies;
+}
+
+void Transaction::KeepOwedCounts(OwedCounts owed, bool store_always) {
+  owed_ = std::move(owed);
+  owed_always_ = store_always;
+}
+
+void Transaction::Owe(const std::string& shown, const std::vector<int>& passes) {
+  if (!owed_ || passes.empty()) return;
+  for (const FreqTally& tally : PassesOf(passes)) owed_->Add(shown, tally);
+}
+
+std::optional<size_t> Transaction::StoreOwed(bool owed_more) {
+  if (!owed_ || (!owed_more && !owed_always_)) return std::nullopt;
+  StoredFile file = OwedCountsFile(node_, *owed_, commit_step_);
+  for (size_t i = 0; i < stored_.size(); ++i) {
+    if (stored_[i].path != file.path) continue;
+    stored_[i] = std::move(file);
+    return i;
+  }
+  stored_.push_back(std::move(file));
+  return stored_.size() - 1;
 }
 
 }  // namespace frq

@@ -34,6 +34,7 @@
 #include "filelist/list_file.h"
 #include "filelist/list_rewrite.h"
 #include "filelist/node_files.h"
+#include "filelist/owed_counts.h"
 #include "filelist/run_record.h"
 #include "platform/atomic_file.h"
 
@@ -88,7 +89,7 @@ class Transaction {
   void BeginPass(const FreqTally& tally);
   int pass() const { return pass_; }
   // Notes that this pass could not update the list of `directory` (reported): its counts of the
-  // pass are lost there, as the commit's result tells.
+  // pass are owed to it (KeepOwedCounts), as the commit's result tells.
   void NotePassFailed(ListedDirectory directory);
   // Whether a pass of this run could not update the list of the directory (`device`, `inode`).
   bool PassFailedOn(uint64_t device, uint64_t inode) const;
@@ -136,6 +137,12 @@ class Transaction {
   const std::deque<PendingDirectory>& directories() const { return directories_; }
   const std::vector<StoredFile>& stored_files() const { return stored_; }
 
+  // Has the commit store the node's owed counts (owed_counts.h): `owed`, what the node owes
+  // already, and what the lists of this run could not take. Without it nothing is owed, and the
+  // counts a list could not take are only told in the result. With `store_always`, the file is
+  // stored even when no list fails (a commit that pays what was owed); else only then.
+  void KeepOwedCounts(OwedCounts owed, bool store_always);
+
   // Makes the run's changes, as described above, and tells what became of each list. A failure
   // ends the run: before the commit record is in place with nothing applied, after it with the
   // rest left to the next run. In a dry run it shows what it would change instead
@@ -151,6 +158,7 @@ class Transaction {
     kInStep,        // made from FILES.BBS as it stands (or was, if it is gone), and synced
     kKeptChanging,  // another program changed the list again each time it was caught up with
     kCannotRedo,    // the passes could not be made again on the changed list (reported)
+    kNotOwn,        // another file has taken the place of the run's pending list
   };
 
   // Holds `text` in memory for the directory, in `state`; the memory of kInFile is given back.
@@ -171,17 +179,27 @@ class Transaction {
   // back with what the run made of it).
   bool ListInStep(const ListCommit& commit, Directory& home);
   // Catches up with the open `list`, which another program only added lines to: the pending
-  // list gets them.
-  void TakeAddedLines(ListCommit& commit, Directory& home, InputFile& list);
+  // list gets them. False when the pending list is no longer the run's own.
+  bool TakeAddedLines(ListCommit& commit, Directory& home, InputFile& list);
   // Catches up with a list another program changed otherwise: the run's passes, or the
   // directory's edit_again, made again on the open `list` (nullptr: it could not be opened).
   // False when that cannot be done (reported).
   bool RedoPasses(PendingDirectory& directory, Directory& home, InputFile* list);
-  // Syncs the pending list and its directory, and notes the file it is.
-  void SyncPending(ListCommit& commit, Directory& home);
-  // Tallies of the passes the directory holds, read back from the run record.
-  std::vector<FreqTally> PassesOf(const PendingDirectory& directory);
+  // Syncs the pending list and its directory, and notes the file it is. False when it is no
+  // longer the run's own.
+  bool SyncPending(ListCommit& commit, Directory& home);
+  // Tallies of the passes `passes`, read back from the run record.
+  std::vector<FreqTally> PassesOf(const std::vector<int>& passes);
   void Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared);
+  // Adds to the owed counts, when they are kept, what the passes `passes` counted for the list
+  // of `shown`, read back from the run record.
+  void Owe(const std::string& shown, const std::vector<int>& passes);
+  // Puts the owed counts among the files to store, or brings them up to date there, when they
+  // are kept and there is cause (`owed_more`, or store_always); returns their index in stored_.
+  std::optional<size_t> StoreOwed(bool owed_more);
+  // Brings the owed counts among the files to store up to date after lists the commit could
+  // not put in place: their file is made again when it is stored (nullptr in *prepared).
+  void ReprepareOwed(std::vector<std::unique_ptr<AtomicFile>>* prepared);
   CommitResult CommitDryRun(CommitResult result);
 
   RunContext& ctx_;
@@ -197,6 +215,8 @@ class Transaction {
   size_t kept_in_all_ = size_t{64} << 20;
   std::vector<StoredFile> stored_;
   std::vector<ListNotUpdated> passes_failed_;
+  std::optional<OwedCounts> owed_;  // the node's owed counts, when the commit keeps them
+  bool owed_always_ = false;
   std::vector<std::string> owned_;
   std::unique_ptr<OutputFile> run_record_;
   bool record_written_ = false;  // the commit record is in place

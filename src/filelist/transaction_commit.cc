@@ -18,6 +18,17 @@ namespace {
 // How often a list that another program keeps changing is brought up to date at the commit.
 constexpr int kSettleTries = 3;
 
+// Opens the run's own pending list of `commit` for appending into *pending; false when another
+// file has its name by now (a link, say: the area's owner swapped it). Any other failure ends
+// the run.
+bool AppendPending(Platform& platform, Directory& home, const ListCommit& commit,
+                   std::unique_ptr<OutputFile>* pending) {
+  const int error = AppendOwn(platform, home, NameOf(commit.pending), commit.made, pending);
+  if (error == kErrorAccessDenied) return false;
+  ThrowIfError(error);
+  return true;
+}
+
 }  // namespace
 
 void Transaction::OpenHomes(std::vector<std::unique_ptr<Directory>>* open,
@@ -43,15 +54,14 @@ Transaction::Settled Transaction::Settle(PendingDirectory& directory, Directory&
   WriteOut(directory, home);
   for (int caught_up = 0;; ++caught_up) {
     if (ListInStep(directory.commit, home)) {
-      SyncPending(directory.commit, home);
-      return Settled::kInStep;
+      return SyncPending(directory.commit, home) ? Settled::kInStep : Settled::kNotOwn;
     }
     if (caught_up == kSettleTries) return Settled::kKeptChanging;
     const ListCommit& commit = directory.commit;
     std::unique_ptr<InputFile> list;
     OpenList(ctx_.platform, home, directory.place(), &list);
     if (list != nullptr && OnlyGrew(*list, commit.base, commit.base_hash)) {
-      TakeAddedLines(directory.commit, home, *list);
+      if (!TakeAddedLines(directory.commit, home, *list)) return Settled::kNotOwn;
     } else if (!RedoPasses(directory, home, list.get())) {
       return Settled::kCannotRedo;
     }
@@ -66,9 +76,9 @@ bool Transaction::ListInStep(const ListCommit& commit, Directory& home) {
   return !now.is_link && IdentityOf(now) == commit.base;
 }
 
-void Transaction::TakeAddedLines(ListCommit& commit, Directory& home, InputFile& list) {
+bool Transaction::TakeAddedLines(ListCommit& commit, Directory& home, InputFile& list) {
   std::unique_ptr<OutputFile> pending;
-  ThrowIfError(AppendOwn(ctx_.platform, home, NameOf(commit.pending), commit.made, &pending));
+  if (!AppendPending(ctx_.platform, home, commit, &pending)) return false;
   int64_t size =
       commit.base.size + CarryOver(list, static_cast<uint64_t>(commit.base.size), *pending, false);
   FileInfo now;
@@ -77,6 +87,7 @@ void Transaction::TakeAddedLines(ListCommit& commit, Directory& home, InputFile&
   commit.base.size = size;
   // What the pending list now holds of the other program's: the list up to there.
   commit.base_hash = HashOfStart(list, size).value_or(0);
+  return true;
 }
 
 bool Transaction::RedoPasses(PendingDirectory& directory, Directory& home, InputFile* list) {
@@ -89,7 +100,7 @@ bool Transaction::RedoPasses(PendingDirectory& directory, Directory& home, Input
   // This run's passes, one after the other, on the list as it stands, or the edit the
   // directory was given for that.
   std::vector<FreqTally> tallies;
-  if (!directory.edit_again) tallies = PassesOf(directory);
+  if (!directory.edit_again) tallies = PassesOf(directory.passes);
   std::vector<const FreqTally*> passes;
   for (const FreqTally& tally : tallies) passes.push_back(&tally);
   LineEdit edit;
@@ -112,9 +123,9 @@ bool Transaction::RedoPasses(PendingDirectory& directory, Directory& home, Input
   return true;
 }
 
-void Transaction::SyncPending(ListCommit& commit, Directory& home) {
+bool Transaction::SyncPending(ListCommit& commit, Directory& home) {
   std::unique_ptr<OutputFile> pending;
-  ThrowIfError(AppendOwn(ctx_.platform, home, NameOf(commit.pending), commit.made, &pending));
+  if (!AppendPending(ctx_.platform, home, commit, &pending)) return false;
   ThrowIfError(pending->Sync());
   const FileInfo made = pending->Info();
   ThrowIfError(pending->Close());
@@ -122,6 +133,7 @@ void Transaction::SyncPending(ListCommit& commit, Directory& home) {
   // list takes the list for one put in place before.
   ThrowIfError(ctx_.platform.SyncDirectory(home));
   commit.made = IdentityOf(made);
+  return true;
 }
 
 void Transaction::Prepare(std::vector<std::unique_ptr<AtomicFile>>* prepared) {
@@ -168,6 +180,7 @@ CommitResult Transaction::Commit() {
   std::vector<Directory*> homes;  // of each directory with a pending list
   std::vector<std::unique_ptr<FileLock>> locks;
   OpenHomes(&open, &homes, &locks);
+  for (const ListNotUpdated& failed : passes_failed_) Owe(failed.directory.shown, {failed.pass});
   CommitRecord record;
   std::vector<size_t> in_record;  // the index in directories_ of each list of the record
   for (size_t i = 0; i < directories_.size(); ++i) {
@@ -177,7 +190,7 @@ CommitResult Transaction::Commit() {
       case Settled::kInStep:
         record.lists.push_back(directory.commit);
         in_record.push_back(i);
-        break;
+        continue;
       case Settled::kKeptChanging:
         ReportNotUpdated(ctx_, directory.commit.shown, "Another program kept changing it");
         result.not_updated.push_back({listed, ListNotUpdated::kKeptChanging});
@@ -185,13 +198,20 @@ CommitResult Transaction::Commit() {
       case Settled::kCannotRedo:
         result.not_updated.push_back({listed, ListNotUpdated::kCannotRedo});
         break;
+      case Settled::kNotOwn:
+        ReportNotUpdated(ctx_, directory.commit.shown, kPendingReplaced);
+        result.not_updated.push_back({listed, ListNotUpdated::kNotOwn});
+        break;
     }
+    Owe(directory.commit.shown, directory.passes);
   }
+  std::optional<size_t> owed = StoreOwed(!result.not_updated.empty());
   std::vector<std::unique_ptr<AtomicFile>> prepared;
   Prepare(&prepared);
   record.files = stored_;
-  // Without a list to put in place, the event info file is replaced safely on its own.
-  if (!record.lists.empty()) {
+  // Without a list to put in place or counts to owe, the event info file is replaced safely on
+  // its own.
+  if (!record.lists.empty() || owed) {
     std::string temp = node_.OwnName(DirectoryOf(node_.commit_record), "CMT");
     Own(temp);
     AtomicFile file;
@@ -200,6 +220,7 @@ CommitResult Transaction::Commit() {
     file.Commit([this] { return record_written_ = true; });
   }
   std::vector<ListChanges> written;  // for a verbose run: of the lists put in place
+  bool changed_during_update = false;
   for (size_t i = 0; i < record.lists.size(); ++i) {
     const PendingDirectory& directory = directories_[in_record[i]];
     const ListedDirectory listed{directory.commit.shown, directory.dir_device, directory.dir_inode};
@@ -213,17 +234,40 @@ CommitResult Transaction::Commit() {
     }
     ReportNotUpdated(ctx_, record.lists[i].shown, "Another program changed it during the update");
     result.not_updated.push_back({listed, ListNotUpdated::kChangedDuringUpdate});
+    Owe(directory.commit.shown, directory.passes);
+    changed_during_update = true;
   }
+  if (changed_during_update) ReprepareOwed(&prepared);
   for (size_t i = 0; i < stored_.size(); ++i) {
     StoreFile(ctx_, node_, stored_[i], i, prepared[i].get());
   }
   if (record_written_) ctx_.platform.Remove(node_.commit_record);
   record_written_ = false;
+  // Paid in full: no file says that nothing is owed.
+  if (owed_always_ && owed_->empty()) ctx_.platform.Remove(node_.owed_counts);
   committed_ = true;
   Discard();  // what is left: the run record, the pending files of directories dropped
   // Once the commit is done, so that a break while it is shown costs nothing.
-  if (ctx_.verbose) ReportWritten(ctx_, written, stored_);
+  if (ctx_.verbose) {
+    // The owed counts are no file the sysop reads: the lists that keep them are reported.
+    std::vector<StoredFile> shown = stored_;
+    std::erase_if(shown, [this](const StoredFile& f) { return f.path == node_.owed_counts; });
+    ReportWritten(ctx_, written, shown);
+  }
   return result;
+}
+
+void Transaction::ReprepareOwed(std::vector<std::unique_ptr<AtomicFile>>* prepared) {
+  std::optional<size_t> owed = StoreOwed(true);
+  if (!owed) return;
+  // The file prepared before (its new file goes with it) is written again by StoreFile.
+  if (*owed < prepared->size()) {
+    (*prepared)[*owed].reset();
+  } else {
+    prepared->push_back(nullptr);
+  }
+  RunStep step(ctx_, stored_[*owed].proc_name);
+  Own(StoreTemp(node_, RequiredTarget(ctx_, stored_[*owed]), *owed));
 }
 
 void Transaction::Discard() {

@@ -85,9 +85,15 @@ bool RewritePendingFile(RunContext& ctx, PendingDirectory& directory, Directory&
   OpenedDirectory home;
   ThrowIfError(home.Open(ctx.platform, directory.home(), &listed));
   ListCommit& commit = directory.commit;
-  // The run's own pending list is not a list that may be missing, nor be another file.
+  // The run's own pending list is not a list that may be missing; another file in its place
+  // (the area's owner swapped it) costs this list the pass, and nothing else.
   std::unique_ptr<InputFile> pending;
-  ThrowIfError(OpenOwn(ctx.platform, *home, NameOf(commit.pending), commit.made, &pending));
+  const int error = OpenOwn(ctx.platform, *home, NameOf(commit.pending), commit.made, &pending);
+  if (error == kErrorAccessDenied) {
+    ReportNotUpdated(ctx, commit.shown, kPendingReplaced);
+    return false;
+  }
+  ThrowIfError(error);
   ReadList read;
   if (RewriteList(ctx, *pending, *home, NameOf(directory.next), NameOf(commit.pending), edit,
                   directory.list_info, &read) != RewriteResult::kDone) {
@@ -98,23 +104,14 @@ bool RewritePendingFile(RunContext& ctx, PendingDirectory& directory, Directory&
   return true;
 }
 
-// Makes this pass's new list of one directory: from FILES.BBS on the run's first visit (or when
-// no pass has changed the list yet), from the pending list after that. False when FILES.BBS
-// could not be opened or the new list not created (reported).
-bool RewriteDirectory(RunContext& ctx, const FreqTally& tally, Transaction& transaction,
-                      const std::string& shown, Directory& listed) {
-  PendingDirectory* directory = transaction.Find(listed.info().device, listed.info().inode);
-  const LineEdit edit = PassesEdit(ctx, {&tally});
-  if (directory == nullptr) {
-    AddedList taken = AddPendingList(ctx, transaction, shown, listed, edit, &directory);
-    if (taken != AddedList::kTaken) return taken == AddedList::kUnchanged;
-  } else if (directory->kept()) {
-    if (!EditKeptDirectory(ctx, transaction, *directory, listed, edit)) return false;
-  } else if (!RewritePendingFile(ctx, *directory, listed, edit)) {
-    return false;
-  }
-  directory->passes.push_back(transaction.pass());
-  return true;
+// Whether the run may replace the list `place`, open as `list` (ListWriteAccess); reported when
+// not.
+bool MayReplace(RunContext& ctx, const ListPlace& place, const FileInfo& list,
+                const std::string& shown) {
+  if (ListWriteAccess(ctx.platform, place.path, list) == 0) return true;
+  const std::string failure = "Cannot update " + shown + kListName + ": permission denied";
+  ReportFailure(ctx, failure, failure);
+  return false;
 }
 
 // Reads the rest of `file` into *text; a failed read ends the run.
@@ -130,8 +127,8 @@ void ReadRest(InputFile& file, std::string* text) {
 // Takes a list too large to keep in memory into the transaction: its pending list rewritten
 // from the file, dropped again when it holds just what the list does.
 AddedList AddLargeList(RunContext& ctx, Transaction& transaction, PendingDirectory added,
-                       InputFile& list, Directory& home, const LineEdit& edit,
-                       PendingDirectory** directory) {
+                       const ListPlace& place, InputFile& list, Directory& home,
+                       const LineEdit& edit, PendingDirectory** directory) {
   PendingDirectory& taken = transaction.Add(std::move(added));
   ReadList read;
   if (RewriteList(ctx, list, home, NameOf(taken.next), NameOf(taken.commit.pending), edit,
@@ -143,6 +140,10 @@ AddedList AddLargeList(RunContext& ctx, Transaction& transaction, PendingDirecto
   if (read.same) {
     transaction.DropLast();  // its pending file goes with the run's other files
     return AddedList::kUnchanged;
+  }
+  if (!MayReplace(ctx, place, taken.list_info, taken.commit.shown)) {
+    transaction.DropLast();
+    return AddedList::kFailed;
   }
   taken.commit.base_hash = read.hash;
   taken.commit.made = read.made;
@@ -166,7 +167,7 @@ AddedList AddPendingList(RunContext& ctx, Transaction& transaction, const std::s
   if (error == 0) error = OpenList(ctx.platform, *home, *place, &list);
   if (error != 0) {
     ReportListFailure(ctx, "Cannot open ", shown);
-    return AddedList::kFailed;
+    return error == kErrorFileNotFound ? AddedList::kMissing : AddedList::kFailed;
   }
   const FileInfo info = list->Info();
   if (transaction.HasList(info.device, info.inode)) return AddedList::kUnchanged;
@@ -183,7 +184,7 @@ AddedList AddPendingList(RunContext& ctx, Transaction& transaction, const std::s
   const size_t room = transaction.KeepRoom();
   if (info.size < 0 || static_cast<uint64_t>(info.size) > room) {
     added.commit.backup = ctx.paths.ResolveIn(listed.path(), kBackupName);
-    return AddLargeList(ctx, transaction, std::move(added), *list, *home, edit, directory);
+    return AddLargeList(ctx, transaction, std::move(added), *place, *list, *home, edit, directory);
   }
   // Edited in memory first, so that a list the pass leaves as it is costs no file (and no look
   // for its FILES.BAK, which lists the directory).
@@ -191,6 +192,7 @@ AddedList AddPendingList(RunContext& ctx, Transaction& transaction, const std::s
   ReadRest(*list, &old_text);
   std::string text = EditKeptList(old_text, edit, nullptr);
   if (text == old_text) return AddedList::kUnchanged;
+  if (!MayReplace(ctx, *place, info, shown)) return AddedList::kFailed;
   added.commit.backup = ctx.paths.ResolveIn(listed.path(), kBackupName);
   added.commit.base_hash = HashOf(old_text);
   PendingDirectory& taken = transaction.Add(std::move(added));
@@ -203,6 +205,32 @@ AddedList AddPendingList(RunContext& ctx, Transaction& transaction, const std::s
   }
   *directory = &taken;
   return AddedList::kTaken;
+}
+
+PassOnList UpdateListedDirectory(RunContext& ctx, const FreqTally& tally, Transaction& transaction,
+                                 const std::string& shown, Directory& listed) {
+  // From FILES.BBS on the run's first visit (or while no pass has changed the list), from the
+  // pending list after that.
+  PendingDirectory* directory = transaction.Find(listed.info().device, listed.info().inode);
+  const LineEdit edit = PassesEdit(ctx, {&tally});
+  if (directory == nullptr) {
+    switch (AddPendingList(ctx, transaction, shown, listed, edit, &directory)) {
+      case AddedList::kTaken:
+        break;
+      case AddedList::kUnchanged:
+        return PassOnList::kDone;
+      case AddedList::kMissing:
+        return PassOnList::kMissing;
+      case AddedList::kFailed:
+        return PassOnList::kFailed;
+    }
+  } else if (directory->kept()) {
+    if (!EditKeptDirectory(ctx, transaction, *directory, listed, edit)) return PassOnList::kFailed;
+  } else if (!RewritePendingFile(ctx, *directory, listed, edit)) {
+    return PassOnList::kFailed;
+  }
+  directory->passes.push_back(transaction.pass());
+  return PassOnList::kDone;
 }
 
 void ForEachListedDirectory(RunContext& ctx, const ListedDirectoryVisit& visit,
@@ -245,7 +273,7 @@ void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, Transaction& transaction)
   ForEachListedDirectory(
       ctx,
       [&](const std::string& shown, Directory& listed) {
-        if (!RewriteDirectory(ctx, tally, transaction, shown, listed)) {
+        if (UpdateListedDirectory(ctx, tally, transaction, shown, listed) == PassOnList::kFailed) {
           transaction.NotePassFailed({shown, listed.info().device, listed.info().inode});
         }
       },

@@ -19,11 +19,25 @@ namespace frq {
 
 // One pass over all listed directories with the entries of `tally`, which it then empties,
 // adding their number to ctx.freqed_total; the pass becomes part of `transaction`. A list that
-// cannot be opened, or whose new list cannot be created, is reported and passed over in this
-// pass. Ends the run with exit code 2 when the directory list cannot be opened, and with a
+// cannot be opened, may not be written, or whose new list cannot be created, is reported and
+// passed over in this pass, which the transaction notes (its counts are owed); a missing one is
+// only reported. Ends the run with exit code 2 when the directory list cannot be opened, and with a
 // run-time error when a directory cannot be entered (3, or 15 for a drive without a mapping)
 // or a file operation fails.
 void UpdateFilesBBS(RunContext& ctx, FreqTally& tally, Transaction& transaction);
+
+// What a pass made of the list of a listed directory.
+enum class PassOnList {
+  kDone,     // its pending list holds the pass, or the pass leaves it as it is
+  kMissing,  // it has no FILES.BBS (reported), which is owed nothing
+  kFailed,   // the list cannot be opened or replaced, or its new list not made (reported)
+};
+
+// Makes the transaction's current pass with `tally` on the list of the one listed directory
+// `listed`, as UpdateFilesBBS does for each; the caller notes a failure. A failed file operation
+// ends the run.
+PassOnList UpdateListedDirectory(RunContext& ctx, const FreqTally& tally, Transaction& transaction,
+                                 const std::string& shown, Directory& listed);
 
 // What ForEachListedDirectory calls for each listed directory: the directory as listed (with
 // its final separator), and the directory itself, open (its path the Linux path).
@@ -40,8 +54,9 @@ enum class AddedList {
   kTaken,      // a pending list of the run, made from FILES.BBS through the edit
   kUnchanged,  // nothing: the edit leaves the list as it is (or another listed directory that
                // leads to the same list has it), so nothing of the run's own is made there
-  kFailed,     // nothing: FILES.BBS is missing or cannot be replaced, or the new list cannot be
-               // created (reported)
+  kMissing,    // nothing: there is no FILES.BBS (reported)
+  kFailed,     // nothing: FILES.BBS cannot be opened or replaced (its permission bits, a file
+               // system mounted read-only), or the new list cannot be created (reported)
 };
 
 // Takes the listed directory `listed` into `transaction` with a first pending list made from

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "filelist/owed_counts.h"
+
 namespace frq {
 namespace {
 
@@ -10,15 +12,6 @@ namespace {
 // the same row before them.
 constexpr int kSummaryCover = 38;
 constexpr int kNoNewFilesCover = 35;
-
-void ReportListsNotUpdated(RunContext& ctx, const CommitResult& commit) {
-  if (commit.not_updated.empty()) return;
-  std::string text = std::to_string(commit.NotUpdatedCount()) +
-                     " lists could not be updated: their counts of this run are lost";
-  ctx.console.Write("\a" + text);
-  ctx.console.LineEnd();
-  ctx.log.Line(text);
-}
 
 }  // namespace
 
@@ -29,7 +22,7 @@ void ReportClosing(RunContext& ctx, const CommitResult& commit,
     std::string summary = "Summary: " + std::to_string(ctx.freqed_total) + " freqed files";
     ctx.console.WriteStatus(summary + ".", kSummaryCover);
     ctx.log.Line(summary);
-    ReportListsNotUpdated(ctx, commit);
+    ReportCountsKept(ctx, commit.NotUpdatedCount());
   } else {
     const std::string text = "No new files have been freqed.";
     ctx.console.ShowStatus(StatusRow::kDirectory, text, kNoNewFilesCover);

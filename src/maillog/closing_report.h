@@ -1,7 +1,7 @@
 // The closing report of the mailer log's reading, made once the run's changes are committed,
-// from what the commit did: the summary of the run's freqed files (and of the lists that lost
-// counts of the run) or the notice that nothing was freqed, the notice of each session left for
-// the next run, and the closing line.
+// from what the commit did: the summary of the run's freqed files (and of the lists that could
+// not take them, which keep their counts for the next run) or the notice that nothing was freqed,
+// the notice of each session left for the next run, and the closing line.
 #ifndef FRQTALLY_MAILLOG_CLOSING_REPORT_H_
 #define FRQTALLY_MAILLOG_CLOSING_REPORT_H_
 

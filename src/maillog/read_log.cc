@@ -173,6 +173,8 @@ void ReadLog(RunContext& ctx) {
   for (const std::string& setting : settings) logs.push_back(OpenMailerLog(ctx, setting));
   // The run's changes to the lists and the event info file, made at once by the commit.
   Transaction transaction(ctx, kStoringStep);
+  // What lists still owe goes on, with what the lists of this run cannot take.
+  transaction.KeepOwedCounts(ReadOwedCounts(ctx, NodeFilesFor(ctx)).value_or(OwedCounts{}), false);
   const ResolvedPath info_path = ctx.paths.Resolve(ctx.settings.event_info_file);
   std::vector<std::optional<StoredEvent>> stored(settings.size());
   if (info_path.error == 0) {

@@ -9,7 +9,9 @@
 #include "config/ctl_reading.h"
 #include "context/path_problem.h"
 #include "filelist/dir_list.h"
+#include "filelist/list_file.h"
 #include "filelist/node_files.h"
+#include "filelist/owed_counts.h"
 #include "maillog/event_info.h"
 #include "maillog/magic_names.h"
 #include "platform/atomic_file.h"
@@ -59,6 +61,8 @@ class NodeCheck {
   void CheckMagicNames();
   void CheckMagicLine(const std::vector<std::string>& words, const std::string& where);
   void CheckEventInfo();
+  // The counts that lists of the node keep for a later run (owed_counts.h).
+  void CheckOwedCounts();
 
   RunContext ctx_;
   const std::string current_dir_;
@@ -72,6 +76,7 @@ std::vector<std::string> NodeCheck::Problems() {
       if (!ctx_.settings.freq_dirslist.empty()) CheckDirList();
       if (!ctx_.settings.magic_names_list.empty()) CheckMagicNames();
       CheckEventInfo();
+      CheckOwedCounts();
     }
   } catch (const RunTimeError& error) {
     // A file that opened but cannot be read: the checks after it cannot be made.
@@ -163,7 +168,31 @@ void NodeCheck::CheckDirectory(const std::string& written, const std::string& di
   // The new list is made beside the old one and renamed over it.
   error = ctx_.platform.Access(*target, false);
   if (error == 0) error = ctx_.platform.Access(DirectoryOf(*target), true);
-  if (error != 0) AddPath(error, shown, PathKind::kFile, where, ": it cannot be rewritten");
+  if (error != 0) {
+    return AddPath(error, shown, PathKind::kFile, where, ": it cannot be rewritten");
+  }
+  error = ListWriteAccess(ctx_.platform, *target, info);
+  if (error != 0) {
+    AddPath(error, shown, PathKind::kFile, where,
+            ": it may not be written, so it is left as it is and its counts are kept");
+  }
+}
+
+void NodeCheck::CheckOwedCounts() {
+  const NodeFiles node = NodeFilesFor(ctx_);
+  const std::string file = ctx_.settings.event_info_file + ".owed";
+  std::optional<OwedCounts> owed;
+  try {
+    owed = ReadOwedCounts(ctx_, node);
+  } catch (const RunTimeError& error) {
+    return Add(file + ": " + ErrorName(error.number) + ": the next run stops on it");
+  }
+  if (!owed) return;
+  for (const auto& [shown, counts] : owed->lists()) {
+    Add(shown + kListName + " keeps counts of " + std::to_string(counts.size()) +
+        (counts.size() == 1 ? " file" : " files") + " that it could not take (" + file +
+        "): the next run that may write it applies them");
+  }
 }
 
 void NodeCheck::CheckMagicNames() {

@@ -208,7 +208,8 @@ const std::vector<std::string>& OptionLines() {
       "  -h, --help           show this help and end",
       "  -V, --version        show the version and end",
       "",
-      "Exit codes: 0 done, 2 to 5 see FRQTALLY.CTL, 64 wrong option, 66 no DIR,",
+      "Exit codes: 0 done, 1 done but lists kept counts for the next run,",
+      "2 to 5 see FRQTALLY.CTL, 64 wrong option, 66 no DIR,",
       "78 --check found a problem, 254 run-time error, 255 broken off.",
       "The manual: man frqtally",
   };

@@ -8,6 +8,7 @@
 
 #include "context/run_step.h"
 #include "filelist/add_counters.h"
+#include "filelist/pay_owed.h"
 #include "filelist/transaction.h"
 #include "maillog/read_log.h"
 #include "platform/run_end.h"
@@ -133,6 +134,8 @@ void RunSequence(RunContext& ctx, bool add_counters) {
   if (add_counters) {
     AddCounters(ctx);
   } else {
+    // What lists could not take before goes first, in a commit of its own.
+    PayOwedCounts(ctx);
     ReadLog(ctx);
   }
   if (ctx.log.logging() && ctx.settings.extra_info_to_log) SettingsReport(ctx);
@@ -143,9 +146,10 @@ void RunSequence(RunContext& ctx, bool add_counters) {
 }  // namespace
 
 int RunIn(RunContext& ctx, bool add_counters) {
-  RunEnding ending;  // the normal end: exit code 0
+  RunEnding ending;  // the normal end: exit code 0, or 1 with counts kept for the next run
   try {
     RunSequence(ctx, add_counters);
+    ending.number = ctx.exit_code;
   } catch (const EndRunSignal& end) {
     ending = RunEnding{RunEnding::kExitCode, end.code};
   } catch (const RunTimeError& error) {
