@@ -188,7 +188,7 @@ TEST_F(ConcurrentWriterTest, ListThatKeepsChangingIsLeftAsTheOtherProgramMadeIt)
 // The other program rewrites a list after the commit has checked it and its record is in place,
 // before the new list is renamed over it: that list is left as the other program made it, and
 // reported; the other lists and the event info file are stored, and the summary says that one
-// list lost the run's counts.
+// list keeps the run's counts for the next run.
 TEST_F(ConcurrentWriterTest, ListChangedAfterTheCheckIsLeftAndReported) {
   const CleanRun& clean = clean_;
   TempDir dir;

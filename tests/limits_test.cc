@@ -1,4 +1,4 @@
-// Issue 25: the real program on nodes at the edges of what a system allows: paths longer than
+// The real program on nodes at the edges of what a system allows: paths longer than
 // the system takes in one call, a FILES.BBS that links to another file system, and more listed
 // directories than the process may hold open files.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Issue 25, the mailer log's text: a run reads whole lines only, so that a line the mailer is
+// The mailer log's text: a run reads whole lines only, so that a line the mailer is
 // still writing is left for the next run, and a Ctrl-Z ends the log only as a DOS end-of-file
 // mark, so that one in a remote's name does not end every later scan there.
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ constexpr char kNoNewEvents[] = "No new events were found in T-MAIL.LOG.";
 
 // The log cut at every byte of a session, run, the rest appended, run again, with and without
 // the resume hint: the lists end as after one run over the whole log.
-TEST(Issue25LogTextTest, ALineHalfWrittenAtAnyByteIsLeftForTheNextRun) {
+TEST(LogTextTest, ALineHalfWrittenAtAnyByteIsLeftForTheNextRun) {
   test::TempDir dir;
   const std::string before = test::TmailLog(
       16, 12, 1, 0, {.requests = {"weekly.zip"}, .transfers = {Hydra("weekly.zip")}});
@@ -52,7 +52,7 @@ TEST(Issue25LogTextTest, ALineHalfWrittenAtAnyByteIsLeftForTheNextRun) {
   }
 }
 
-TEST(Issue25LogTextTest, ACtrlZEndsTheLogOnlyAsAnEndOfFileMark) {
+TEST(LogTextTest, ACtrlZEndsTheLogOnlyAsAnEndOfFileMark) {
   struct Case {
     const char* why;
     std::string system;   // the remote's name in the first session

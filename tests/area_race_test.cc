@@ -1,4 +1,4 @@
-// Issue 25: a run of root on file areas that another user owns. The user swaps a name in the
+// A run of root on file areas that another user owns. The user swaps a name in the
 // area at the worst moment of the run, driven by the swap shim at the very call (swap_shim.cc);
 // each attack must leave the file it aims at (root's, in a directory only root may enter)
 // byte for byte as it was, with its owner, mode and one name, and the next run must count every

@@ -1,4 +1,4 @@
-// issue 22: no count lost, unchanged lists untouched. End to end on the real program: a list it
+// No count lost, unchanged lists untouched. End to end on the real program: a list it
 // may not write keeps its counts for the next run (exit code 1) while the event moves on, and
 // gets them once it may be written, exactly once, before the counts of newer deliveries; the
 // counts of a list that leaves the directory list are dropped, and said so; a dry run changes
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "issue23_node.h"
+#include "setup_node.h"
 #include "process_util.h"
 #include "test_util.h"
 
@@ -22,8 +22,8 @@ namespace frq {
 namespace {
 
 namespace fs = std::filesystem;
-using issue23::At;
-using issue23::Session;
+using setup::At;
+using setup::Session;
 using test::TempDir;
 
 const std::vector<std::string> kAreas = {"a", "b", "c"};
@@ -66,12 +66,12 @@ struct stat StatOf(const std::string& path) {
   return st;
 }
 
-TEST(Issue22Test, AReadOnlyListKeepsItsCountsUntilItMayBeWrittenAndGetsThemOnce) {
+TEST(KeptCountsTest, AReadOnlyListKeepsItsCountsUntilItMayBeWrittenAndGetsThemOnce) {
   TempDir dir;
   WriteNode(dir);
   const std::string list = dir.path() + "/node/a/FILES.BBS";
   fs::permissions(list, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  test::CaughtRun run = issue23::RunNode(dir);
+  test::CaughtRun run = setup::RunNode(dir);
   EXPECT_EQ(run.status, 1) << run.out;
   EXPECT_NE(run.out.find("\aCannot update A\\FILES.BBS: permission denied\n"), std::string::npos)
       << run.out;
@@ -82,7 +82,7 @@ TEST(Issue22Test, AReadOnlyListKeepsItsCountsUntilItMayBeWrittenAndGetsThemOnce)
   EXPECT_EQ(dir.Read("node/LOGEVENT.DAT"), "712 100003");  // the event moves on
   EXPECT_TRUE(dir.Exists(kOwed));
   // Still read-only: the counts stay kept, and so does the exit code.
-  run = issue23::RunNode(dir);
+  run = setup::RunNode(dir);
   EXPECT_EQ(run.status, 1) << run.out;
   EXPECT_EQ(List(dir, "a"), "A.ZIP        [001]\r\n");
 
@@ -90,7 +90,7 @@ TEST(Issue22Test, AReadOnlyListKeepsItsCountsUntilItMayBeWrittenAndGetsThemOnce)
   // of its own with FILES.BAK, then the new one; each once.
   fs::permissions(list, fs::perms::owner_write, fs::perm_options::add);
   AddSession(dir, "A.ZIP");
-  run = issue23::RunNode(dir);
+  run = setup::RunNode(dir);
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("Applied the counts kept for 1 list by an earlier run\n"),
             std::string::npos)
@@ -98,23 +98,23 @@ TEST(Issue22Test, AReadOnlyListKeepsItsCountsUntilItMayBeWrittenAndGetsThemOnce)
   EXPECT_EQ(List(dir, "a"), "A.ZIP        [003]\r\n");
   EXPECT_EQ(dir.Read("node/a/FILES.BAK"), "A.ZIP        [002]\r\n");
   EXPECT_FALSE(dir.Exists(kOwed));
-  run = issue23::RunNode(dir);
+  run = setup::RunNode(dir);
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(List(dir, "a"), "A.ZIP        [003]\r\n");
   EXPECT_EQ(List(dir, "b"), "B.ZIP        [002]\r\n");
 }
 
-TEST(Issue22Test, KeptCountsOfAListNoLongerListedAreDroppedAndADryRunKeepsThem) {
+TEST(KeptCountsTest, KeptCountsOfAListNoLongerListedAreDroppedAndADryRunKeepsThem) {
   TempDir dir;
   WriteNode(dir);
   const std::string list = dir.path() + "/node/a/FILES.BBS";
   fs::permissions(list, fs::perms::owner_read);
-  ASSERT_EQ(issue23::RunNode(dir).status, 1);
+  ASSERT_EQ(setup::RunNode(dir).status, 1);
   fs::permissions(list, fs::perms::owner_read | fs::perms::owner_write);
 
   // A dry run shows what it would write, and changes nothing.
   const auto before = test::FileTree(dir.path());
-  test::CaughtRun dry = issue23::RunNode(dir, {"--dry-run"});
+  test::CaughtRun dry = setup::RunNode(dir, {"--dry-run"});
   EXPECT_EQ(dry.status, 0) << dry.out;
   EXPECT_NE(dry.out.find("A\\FILES.BBS  A.ZIP  [001] -> [002]"), std::string::npos) << dry.out;
   EXPECT_EQ(test::FileTree(dir.path()), before);
@@ -122,7 +122,7 @@ TEST(Issue22Test, KeptCountsOfAListNoLongerListedAreDroppedAndADryRunKeepsThem) 
   // The sysop takes the area out of the directory list: its kept counts go, with a message,
   // and the list stays as it is.
   dir.Write("node/DIRS.LST", test::CrLf({"B", "C"}));
-  test::CaughtRun run = issue23::RunNode(dir);
+  test::CaughtRun run = setup::RunNode(dir);
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("\aCannot update A\\FILES.BBS ! It is no longer in the directory list: "
                          "its kept counts are dropped.\n"),
@@ -135,7 +135,7 @@ TEST(Issue22Test, KeptCountsOfAListNoLongerListedAreDroppedAndADryRunKeepsThem) 
 // The list of a file area that only root may write (root's, mode 644, in a directory the node's
 // user may write), run as that user: it is not replaced, it keeps its counts, and gets them once
 // the user may write it.
-TEST(Issue22Test, AListOnlyRootMayWriteIsLeftByARunOfAnotherUser) {
+TEST(KeptCountsTest, AListOnlyRootMayWriteIsLeftByARunOfAnotherUser) {
   if (geteuid() != 0) GTEST_SKIP() << "running the program as another user needs root";
   const passwd* nobody = getpwnam("nobody");
   if (nobody == nullptr) GTEST_SKIP() << "no user \"nobody\" to run as";
@@ -171,7 +171,7 @@ TEST(Issue22Test, AListOnlyRootMayWriteIsLeftByARunOfAnotherUser) {
 
 // A run that changes one list of three leaves the other two, and their FILES.BAK, byte for byte
 // and inode for inode; with FORCEFORMAT, a field it reformats is a change.
-TEST(Issue22Test, ListsTheRunDoesNotChangeAreLeftToTheInode) {
+TEST(KeptCountsTest, ListsTheRunDoesNotChangeAreLeftToTheInode) {
   const struct {
     const char* why;
     std::vector<std::string> fields;
@@ -199,7 +199,7 @@ TEST(Issue22Test, ListsTheRunDoesNotChangeAreLeftToTheInode) {
         before.push_back({test::ReadFile(path), StatOf(path)});
       }
     }
-    ASSERT_EQ(issue23::RunNode(dir).status, 0);
+    ASSERT_EQ(setup::RunNode(dir).status, 0);
     for (size_t i = 0; i < kAreas.size(); ++i) {
       SCOPED_TRACE(kAreas[i]);
       const std::string home = dir.path() + "/node/" + kAreas[i];
