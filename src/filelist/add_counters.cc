@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "context/run_step.h"
 #include "filelist/counter_field.h"
 #include "filelist/list_file.h"
 #include "filelist/transaction.h"
@@ -187,7 +188,7 @@ std::string WithCounterField(std::string_view line, const std::set<std::string>&
 }
 
 void AddCounters(RunContext& ctx) {
-  ctx.SetProcName("AddCounters");
+  RunStep step(ctx, "AddCounters", "Main");
   ctx.log.Line("Adding counter fields to FILES.BBS in all directories");
   // The lists change at the commit, as in a run, so that a list is never left half done.
   Transaction transaction(ctx, "AddCounters", kCommitStep);
@@ -202,7 +203,6 @@ void AddCounters(RunContext& ctx) {
     if (fields != nullptr) taken.push_back({shown, listed.info(), fields});
   });
   const CommitResult result = transaction.Commit();
-  ctx.SetProcName("AddCounters");
   size_t total = 0;
   for (const Taken& list : taken) {
     if (result.NotUpdated(list.dir_info.device, list.dir_info.inode)) continue;
@@ -215,7 +215,6 @@ void AddCounters(RunContext& ctx) {
   ctx.console.Write(summary);
   ctx.console.LineEnd();
   ctx.log.Line(summary);
-  ctx.SetProcName("Main");
 }
 
 }  // namespace frq

@@ -7,6 +7,7 @@
 #include "config/control_file.h"
 #include "config/ctl_reading.h"
 #include "context/path_problem.h"
+#include "context/run_step.h"
 #include "platform/run_end.h"
 #include "platform/text_reader.h"
 
@@ -69,7 +70,7 @@ void ReportNoControlFile(RunContext& ctx, int error) {
 }  // namespace
 
 void ReadCtl(RunContext& ctx) {
-  ctx.SetProcName("ReadCtl");
+  RunStep step(ctx, "ReadCtl", "Main");
   std::unique_ptr<InputFile> file;
   if (int error = ctx.platform.OpenRead(ctx.paths.ResolveIn("", kControlFileName), &file)) {
     ReportFailure(ctx, "Cannot open FRQTALLY.CTL", "Cannot open FRQTALLY.CTL");
@@ -93,7 +94,6 @@ void ReadCtl(RunContext& ctx) {
   ctx.console.Write("done.");
   ctx.console.LineEnd();
   file.reset();
-  ctx.SetProcName("Main");
 }
 
 std::string NoControlFileProblem(std::string_view dir) {
