@@ -132,6 +132,31 @@ TEST(KeptCountsTest, KeptCountsOfAListNoLongerListedAreDroppedAndADryRunKeepsThe
   EXPECT_FALSE(dir.Exists(kOwed));
 }
 
+// A file of kept counts that was cut or edited stops the run before anything is counted, naming
+// the file and what to do; removed, it lets the next run count as if nothing were kept.
+TEST(KeptCountsTest, ADamagedFileOfKeptCountsStopsTheRunAndChangesNothing) {
+  TempDir dir;
+  WriteNode(dir);
+  dir.Write(kOwed, "frqtally-owed 1\na\\\tA.ZIP\t");
+  const auto before = test::FileTree(dir.path());
+  test::CaughtRun run = setup::RunNode(dir);
+  EXPECT_EQ(run.status, 254) << run.out;
+  EXPECT_NE(run.out.find("\aLOGEVENT.DAT.owed is damaged: restore it, or remove it to drop the "
+                         "counts it keeps\n"),
+            std::string::npos)
+      << run.out;
+  auto after = test::FileTree(dir.path());
+  after.erase("node/FRQTALLY.LOG");
+  auto expected = before;
+  expected.erase("node/FRQTALLY.LOG");
+  EXPECT_EQ(after, expected);
+
+  fs::remove(dir.path() + "/" + kOwed);
+  run = setup::RunNode(dir);
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(List(dir, "a"), "A.ZIP        [002]\r\n");
+}
+
 // The list of a file area that only root may write (root's, mode 644, in a directory the node's
 // user may write), run as that user: it is not replaced, it keeps its counts, and gets them once
 // the user may write it.

@@ -85,6 +85,10 @@ std::optional<OwedCounts> ReadOwedCounts(RunContext& ctx, const NodeFiles& node)
   return owed;
 }
 
+std::string OwedCountsDamagedText(const std::string& file) {
+  return file + " is damaged: restore it, or remove it to drop the counts it keeps";
+}
+
 void ReportCountsKept(RunContext& ctx, size_t lists) {
   if (lists == 0) return;
   const std::string text = std::to_string(lists) + (lists == 1 ? " list" : " lists") +

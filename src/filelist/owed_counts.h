@@ -46,6 +46,9 @@ class OwedCounts {
 // The counts the node owes, read from its file: nothing when there is no file. A file that
 // cannot be read ends the run with the error of the read, a damaged one with run-time error 106.
 std::optional<OwedCounts> ReadOwedCounts(RunContext& ctx, const NodeFiles& node);
+// What the run says of a damaged file of owed counts, shown as `file`: that it stops there, and
+// what the sysop can do about it.
+std::string OwedCountsDamagedText(const std::string& file);
 
 // Tells that `lists` lists could not be updated and keep their counts for the next run (none:
 // nothing), and makes the run end with exit code 1.

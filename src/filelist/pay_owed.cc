@@ -27,9 +27,19 @@ void ReportPaid(RunContext& ctx, size_t lists) {
 
 void PayOwedCounts(RunContext& ctx) {
   const NodeFiles node = NodeFilesFor(ctx);
-  std::optional<OwedCounts> owed = ReadOwedCounts(ctx, node);
-  if (!owed) return;
   RunStep step(ctx, kPayOwedStep);
+  std::optional<OwedCounts> owed;
+  try {
+    owed = ReadOwedCounts(ctx, node);
+  } catch (const RunTimeError& error) {
+    // A file that was cut or edited: nothing is counted until the sysop has looked at it.
+    if (error.number == kErrorBadNumber) {
+      const std::string text = OwedCountsDamagedText(ctx.settings.event_info_file + ".owed");
+      ReportFailure(ctx, text, text);
+    }
+    throw;
+  }
+  if (!owed) return;
   if (owed->empty()) {
     // Left by a commit that paid everything, stopped before it removed the file.
     if (!ctx.dry_run) ctx.platform.Remove(node.owed_counts);

@@ -185,6 +185,7 @@ void NodeCheck::CheckOwedCounts() {
   try {
     owed = ReadOwedCounts(ctx_, node);
   } catch (const RunTimeError& error) {
+    if (error.number == kErrorBadNumber) return Add(OwedCountsDamagedText(file));
     return Add(file + ": " + ErrorName(error.number) + ": the next run stops on it");
   }
   if (!owed) return;
