@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "setup_node.h"
 #include "process_util.h"
+#include "setup_node.h"
 #include "test_util.h"
 
 namespace frq {
