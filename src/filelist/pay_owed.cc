@@ -27,7 +27,6 @@ void ReportPaid(RunContext& ctx, size_t lists) {
 
 void PayOwedCounts(RunContext& ctx) {
   const NodeFiles node = NodeFilesFor(ctx);
-  RunStep step(ctx, kPayOwedStep);
   std::optional<OwedCounts> owed;
   try {
     owed = ReadOwedCounts(ctx, node);
@@ -40,6 +39,7 @@ void PayOwedCounts(RunContext& ctx) {
     throw;
   }
   if (!owed) return;
+  RunStep step(ctx, kPayOwedStep);
   if (owed->empty()) {
     // Left by a commit that paid everything, stopped before it removed the file.
     if (!ctx.dry_run) ctx.platform.Remove(node.owed_counts);
