@@ -31,7 +31,8 @@ inline void WriteTmailNode(const std::string& dir, const std::vector<std::string
 inline std::string TmailCounts(const std::string& dir) {
   std::string list = ReadFile(dir + "/nodelist/FILES.BBS"), counts;
   for (size_t at = 0; (at = list.find('[', at)) != std::string::npos; ++at) {
-    counts += (counts.empty() ? "" : " ") + list.substr(at + 1, list.find(']', at) - at - 1);
+    if (!counts.empty()) counts += ' ';
+    counts.append(list, at + 1, list.find(']', at) - at - 1);
   }
   return counts;
 }
