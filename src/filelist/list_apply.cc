@@ -51,8 +51,9 @@ ApplyResult ApplyList(RunContext& ctx, const ListCommit& commit, Directory& home
   if (error == 0) {
     if (now.is_link) return ApplyResult::kChanged;
     ThrowIfError(platform.OpenReadAt(home, list_name, &old));
-    // The file open is the one checked: the list the run read, or that list grown.
-    if (IdentityOf(old->Info()) != commit.base && !OnlyGrew(*old, commit.base, commit.base_hash)) {
+    // The file open holds what was checked: the list the run read, or that list grown.
+    if (!HoldsBase(*old, commit.base, commit.base_hash) &&
+        !OnlyGrew(*old, commit.base, commit.base_hash)) {
       return ApplyResult::kChanged;
     }
     if (commit.keep_backup) KeepBackup(platform, *old, commit.backup, home);

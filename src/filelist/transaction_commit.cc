@@ -46,10 +46,15 @@ Transaction::Settled Transaction::Settle(PendingDirectory& directory, Directory&
       SyncPending(directory.commit, home);
       return Settled::kInStep;
     }
-    if (caught_up == kSettleTries) return Settled::kKeptChanging;
     const ListCommit& commit = directory.commit;
     std::unique_ptr<InputFile> list;
     OpenList(ctx_.platform, home, directory.place(), &list);
+    // Only its times moved, or it was written anew as it was: the passes hold for it as it is.
+    if (list != nullptr && HoldsBase(*list, commit.base, commit.base_hash)) {
+      SyncPending(directory.commit, home);
+      return Settled::kInStep;
+    }
+    if (caught_up == kSettleTries) return Settled::kKeptChanging;
     if (list != nullptr && OnlyGrew(*list, commit.base, commit.base_hash)) {
       TakeAddedLines(directory.commit, home, *list);
     } else if (!RedoPasses(directory, home, list.get())) {
