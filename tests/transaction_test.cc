@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "fault_node.h"
+#include "filelist/run_record.h"
 #include "process_util.h"
 #include "run/run.h"
 #include "test_util.h"
@@ -70,6 +71,59 @@ TEST_F(TransactionTest, DirectoryMissingOnTheSecondPassAppliesNothing) {
     EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BAK"), clean_.lists[a].front()) << kAreaDirs[a];
   }
   EXPECT_EQ(dir.Read("LOGEVENT.DAT"), clean_.event_info_after);
+  ExpectNoOwnFiles(dir);
+}
+
+// The files of a stopped run in a directory that is away stay named in the run record, while
+// the runs between go on without it (the sysop took it out of the directory list): such a run
+// gets a changed list's passes again from that record (its own passes, never the stopped run's
+// of the same numbers), and the run once the directory is back removes them.
+TEST_F(TransactionTest, FilesLeftInADirectoryThatIsAwayAreRemovedOnceItIsBack) {
+  TempDir dir;
+  WriteFaultNode(dir.path());
+  const std::string away = dir.path() + "/AREA3.away";
+  {
+    FakePlatform fake;
+    bool moved = false;
+    fake.faults().on_operation = [&](FakeOp op, const std::string& path) {
+      if (moved || op != FakeOp::kRename || fs::path(path).parent_path().filename() != "AREA3") {
+        return;
+      }
+      fs::rename(dir.path() + "/AREA3", away);
+      moved = true;
+    };
+    ASSERT_EQ(Main(fake, fake, {}), 254) << fake.transcript;
+    ASSERT_NE(OwnFilesIn(away), std::vector<std::string>{});
+  }
+  // As a kill while a line was noted leaves the record.
+  const std::string line = FormatOwnedFile(dir.path() + "/AREA3/FRQTY$!$.0A1B2C3D.NEW");
+  dir.Write("LOGEVENT.DAT.run", dir.Read("LOGEVENT.DAT.run") + line.substr(0, line.size() / 2));
+  const std::string dirs = dir.Read("DIRS.LST");
+  dir.Write("DIRS.LST", dirs.substr(0, dirs.find("AREA3")));
+  const std::string added = "ADDED.ZIP    [000] put in by another program\r\n";
+  {
+    FakePlatform fake;
+    bool edited = false;
+    fake.faults().on_operation = [&](FakeOp op, const std::string& path) {
+      if (edited || op != FakeOp::kWrite || fs::path(path).parent_path().filename() != "area2" ||
+          !path.ends_with(".NEW")) {
+        return;
+      }
+      const std::string list = dir.path() + "/area2/FILES.BBS";
+      WriteFile(list + ".new", added + ReadFile(list));
+      fs::rename(list + ".new", list);
+      edited = true;
+    };
+    ASSERT_EQ(Main(fake, fake, {}), 0) << fake.transcript;
+    ASSERT_TRUE(edited);
+    EXPECT_TRUE(dir.Read("area2/FILES.BBS") == added + clean_.lists[1].back());
+    EXPECT_TRUE(dir.Read("AREA1/FILES.BBS") == clean_.lists[0].back());
+    EXPECT_NE(OwnFilesIn(away), std::vector<std::string>{});
+  }
+  fs::rename(away, dir.path() + "/AREA3");
+  dir.Write("DIRS.LST", dirs);
+  FakePlatform next;
+  EXPECT_EQ(Main(next, next, {}), 0) << next.transcript;
   ExpectNoOwnFiles(dir);
 }
 

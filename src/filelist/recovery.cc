@@ -1,4 +1,5 @@
 // The recovery of an interrupted run: its commit finished, or what it left removed.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,10 +14,26 @@
 namespace frq {
 namespace {
 
-void RemoveRecordedOwned(Platform& platform, const NodeFiles& node) {
-  std::string text;
-  if (ReadWholeFile(platform, node.run_record, &text) != 0) return;
-  RemoveOwnedFiles(platform, node, ParseRunRecord(text).owned);
+// Stops the run, before anything is counted, at a record that cannot be read whole: the next
+// step is the sysop's.
+[[noreturn]] void StopAtDamagedRecord(RunContext& ctx, const std::string& path) {
+  const std::string text =
+      path + " is damaged: restore it, or remove it to count the interrupted run again";
+  ReportFailure(ctx, text, text);
+  throw RunTimeError{kErrorDiskRead};
+}
+
+// Reads the record `path` whole into *text; false when there is none. One that is not a
+// regular file (a link, too: the program makes none) or cannot be read stops the run.
+bool ReadRecord(RunContext& ctx, const std::string& path, std::string* text) {
+  FileInfo info;
+  const int error = ctx.platform.StatLink(path, &info);
+  if (error == kErrorFileNotFound || error == kErrorPathNotFound) return false;
+  if (error != 0 || info.is_link || !info.is_regular ||
+      ReadWholeFile(ctx.platform, path, text) != 0) {
+    StopAtDamagedRecord(ctx, path);
+  }
+  return true;
 }
 
 void FinishCommit(RunContext& ctx, const NodeFiles& node, const CommitRecord& record) {
@@ -66,13 +83,27 @@ bool InterruptedRunLeft(RunContext& ctx) {
 
 void FinishInterruptedRun(RunContext& ctx) {
   NodeFiles node = NodeFilesFor(ctx);
+  // Both records are read and checked before either is acted on.
   std::string text;
-  if (ReadWholeFile(ctx.platform, node.commit_record, &text) == 0) {
-    std::optional<CommitRecord> record = ParseCommitRecord(text);
-    if (record) FinishCommit(ctx, node, *record);
+  std::optional<CommitRecord> record;
+  if (ReadRecord(ctx, node.commit_record, &text) && !(record = ParseCommitRecord(text))) {
+    StopAtDamagedRecord(ctx, node.commit_record);
+  }
+  std::optional<RunRecord> run;
+  if (ReadRecord(ctx, node.run_record, &text)) {
+    run = ParseRunRecord(text);
+    // Only the node's own files are ever removed.
+    if (run->damaged ||
+        !std::all_of(run->owned.begin(), run->owned.end(),
+                     [&](const std::string& path) { return node.IsOwnFile(path); })) {
+      StopAtDamagedRecord(ctx, node.run_record);
+    }
+  }
+  if (record) {
+    FinishCommit(ctx, node, *record);
     ctx.platform.Remove(node.commit_record);
   }
-  RemoveRecordedOwned(ctx.platform, node);
+  if (run) RemoveOwnedFiles(ctx.platform, node, run->owned);
 }
 
 }  // namespace frq

@@ -9,7 +9,9 @@
 //   disk: every list to put in place and every small file to store. A run that finds it
 //   finishes that commit.
 // Both are text, one entry a line, fields separated by tabs; a field has "%", tab, CR and LF
-// written as "%" and two hexadecimal digits.
+// written as "%" and two hexadecimal digits. Every line ends with its seal (record_seal.h), and
+// the commit record's end line gives the number of its entries, so that a record that was
+// edited or cut is seen as damaged.
 #ifndef FRQTALLY_FILELIST_RUN_RECORD_H_
 #define FRQTALLY_FILELIST_RUN_RECORD_H_
 
@@ -67,7 +69,8 @@ struct CommitRecord {
 };
 
 std::string FormatCommitRecord(const CommitRecord& record);
-// Nothing when the text is not a whole commit record.
+// Nothing when the text is not a whole commit record: empty, cut short, or with a line that
+// was edited, taken out or added.
 std::optional<CommitRecord> ParseCommitRecord(std::string_view text);
 
 // Lines of the run record: a file of the program's own, and pass `number` of the tally.
@@ -77,9 +80,12 @@ std::string FormatPass(int number, const FreqTally& tally);
 struct RunRecord {
   std::vector<std::string> owned;   // in the order they were noted
   std::map<int, FreqTally> passes;  // only those asked for
+  bool damaged = false;             // a whole line that the program did not write so
 };
 // Reads what the run record's text holds; a last line without its line end (the run was
-// stopped while it was written) is passed over. Only the passes in `wanted` are kept.
+// stopped while it was written) is passed over. Only the passes in `wanted` are kept. A whole
+// line whose seal does not match, or that is no entry, makes it damaged: it is read up to
+// there.
 RunRecord ParseRunRecord(std::string_view text, const std::set<int>& wanted = {});
 
 // Reads the whole file into *content; returns an error number or 0.
