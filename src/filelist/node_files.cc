@@ -36,12 +36,6 @@ std::string NodeFiles::OwnNameFor(const std::string& list, const std::string& ki
 }
 
 bool NodeFiles::IsOwnFile(const std::string& path) const {
-  for (size_t start = 0; start < path.size();) {
-    const size_t slash = std::min(path.find('/', start), path.size());
-    const std::string_view part = std::string_view(path).substr(start, slash - start);
-    if (part == "..") return false;
-    start = slash + 1;
-  }
   const std::string prefix = "FRQTY$!$." + tag + ".";
   const std::string name = NameOf(path);
   std::string_view kind = name;

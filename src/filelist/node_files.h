@@ -27,7 +27,8 @@ struct NodeFiles {
   // directory with others), with eight hexadecimal digits of its name before `kind`.
   std::string OwnNameFor(const std::string& list, const std::string& kind) const;
   // Whether `path` names a file of the node's own as a run makes them (OwnName, OwnNameFor, of
-  // the kinds BBS, NEW, CMT and S0 on), in a directory named without "..".
+  // the kinds BBS, NEW, CMT and S0 on), in whatever directory: a list reached through a link
+  // has its new list beside the link's target, wherever that is.
   bool IsOwnFile(const std::string& path) const;
 };
 

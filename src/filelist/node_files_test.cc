@@ -28,7 +28,7 @@ TEST(NodeFilesTest, OnlyTheNamesARunMakesAreTheNodesOwn) {
       {"files/" + own + "TMP", false},
       {"files/" + own + "S", false},
       {"files/" + own + "9f00aa17.BBS", false},
-      {"files/../../etc/" + own + "BBS", false},
+      {"AREA1/../LISTS/" + own + "9F00AA17.NEW", true},  // beside a link's target
       {"./files/" + own + "BBS", true},
   };
   for (const Case& c : cases) EXPECT_EQ(node.IsOwnFile(c.path), c.own) << c.path;
