@@ -123,7 +123,11 @@ RewriteResult RewriteList(RunContext& ctx, InputFile& from, Directory& dir, cons
   ReadRest(hashed, [](std::string_view) {});
   read->hash = hashed.hash();
   read->same = written_size == read->info.size && written.value() == read->hash;
-  next.Commit();
+  if (into == pending) {
+    next.Keep();
+  } else {
+    next.Commit();
+  }
   return RewriteResult::kDone;
 }
 

@@ -37,7 +37,9 @@ using LineEdit = std::function<std::string(std::string_view line)>;
 
 // Writes `into` in the directory `dir` anew from the open list `from`, each line through
 // `edit`, and renames it over `pending` there; nothing is synced. The new file gets the
-// permission bits, owner and group of `like`. *read tells what was read and made. With
+// permission bits, owner and group of `like`; `into` may be `pending` itself, then the new list
+// is made under that name (a left-over of it removed first). *read tells what was read and made.
+// With
 // `kept`, the new list's text also goes there, unless it grows beyond `kept_max` bytes (then
 // read->kept stays false). Gives kCannotCreate when the new file cannot be made; a failure of
 // any other step ends the run.

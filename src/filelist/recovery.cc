@@ -2,13 +2,17 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "context/run_step.h"
 #include "filelist/list_apply.h"
+#include "filelist/list_file.h"
+#include "filelist/list_rewrite.h"
 #include "filelist/stored_file.h"
 #include "filelist/transaction.h"
+#include "platform/atomic_file.h"
 #include "platform/run_end.h"
 
 namespace frq {
@@ -36,7 +40,82 @@ bool ReadRecord(RunContext& ctx, const std::string& path, std::string* text) {
   return true;
 }
 
-void FinishCommit(RunContext& ctx, const NodeFiles& node, const CommitRecord& record) {
+// How often a list that another program keeps changing is caught up with, as at the commit.
+constexpr int kReplayTries = 3;
+
+// Writes the commit record anew, synced, with what it holds now.
+void RewriteCommitRecord(RunContext& ctx, const NodeFiles& node, const CommitRecord& record) {
+  AtomicFile file;
+  ThrowIfError(file.Create(ctx.platform, node.commit_record,
+                           node.OwnName(DirectoryOf(node.commit_record), "CMT"), kDefaultFileMode));
+  file.writer().Write(FormatCommitRecord(record));
+  file.Commit();
+}
+
+// Makes the interrupted run's passes again, as its commit does, on a list that another
+// program (another node) changed since: from the list as it stands into a new list beside it,
+// synced, which the list's part of the commit then names. The new list takes the other of the
+// run's two names for the list (BBS, NEW), so that the one the commit record names stays as it
+// is until the record names the new one. False when that cannot be done: a list of
+// --add-counters (no passes), passes the run record does not hold, or a list that cannot be
+// opened or rewritten (reported).
+bool ReplayPasses(RunContext& ctx, const NodeFiles& node, const RunRecord& run, ListCommit& list,
+                  Directory& home) {
+  std::vector<const FreqTally*> passes;
+  for (int pass : list.passes) {
+    auto found = run.passes.find(pass);
+    if (found == run.passes.end()) return false;
+    passes.push_back(&found->second);
+  }
+  if (passes.empty()) return false;
+  std::unique_ptr<InputFile> now;
+  if (OpenList(ctx.platform, home, ListPlace{list.list, list.owner}, &now) != 0) {
+    ReportListFailure(ctx, RewriteResult::kCannotOpen, list.shown);
+    return false;
+  }
+  std::string made = node.OwnNameFor(list.list, "NEW");
+  if (made == list.pending) made = node.OwnNameFor(list.list, "BBS");
+  ReadList read;
+  RewriteResult result = RewriteList(ctx, *now, home, NameOf(made), NameOf(made),
+                                     PassesEdit(ctx, passes), now->Info(), &read);
+  if (result != RewriteResult::kDone) {
+    ReportListFailure(ctx, result, list.shown);
+    return false;
+  }
+  std::unique_ptr<OutputFile> pending;
+  ThrowIfError(AppendOwn(ctx.platform, home, NameOf(made), read.made, &pending));
+  ThrowIfError(pending->Sync());
+  list.made = IdentityOf(pending->Info());
+  ThrowIfError(pending->Close());
+  ThrowIfError(ctx.platform.SyncDirectory(home));
+  list.pending = made;
+  list.base = IdentityOf(read.info);
+  list.base_hash = read.hash;
+  return true;
+}
+
+// Puts the list `index` of the record in place; one that another program changed since gets the
+// run's passes again. The record is written anew before a list made again is put in place, so
+// that a run stopped in between finds the list it names.
+void FinishList(RunContext& ctx, const NodeFiles& node, const RunRecord& run, CommitRecord& record,
+                size_t index, Directory& home) {
+  ListCommit& list = record.lists[index];
+  for (int tries = 0;; ++tries) {
+    if (ApplyList(ctx, list, home) == ApplyResult::kDone) return;
+    if (tries == kReplayTries) {
+      ReportNotUpdated(ctx, list.shown, "Another program kept changing it");
+      return;
+    }
+    if (!ReplayPasses(ctx, node, run, list, home)) {
+      ReportNotUpdated(ctx, list.shown, "Another program changed it after an interrupted run");
+      return;
+    }
+    RewriteCommitRecord(ctx, node, record);
+  }
+}
+
+void FinishCommit(RunContext& ctx, const NodeFiles& node, const RunRecord& run,
+                  CommitRecord& record) {
   // The directory of each list, open; nullptr for one that is gone.
   std::vector<std::unique_ptr<Directory>> homes(record.lists.size());
   std::vector<Directory*> open;
@@ -48,19 +127,18 @@ void FinishCommit(RunContext& ctx, const NodeFiles& node, const CommitRecord& re
   std::vector<std::unique_ptr<FileLock>> locks = LockDirectories(ctx.platform, open);
   RunStep step(ctx, "UpdateFilesBBS");
   for (size_t i = 0; i < record.lists.size(); ++i) {
-    const ListCommit& list = record.lists[i];
     if (homes[i] == nullptr) {
-      ReportNotUpdated(ctx, list.shown, "Its directory is gone since an interrupted run");
+      ReportNotUpdated(ctx, record.lists[i].shown,
+                       "Its directory is gone since an interrupted run");
       continue;
     }
     try {
-      if (ApplyList(ctx, list, *homes[i]) == ApplyResult::kChanged) {
-        ReportNotUpdated(ctx, list.shown, "Another program changed it after an interrupted run");
-      }
+      FinishList(ctx, node, run, record, i, *homes[i]);
     } catch (const RunTimeError&) {
       // A directory removed or made read-only since: its part is dropped, so that it does not
       // block every later run.
-      ReportNotUpdated(ctx, list.shown, "The interrupted run's counts for it are dropped");
+      ReportNotUpdated(ctx, record.lists[i].shown,
+                       "The interrupted run's counts for it are dropped");
     }
   }
   for (size_t i = 0; i < record.files.size(); ++i) {
@@ -89,9 +167,14 @@ void FinishInterruptedRun(RunContext& ctx) {
   if (ReadRecord(ctx, node.commit_record, &text) && !(record = ParseCommitRecord(text))) {
     StopAtDamagedRecord(ctx, node.commit_record);
   }
+  // The passes of the run, for a list another program changed since.
+  std::set<int> passes;
+  for (const ListCommit& list : record ? record->lists : std::vector<ListCommit>{}) {
+    passes.insert(list.passes.begin(), list.passes.end());
+  }
   std::optional<RunRecord> run;
   if (ReadRecord(ctx, node.run_record, &text)) {
-    run = ParseRunRecord(text);
+    run = ParseRunRecord(text, passes);
     // Only the node's own files are ever removed.
     if (run->damaged ||
         !std::all_of(run->owned.begin(), run->owned.end(),
@@ -100,7 +183,7 @@ void FinishInterruptedRun(RunContext& ctx) {
     }
   }
   if (record) {
-    FinishCommit(ctx, node, *record);
+    FinishCommit(ctx, node, run.value_or(RunRecord{}), *record);
     ctx.platform.Remove(node.commit_record);
   }
   if (run) RemoveOwnedFiles(ctx.platform, node, run->owned);

@@ -107,7 +107,7 @@ bool ParseIdentity(const std::vector<std::string>& f, size_t at, FileIdentity* i
          ToNumber(f[at + 2], &id->size) && ToNumber(f[at + 3], &id->mtime_ns);
 }
 
-constexpr size_t kListFields = 15;
+constexpr size_t kListFields = 17;
 constexpr size_t kFileFields = 5;
 const char kKinds[] = "ro";  // StoredFile::Kind, in order
 
@@ -122,6 +122,19 @@ std::optional<ListCommit> ParseList(const std::vector<std::string>& f) {
   if (!ParseIdentity(f, 6, &list.base) || !ParseIdentity(f, 10, &list.made) ||
       !ToNumber(f[14], &list.base_hash)) {
     return std::nullopt;
+  }
+  for (size_t start = 0; start < f[15].size();) {
+    const size_t comma = std::min(f[15].find(',', start), f[15].size());
+    int pass = 0;
+    if (!ToNumber(f[15].substr(start, comma - start), &pass)) return std::nullopt;
+    list.passes.push_back(pass);
+    start = comma + 1;
+    if (comma + 1 == f[15].size()) return std::nullopt;  // a comma at its end
+  }
+  if (!f[16].empty()) {
+    uint32_t owner = 0;
+    if (!ToNumber(f[16], &owner)) return std::nullopt;
+    list.owner = owner;
   }
   return list;
 }
@@ -149,6 +162,10 @@ std::string FormatCommitRecord(const CommitRecord& record) {
       for (std::string& field : IdentityFields(*id)) f.push_back(std::move(field));
     }
     f.push_back(std::to_string(l.base_hash));
+    std::string passes;
+    for (int pass : l.passes) passes += (passes.empty() ? "" : ",") + std::to_string(pass);
+    f.push_back(passes);
+    f.push_back(l.owner ? std::to_string(*l.owner) : "");
     text += Join(f);
   }
   for (const StoredFile& file : record.files) {

@@ -49,6 +49,11 @@ struct ListCommit {
   FileIdentity base;       // the FILES.BBS the new list was made from
   uint64_t base_hash = 0;  // of its content
   FileIdentity made;       // the new list itself
+  // The passes the new list holds, in order (none for a list of --add-counters), and the owner
+  // the list must have whenever it is read (ListPlace): what a run that finishes the commit on a
+  // list another program changed meanwhile needs to make those passes again.
+  std::vector<int> passes;
+  std::optional<uint32_t> owner;
   bool operator==(const ListCommit&) const = default;
 };
 

@@ -19,9 +19,13 @@ CommitRecord SampleRecord() {
   list.base = {2049, 1234567, 5612, 1798100472635443110};
   list.base_hash = 12006062160573153596ull;
   list.made = {2049, 7654321, 5700, 1798100472636533853};
+  list.passes = {1, 3, 12};
+  list.owner = 1000;
   record.lists.push_back(list);
   list.shown = "odd\tname%20\r\n\\";  // a tab, a percent sign and line ends in a name
   list.keep_backup = false;
+  list.passes = {};  // a list of --add-counters
+  list.owner.reset();
   record.lists.push_back(list);
   record.files.push_back({StoredFile::kRequired, "ReadLog - Last log event infofile processing",
                           "LOGEVENT.DAT", "712 142310"});

@@ -181,6 +181,8 @@ CommitResult Transaction::Commit() {
     switch (Settle(directory, *homes[i])) {
       case Settled::kInStep:
         record.lists.push_back(directory.commit);
+        record.lists.back().passes = directory.passes;
+        record.lists.back().owner = directory.list_owner;
         in_record.push_back(i);
         break;
       case Settled::kKeptChanging:
@@ -199,6 +201,9 @@ CommitResult Transaction::Commit() {
   if (!record.lists.empty()) {
     std::string temp = node_.OwnName(DirectoryOf(node_.commit_record), "CMT");
     Own(temp);
+    // The passes in the run record are on the disk before the commit record that needs them:
+    // the run that finishes this commit makes them again on a list changed meanwhile.
+    ThrowIfError(run_record_->Sync());
     AtomicFile file;
     ThrowIfError(file.Create(ctx_.platform, node_.commit_record, temp, kDefaultFileMode));
     file.writer().Write(FormatCommitRecord(record));
