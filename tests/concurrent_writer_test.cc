@@ -102,6 +102,46 @@ TEST_F(ConcurrentWriterTest, LineAddedBetweenTheCheckAndTheRenameIsCarriedOver) 
   EXPECT_EQ(dir.Read("AREA1/FILES.BAK"), clean.lists[0].front());
 }
 
+// The same line, with the run stopped after the rename, before or while it carries the line
+// over: the old list stands under the run's own name until then, and the next run carries over
+// what the new list does not hold yet, once.
+TEST_F(ConcurrentWriterTest, LineAddedBeforeTheRenameOutlivesARunStoppedAfterIt) {
+  const CleanRun& clean = clean_;
+  const std::string late = "LATE.ZIP     [000] Added as the new list took its place\r\n";
+  struct Stop {
+    const char* what;
+    FakeOp op;
+    const char* path_part;
+  };
+  const std::vector<Stop> stops = {
+      {"the directory's sync after the rename fails", FakeOp::kSync, "AREA1"},
+      {"the carry-over cannot open the new list", FakeOp::kOpen, "AREA1/FILES.BBS"},
+      {"the carry-over is written, its close fails", FakeOp::kClose, "AREA1/FILES.BBS"},
+  };
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE(stop.what);
+    TempDir dir;
+    WriteFaultNode(dir.path());
+    {
+      FakePlatform fake;
+      bool added = false;
+      fake.faults().on_operation = [&](FakeOp op, const std::string& path) {
+        if (added || op != FakeOp::kRename || !Is(path, "AREA1", "FILES.BBS")) return;
+        Append(dir.path() + "/AREA1/FILES.BBS", late);  // still the old list
+        fake.faults().FailOn(stop.op, stop.path_part, EIO);
+        added = true;
+      };
+      ASSERT_EQ(Main(fake, fake, {}), 254) << fake.transcript;
+      ASSERT_TRUE(added);
+    }
+    FakePlatform next;
+    ASSERT_EQ(Main(next, next, {}), 0) << next.transcript;
+    EXPECT_TRUE(dir.Read("AREA1/FILES.BBS") == clean.lists[0].back() + late);
+    EXPECT_TRUE(dir.Read("area2/FILES.BBS") == clean.lists[1].back());
+    EXPECT_EQ(OwnFilesIn(dir.path() + "/AREA1"), std::vector<std::string>{});
+  }
+}
+
 TEST_F(ConcurrentWriterTest, ListReplacedWithTheSameSizeAndTimeIsReadAgain) {
   const CleanRun& clean = clean_;
   TempDir dir;

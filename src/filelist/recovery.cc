@@ -88,6 +88,7 @@ bool ReplayPasses(RunContext& ctx, const NodeFiles& node, const RunRecord& run, 
   list.made = IdentityOf(pending->Info());
   ThrowIfError(pending->Close());
   ThrowIfError(ctx.platform.SyncDirectory(home));
+  list.kept = list.pending;
   list.pending = made;
   list.base = IdentityOf(read.info);
   list.base_hash = read.hash;

@@ -107,7 +107,7 @@ bool ParseIdentity(const std::vector<std::string>& f, size_t at, FileIdentity* i
          ToNumber(f[at + 2], &id->size) && ToNumber(f[at + 3], &id->mtime_ns);
 }
 
-constexpr size_t kListFields = 17;
+constexpr size_t kListFields = 18;
 constexpr size_t kFileFields = 5;
 const char kKinds[] = "ro";  // StoredFile::Kind, in order
 
@@ -136,6 +136,7 @@ std::optional<ListCommit> ParseList(const std::vector<std::string>& f) {
     if (!ToNumber(f[16], &owner)) return std::nullopt;
     list.owner = owner;
   }
+  list.kept = f[17];
   return list;
 }
 
@@ -166,6 +167,7 @@ std::string FormatCommitRecord(const CommitRecord& record) {
     for (int pass : l.passes) passes += (passes.empty() ? "" : ",") + std::to_string(pass);
     f.push_back(passes);
     f.push_back(l.owner ? std::to_string(*l.owner) : "");
+    f.push_back(l.kept);
     text += Join(f);
   }
   for (const StoredFile& file : record.files) {

@@ -44,7 +44,10 @@ struct ListCommit {
   std::string shown;    // the directory as the directory list names it, with its backslash
   std::string list;     // its FILES.BBS, links followed
   std::string pending;  // the run's new list beside it
-  std::string backup;   // FILES.BAK
+  // The run's other name beside the list, which holds the old list from just before the new one
+  // replaces it until the lines another program added to it meanwhile are carried over.
+  std::string kept;
+  std::string backup;  // FILES.BAK
   bool keep_backup = false;
   FileIdentity base;       // the FILES.BBS the new list was made from
   uint64_t base_hash = 0;  // of its content

@@ -14,6 +14,7 @@ CommitRecord SampleRecord() {
   list.shown = "C:\\FILES\\";
   list.list = "files/FILES.BBS";
   list.pending = "files/FRQTY$!$.0A1B2C3D.BBS";
+  list.kept = "files/FRQTY$!$.0A1B2C3D.NEW";
   list.backup = "files/FILES.BAK";
   list.keep_backup = true;
   list.base = {2049, 1234567, 5612, 1798100472635443110};

@@ -183,6 +183,7 @@ CommitResult Transaction::Commit() {
         record.lists.push_back(directory.commit);
         record.lists.back().passes = directory.passes;
         record.lists.back().owner = directory.list_owner;
+        record.lists.back().kept = directory.next;
         in_record.push_back(i);
         break;
       case Settled::kKeptChanging:
