@@ -128,8 +128,11 @@ ApplyResult ApplyList(RunContext& ctx, const ListCommit& commit, Directory& home
       return ApplyResult::kChanged;
     }
     if (commit.keep_backup) KeepBackup(platform, *old, commit.backup, home);
-    // The kept name is on the disk before the rename that takes the list's name from the file.
-    ThrowIfError(platform.SyncDirectory(home));
+    // The kept name is on the disk before the rename that takes the list's name from the file:
+    // the backup's sync of its directory does it, where that is the list's.
+    if (!commit.keep_backup || DirectoryOf(commit.backup) != DirectoryOf(commit.list)) {
+      ThrowIfError(platform.SyncDirectory(home));
+    }
   }
   ThrowIfError(platform.RenameAt(home, pending_name, list_name));
   ThrowIfError(platform.SyncDirectory(home));
