@@ -265,8 +265,9 @@ TEST_F(ConcurrentWriterTest, ListWhoseContentIsUnchangedGetsTheCountsWhateverIts
          fs::rename(list + ".new", list);
        }},
   };
-  for (const auto& [kind, touch] : kinds) {
+  for (const auto& [kind, touch_list] : kinds) {
     SCOPED_TRACE(kind);
+    const auto& touch = touch_list;
     TempDir dir;
     WriteFaultNode(dir.path());
     FakePlatform fake;

@@ -190,17 +190,16 @@ std::optional<CommitRecord> ParseCommitRecord(std::string_view text) {
     std::optional<ListCommit> list;
     std::optional<StoredFile> file;
     size_t entries = 0;
-    if (!f) {
-      damaged = true;
-    } else if (!started) {
-      started = damaged = true;
-      if (f->size() == 1 && (*f)[0] == kCommitMagic) damaged = false;
-    } else if ((*f)[0] == kEnd && f->size() == 2 && ToNumber((*f)[1], &entries)) {
+    // The first line is the format's; a line that is none of the entries is damage.
+    if (f && !started) {
+      started = true;
+      damaged = f->size() != 1 || (*f)[0] != kCommitMagic;
+    } else if (f && (*f)[0] == kEnd && f->size() == 2 && ToNumber((*f)[1], &entries)) {
       whole = entries == record.lists.size() + record.files.size();
       damaged = !whole;
-    } else if ((*f)[0] == "list" && (list = ParseList(*f))) {
+    } else if (f && (*f)[0] == "list" && (list = ParseList(*f))) {
       record.lists.push_back(std::move(*list));
-    } else if ((*f)[0] == "file" && (file = ParseFile(*f))) {
+    } else if (f && (*f)[0] == "file" && (file = ParseFile(*f))) {
       record.files.push_back(std::move(*file));
     } else {
       damaged = true;

@@ -89,8 +89,8 @@ constexpr char kRunLockName[] = "FRQTALLY.LCK";
 // cannot be made (a dry run, which leaves every file as it was; a node directory the run may not
 // write in), the control file, as every run on such a node does.
 std::string RunLockFile(RunContext& ctx) {
-  const std::string control_file = ctx.paths.ResolveIn("", kControlFileName);
-  const std::string lock_file = ctx.paths.ResolveIn("", kRunLockName);
+  std::string control_file = ctx.paths.ResolveIn("", kControlFileName);
+  std::string lock_file = ctx.paths.ResolveIn("", kRunLockName);
   FileInfo info;
   if (ctx.platform.Stat(lock_file, &info) == 0) return lock_file;
   // Only in a node: a directory without a control file gets nothing (ReadCtl ends the run).
