@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "filelist/run_record.h"
 #include "process_util.h"
 #include "setup_node.h"
 #include "test_util.h"
@@ -46,7 +47,8 @@ TEST(CheckOptionTest, CheckSaysEveryMistakeOfTheNodeInOneLine) {
   dir.Write("node/files/ro/FILES.BBS", CrLf({"RO.ZIP [001] read-only"}));
   std::filesystem::permissions(dir.path() + "/node/files/ro/FILES.BBS",
                                std::filesystem::perms::owner_read);
-  dir.Write("node/LOGEVENT.DAT.owed", "frqtally-owed 1\nfiles\\utils\\\tA.ZIP\t2\tB.ZIP\t1\n");
+  dir.Write("node/LOGEVENT.DAT.owed",
+            "frqtally-owed 1\n" + RecordLine({"files\\utils\\", "A.ZIP", "2", "B.ZIP", "1"}));
   const std::map<std::string, std::string> before = test::FileTree(dir.path());
   test::CaughtRun run = RunNode(dir, {"--check"});
   EXPECT_EQ(run.status, 78);

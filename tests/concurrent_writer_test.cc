@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "fault_node.h"
 #include "filelist/transaction.h"
@@ -118,6 +121,46 @@ TEST_F(ConcurrentWriterTest, LineAddedBetweenTheCheckAndTheRenameIsCarriedOver) 
   EXPECT_EQ(dir.Read("AREA1/FILES.BAK"), clean.lists[0].front());
 }
 
+// The same line, with the run stopped after the rename, before or while it carries the line
+// over: the old list stands under the run's own name until then, and the next run carries over
+// what the new list does not hold yet, once.
+TEST_F(ConcurrentWriterTest, LineAddedBeforeTheRenameOutlivesARunStoppedAfterIt) {
+  const CleanRun& clean = clean_;
+  const std::string late = "LATE.ZIP     [000] Added as the new list took its place\r\n";
+  struct Stop {
+    const char* what;
+    FakeOp op;
+    const char* path_part;
+  };
+  const std::vector<Stop> stops = {
+      {"the directory's sync after the rename fails", FakeOp::kSync, "AREA1"},
+      {"the carry-over cannot open the new list", FakeOp::kOpen, "AREA1/FILES.BBS"},
+      {"the carry-over is written, its close fails", FakeOp::kClose, "AREA1/FILES.BBS"},
+  };
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE(stop.what);
+    TempDir dir;
+    WriteFaultNode(dir.path());
+    {
+      FakePlatform fake;
+      bool added = false;
+      fake.faults().on_operation = [&](FakeOp op, const std::string& path) {
+        if (added || op != FakeOp::kRename || !Is(path, "AREA1", "FILES.BBS")) return;
+        Append(dir.path() + "/AREA1/FILES.BBS", late);  // still the old list
+        fake.faults().FailOn(stop.op, stop.path_part, EIO);
+        added = true;
+      };
+      ASSERT_EQ(Main(fake, fake, {}), 254) << fake.transcript;
+      ASSERT_TRUE(added);
+    }
+    FakePlatform next;
+    ASSERT_EQ(Main(next, next, {}), 0) << next.transcript;
+    EXPECT_TRUE(dir.Read("AREA1/FILES.BBS") == clean.lists[0].back() + late);
+    EXPECT_TRUE(dir.Read("area2/FILES.BBS") == clean.lists[1].back());
+    EXPECT_EQ(OwnFilesIn(dir.path() + "/AREA1"), std::vector<std::string>{});
+  }
+}
+
 TEST_F(ConcurrentWriterTest, ListReplacedWithTheSameSizeAndTimeIsReadAgain) {
   const CleanRun& clean = clean_;
   TempDir dir;
@@ -153,20 +196,20 @@ TEST_F(ConcurrentWriterTest, ListThatKeepsChangingIsLeftAsTheOtherProgramMadeIt)
   std::string added;
   int tries = 0;
   // Whenever a new list of the first directory is written, the other program replaces the
-  // list with one more line.
+  // list with one more line at its start (a list that only grew would just get the lines added).
   fake.faults().on_operation = [&](FakeOp op, const std::string& path) {
     if (op != FakeOp::kWrite || !Is(path, "AREA1", ".NEW")) return;
     std::string line = "NEW" + std::to_string(++tries) + ".ZIP [000] Added again\r\n";
     std::string list = dir.path() + "/AREA1/FILES.BBS";
-    WriteFile(list + ".new", ReadFile(list) + line);
+    WriteFile(list + ".new", line + ReadFile(list));
     fs::rename(list + ".new", list);
-    added += line;
+    added = line + added;
   };
   ASSERT_EQ(Main(fake, fake, {}), 1) << fake.transcript;  // its counts are kept
   // The first pass's new list (the later passes work on it in memory), the commit's writing
   // out of the list kept in memory, then a few tries at the commit.
   EXPECT_EQ(tries, 1 + 1 + 3);
-  EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), clean.lists[0].front() + added);
+  EXPECT_EQ(dir.Read("AREA1/FILES.BBS"), added + clean.lists[0].front());
   EXPECT_FALSE(dir.Exists("AREA1/FILES.BAK"));
   EXPECT_EQ(OwnFilesIn(dir.path() + "/AREA1"), std::vector<std::string>{});
   EXPECT_NE(fake.transcript.find(
@@ -181,8 +224,8 @@ TEST_F(ConcurrentWriterTest, ListThatKeepsChangingIsLeftAsTheOtherProgramMadeIt)
   EXPECT_EQ(dir.Read("AREA3/FILES.BBS"), clean.lists[2].back());
   EXPECT_EQ(dir.Read("LOGEVENT.DAT"), clean.event_info_after);
   // The next run brings the list its counts, once, on what the other program made of it.
-  ExpectKeptCountsArrive(dir, "AREA1", clean.lists[0].front() + added,
-                         clean.lists[0].back() + added);
+  ExpectKeptCountsArrive(dir, "AREA1", added + clean.lists[0].front(),
+                         added + clean.lists[0].back());
 }
 
 // The other program rewrites a list after the commit has checked it and its record is in place,
@@ -228,6 +271,46 @@ TEST_F(ConcurrentWriterTest, ListChangedAfterTheCheckIsLeftAndReported) {
   EXPECT_NE(log.find(lost + "\r\n"), std::string::npos);
   ExpectKeptCountsArrive(dir, "area2", edited + clean.lists[1].front().substr(15),
                          edited + clean.lists[1].back().substr(15));
+}
+
+// Another program that touches a list after the commit has checked it and its record is in
+// place, but leaves its content as it was: only its times moved (an appender caught between its
+// update of the time and of the size), or the same list was written anew as a new file (an
+// editor, `sed -i`). The list is the one the run read, and it gets the run's counts.
+TEST_F(ConcurrentWriterTest, ListWhoseContentIsUnchangedGetsTheCountsWhateverItsTimes) {
+  const CleanRun& clean = clean_;
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> kinds = {
+      {"only its times moved",
+       [](const std::string& list) {
+         fs::last_write_time(list, fs::last_write_time(list) + std::chrono::seconds(5));
+       }},
+      {"written anew with the same content",
+       [](const std::string& list) {
+         WriteFile(list + ".new", ReadFile(list));
+         fs::rename(list + ".new", list);
+       }},
+  };
+  for (const auto& [kind, touch_list] : kinds) {
+    SCOPED_TRACE(kind);
+    const auto& touch = touch_list;
+    TempDir dir;
+    WriteFaultNode(dir.path());
+    FakePlatform fake;
+    bool touched = false;
+    fake.faults().on_operation = [&](FakeOp op, const std::string& path) {
+      if (touched || op != FakeOp::kRename || !path.ends_with(".commit")) return;
+      touch(dir.path() + "/area2/FILES.BBS");
+      touched = true;
+    };
+    ASSERT_EQ(Main(fake, fake, {}), 0) << fake.transcript;
+    ASSERT_TRUE(touched);
+    for (size_t a = 0; a < kAreaDirs.size(); ++a) {
+      EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), clean.lists[a].back()) << kAreaDirs[a];
+    }
+    EXPECT_EQ(dir.Read("area2/FILES.BAK"), clean.lists[1].front());
+    EXPECT_EQ(OwnFilesIn(dir.path() + "/area2"), std::vector<std::string>{});
+    EXPECT_EQ(fake.transcript.find("Cannot update"), std::string::npos) << fake.transcript;
+  }
 }
 
 // The real program and a second process that appends to a large list while it is rewritten.

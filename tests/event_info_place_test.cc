@@ -79,6 +79,7 @@ TEST(EventInfoPlaceTest, AnEventInfoFileWhosePlaceDoesNotWorkEndsTheRunBeforeAny
     EXPECT_EQ(test::LogTexts(failing, "node/FRQTALLY.LOG"), expected);
     std::map<std::string, std::string> after = test::FileTree(failing.path());
     after.erase("node/FRQTALLY.LOG");
+    after.erase("node/FRQTALLY.LCK");  // the run lock, made by the first run of a node
     EXPECT_EQ(after, before);
   }
 }

@@ -128,6 +128,9 @@ class ExpectationTable {
       e.message = std::move(message);
       return e;
     };
+    // The run lock's file, made by the first run of a node: where it cannot be made, the run
+    // locks the control file.
+    if (name == "FRQTALLY.LCK") return handled("Summary");
     if (name == "FRQTALLY.LOG" && operation.op == FakeOp::kOpen) {
       e.logging = false;
       return handled("Cannot create the new FRQTALLY`s log file. Will work w/o logging...");

@@ -147,6 +147,7 @@ TEST(KeptCountsTest, ADamagedFileOfKeptCountsStopsTheRunAndChangesNothing) {
       << run.out;
   auto after = test::FileTree(dir.path());
   after.erase("node/FRQTALLY.LOG");
+  after.erase("node/FRQTALLY.LCK");  // the run lock, made once
   auto expected = before;
   expected.erase("node/FRQTALLY.LOG");
   EXPECT_EQ(after, expected);

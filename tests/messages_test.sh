@@ -38,8 +38,8 @@ logged_before() {  # logged_before NODE TEXT NEXT: NEXT is the log line right af
   follows "$1.log" "$2" "$3"
 }
 dirs() { printf '%s\n' "$@" | crlf >"$node/DIRS.LST"; }
-snapshot() {  # snapshot NODE: every file of NODE but the activity log, with its checksum
-  (cd "$1" && find . -type f ! -name FRQTALLY.LOG -exec cksum {} + | sort -k3)
+snapshot() {  # snapshot NODE: every file of NODE but the activity log and run lock, with its checksum
+  (cd "$1" && find . -type f ! -name FRQTALLY.LOG ! -name FRQTALLY.LCK -exec cksum {} + | sort -k3)
 }
 
 # expect_path_error NODE BEFORE PROBLEM NUMBER PROC ERROR: the run ends with a run-time error,

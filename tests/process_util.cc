@@ -81,7 +81,10 @@ std::map<std::string, std::string> FileTree(const std::string& root) {
   std::map<std::string, std::string> tree;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     std::string name = fs::relative(entry.path(), root).string();
-    tree[name] = entry.is_directory() ? "<dir>" : ReadFile(entry.path().string());
+    // A FIFO or device is named, never opened.
+    tree[name] = entry.is_directory()      ? "<dir>"
+                 : entry.is_regular_file() ? ReadFile(entry.path().string())
+                                           : "<special>";
   }
   return tree;
 }

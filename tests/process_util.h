@@ -42,7 +42,8 @@ struct CaughtRun {
 CaughtRun RunCaught(const std::string& dir, const std::vector<std::string>& args,
                     const std::vector<std::string>& env = {});
 
-// Every file under `root` (its path relative to `root`, its content), directories as "<dir>".
+// Every file under `root` (its path relative to `root`, its content), directories as "<dir>",
+// anything else but a regular file as "<special>".
 std::map<std::string, std::string> FileTree(const std::string& root);
 
 // The environment entries that make the program kill itself with SIGKILL right after its

@@ -1,5 +1,6 @@
 // Runs on the same node at once (cron overlapping a manual run): a run waits until the one in
-// progress has ended, through a lock on FRQTALLY.CTL taken before the activity log is opened.
+// progress has ended, through a lock on FRQTALLY.LCK beside the control file, taken before the
+// activity log is opened; a control file replaced during a run changes nothing of it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -34,7 +35,16 @@ std::vector<std::vector<std::string>> Runs(const std::string& log) {
   return runs;
 }
 
-TEST(RunLockTest, HeldOnTheControlFileFromBeforeTheLogOpensToAfterItCloses) {
+// Waits (up to 10 s) until `done` holds; whether it does.
+template <typename F>
+bool WaitUntil(F done) {
+  for (int i = 0; i < 2000 && !done(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+TEST(RunLockTest, HeldOnTheLockFileFromBeforeTheLogOpensToAfterItCloses) {
   TempDir dir;
   WriteFaultNode(dir.path());
   FakePlatform fake;
@@ -47,7 +57,7 @@ TEST(RunLockTest, HeldOnTheControlFileFromBeforeTheLogOpensToAfterItCloses) {
   ASSERT_EQ(Main(fake, fake, {}), 0) << fake.transcript;
   // Then the commit locks every directory it puts a list in.
   ASSERT_EQ(fake.locked_paths.size(), 1 + kAreaDirs.size());
-  EXPECT_EQ(fake.locked_paths.front(), "FRQTALLY.CTL");
+  EXPECT_EQ(fake.locked_paths.front(), "FRQTALLY.LCK");
   EXPECT_EQ(held_at_log, (std::vector<bool>{true, true}));
   EXPECT_FALSE(fake.lock_held);
 }
@@ -67,7 +77,7 @@ TEST(RunLockTest, RunsThatFindTheNodeBusyWaitAndThenRunOneAfterTheOther) {
   TempDir dir;
   WriteFaultNode(dir.path());
   // The test holds the node's lock as a run in progress would, and starts two runs.
-  int held = open((dir.path() + "/FRQTALLY.CTL").c_str(), O_RDONLY | O_CLOEXEC);
+  int held = open((dir.path() + "/FRQTALLY.LCK").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   BinaryOptions first_run;
@@ -114,6 +124,41 @@ TEST(RunLockTest, RunsThatFindTheNodeBusyWaitAndThenRunOneAfterTheOther) {
     EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), clean.lists[a].back()) << kAreaDirs[a];
     EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BAK"), clean.lists[a].front()) << kAreaDirs[a];
   }
+}
+
+// An editor that saves FRQTALLY.CTL by writing a copy and renaming it over the file, while a run
+// goes on: a run started then still waits for the first one, and every delivery is counted once.
+TEST(RunLockTest, ControlFileReplacedDuringARunLetsNoSecondRunStart) {
+  const CleanRun clean = RecordCleanRun();
+  TempDir dir;
+  WriteFaultNode(dir.path());
+  // The first run is held at its commit, by the lock of the first area's directory.
+  int area = open((dir.path() + "/AREA1").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(area, 0);
+  ASSERT_EQ(flock(area, LOCK_EX), 0);
+  BinaryOptions first_run;
+  first_run.dir = dir.path();
+  first_run.output = dir.path() + "/first.out";
+  pid_t first = StartBinary(first_run);
+  // Its first pass has made its new list: it holds the node's lock.
+  EXPECT_TRUE(WaitUntil([&] { return !OwnFilesIn(dir.path() + "/AREA1").empty(); }));
+  const std::string control = dir.path() + "/FRQTALLY.CTL";
+  WriteFile(control + "~", ReadFile(control));
+  ASSERT_EQ(rename((control + "~").c_str(), control.c_str()), 0);
+  BinaryOptions second_run = first_run;
+  second_run.output = dir.path() + "/second.out";
+  pid_t second = StartBinary(second_run);
+  const std::string waiting = "Waiting for another run of FRQTALLY on this node to end...\n";
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(second_run.output) == waiting; }))
+      << ReadFile(second_run.output);
+  close(area);
+  EXPECT_EQ(WaitFor(first), 0);
+  EXPECT_EQ(WaitFor(second), 0);
+  for (size_t a = 0; a < kAreaDirs.size(); ++a) {
+    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BBS"), clean.lists[a].back()) << kAreaDirs[a];
+    EXPECT_EQ(dir.Read(kAreaDirs[a] + "/FILES.BAK"), clean.lists[a].front()) << kAreaDirs[a];
+  }
+  EXPECT_EQ(dir.Read("LOGEVENT.DAT"), clean.event_info_after);
 }
 
 }  // namespace

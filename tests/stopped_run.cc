@@ -28,8 +28,9 @@ bool ExpectWholeAfterStop(const CleanRun& clean, const TempDir& dir, const std::
 
 void ExpectOnlyNodeFiles(const TempDir& dir) {
   const std::set<std::string> node_files = {
-      "FRQTALLY.CTL", "DIRS.LST", "T-MAIL.LOG", "LOGEVENT.DAT", "LOGEVENT.DAT.hint",
-      "FRQTALLY.LOG", "AREA1",    "area2",      "AREA3",        kListsDir};
+      "FRQTALLY.CTL", "DIRS.LST",     "T-MAIL.LOG", "LOGEVENT.DAT", "LOGEVENT.DAT.hint",
+      "FRQTALLY.LOG", "FRQTALLY.LCK", "AREA1",      "area2",        "AREA3",
+      kListsDir};
   for (const std::string& name : FilesIn(dir.path())) {
     EXPECT_TRUE(node_files.count(name)) << "in the node directory: " << name;
   }

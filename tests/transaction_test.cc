@@ -8,9 +8,11 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "fault_node.h"
+#include "filelist/run_record.h"
 #include "process_util.h"
 #include "run/run.h"
 #include "test_util.h"
@@ -73,6 +75,59 @@ TEST_F(TransactionTest, DirectoryMissingOnTheSecondPassAppliesNothing) {
   ExpectNoOwnFiles(dir);
 }
 
+// The files of a stopped run in a directory that is away stay named in the run record, while
+// the runs between go on without it (the sysop took it out of the directory list): such a run
+// gets a changed list's passes again from that record (its own passes, never the stopped run's
+// of the same numbers), and the run once the directory is back removes them.
+TEST_F(TransactionTest, FilesLeftInADirectoryThatIsAwayAreRemovedOnceItIsBack) {
+  TempDir dir;
+  WriteFaultNode(dir.path());
+  const std::string away = dir.path() + "/AREA3.away";
+  {
+    FakePlatform fake;
+    bool moved = false;
+    fake.faults().on_operation = [&](FakeOp op, const std::string& path) {
+      if (moved || op != FakeOp::kRename || fs::path(path).parent_path().filename() != "AREA3") {
+        return;
+      }
+      fs::rename(dir.path() + "/AREA3", away);
+      moved = true;
+    };
+    ASSERT_EQ(Main(fake, fake, {}), 254) << fake.transcript;
+    ASSERT_NE(OwnFilesIn(away), std::vector<std::string>{});
+  }
+  // As a kill while a line was noted leaves the record.
+  const std::string line = FormatOwnedFile(dir.path() + "/AREA3/FRQTY$!$.0A1B2C3D.NEW");
+  dir.Write("LOGEVENT.DAT.run", dir.Read("LOGEVENT.DAT.run") + line.substr(0, line.size() / 2));
+  const std::string dirs = dir.Read("DIRS.LST");
+  dir.Write("DIRS.LST", dirs.substr(0, dirs.find("AREA3")));
+  const std::string added = "ADDED.ZIP    [000] put in by another program\r\n";
+  {
+    FakePlatform fake;
+    bool edited = false;
+    fake.faults().on_operation = [&](FakeOp op, const std::string& path) {
+      if (edited || op != FakeOp::kWrite || fs::path(path).parent_path().filename() != "area2" ||
+          !path.ends_with(".NEW")) {
+        return;
+      }
+      const std::string list = dir.path() + "/area2/FILES.BBS";
+      WriteFile(list + ".new", added + ReadFile(list));
+      fs::rename(list + ".new", list);
+      edited = true;
+    };
+    ASSERT_EQ(Main(fake, fake, {}), 0) << fake.transcript;
+    ASSERT_TRUE(edited);
+    EXPECT_TRUE(dir.Read("area2/FILES.BBS") == added + clean_.lists[1].back());
+    EXPECT_TRUE(dir.Read("AREA1/FILES.BBS") == clean_.lists[0].back());
+    EXPECT_NE(OwnFilesIn(away), std::vector<std::string>{});
+  }
+  fs::rename(away, dir.path() + "/AREA3");
+  dir.Write("DIRS.LST", dirs);
+  FakePlatform next;
+  EXPECT_EQ(Main(next, next, {}), 0) << next.transcript;
+  ExpectNoOwnFiles(dir);
+}
+
 // A list another program changed during the run is given the run's passes again, one after the
 // other, on what it holds now: it ends as the same run's passes make it without the other
 // program, with the other program's line kept.
@@ -106,16 +161,19 @@ TEST_F(TransactionTest, ChangedListGetsThePassesAgainOneByOne) {
   ExpectNoOwnFiles(dir);
 }
 
-// Two nodes (two control files) whose directory lists name the same three areas, run at once:
-// every list ends with the counts of both logs.
+// Two nodes (two control files) whose directory lists name the same three areas, the second one
+// in B with the first one's log and `b_log_extra` after it.
+void WriteTwoNodes(const TempDir& dir, const std::string& b_log_extra = "") {
+  WriteFaultNode(dir.path());
+  dir.Write("B/FRQTALLY.CTL", dir.Read("FRQTALLY.CTL"));
+  dir.Write("B/T-MAIL.LOG", dir.Read("T-MAIL.LOG") + b_log_extra);
+  dir.Write("B/LOGEVENT.DAT", dir.Read("LOGEVENT.DAT"));
+  dir.Write("B/DIRS.LST", CrLf({"..\\AREA1\\", "..\\area2", "..\\AREA3"}));
+}
+
+// Two nodes sharing areas, run at once: every list ends with the counts of both logs.
 TEST(TwoNodesTest, NodesSharingAreasCountBothLogsExactly) {
-  auto write_nodes = [](const TempDir& dir) {
-    WriteFaultNode(dir.path());
-    dir.Write("B/FRQTALLY.CTL", dir.Read("FRQTALLY.CTL"));
-    dir.Write("B/T-MAIL.LOG", dir.Read("T-MAIL.LOG"));
-    dir.Write("B/LOGEVENT.DAT", dir.Read("LOGEVENT.DAT"));
-    dir.Write("B/DIRS.LST", CrLf({"..\\AREA1\\", "..\\area2", "..\\AREA3"}));
-  };
+  auto write_nodes = [](const TempDir& dir) { WriteTwoNodes(dir); };
   // One node after the other.
   TempDir reference;
   write_nodes(reference);
@@ -328,6 +386,74 @@ TEST_F(InterruptedCommitTest, ADirectoryThatCannotBeFinishedIsReportedAndDropped
       ExpectNoOwnFiles(dir);
     }
   }
+}
+
+// The first node killed right after its commit record is in place, before any list is, and the
+// second node run then, changing every list: the first node's next run makes its passes again
+// on the lists as the second one left them, so that every list ends as after the two runs one
+// after the other, every delivery of each node counted once. So too when that next run is killed
+// in turn after any of its renames, and one more run finishes it.
+TEST(TwoNodesTest, ANodeKilledAfterItsCommitRecordCountsOnListsTheOtherChanged) {
+  const std::string b_extra = LaterSession();
+  TempDir reference;
+  WriteTwoNodes(reference, b_extra);
+  BinaryOptions first, second;
+  first.dir = reference.path();
+  second.dir = reference.path() + "/B";
+  ASSERT_EQ(RunBinary(first), 0);
+  ASSERT_EQ(RunBinary(second), 0);
+
+  // The rename of the first node's run that puts its commit record in place.
+  int record_rename = 0;
+  for (int k = 1; k <= 200 && record_rename == 0; ++k) {
+    TempDir dir;
+    WriteTwoNodes(dir, b_extra);
+    first.dir = dir.path();
+    first.env = KillAfterOperation(k, "rename");
+    ASSERT_EQ(RunBinary(first), -SIGKILL) << "the run ended before its commit record was made";
+    if (dir.Exists("LOGEVENT.DAT.commit")) record_rename = k;
+  }
+  ASSERT_NE(record_rename, 0);
+
+  bool finished = false;
+  for (int k = 1; k <= 200 && !finished; ++k) {
+    SCOPED_TRACE("the finishing run killed after rename " + std::to_string(k));
+    TempDir dir;
+    WriteTwoNodes(dir, b_extra);
+    std::vector<std::string> before;
+    for (const std::string& area : kAreaDirs) before.push_back(dir.Read(area + "/FILES.BBS"));
+    first.dir = dir.path();
+    first.output = dir.path() + "/console.out";
+    first.env = KillAfterOperation(record_rename, "rename");
+    ASSERT_EQ(RunBinary(first), -SIGKILL);
+    for (size_t a = 0; a < kAreaDirs.size(); ++a) {
+      ASSERT_TRUE(dir.Read(kAreaDirs[a] + "/FILES.BBS") == before[a])
+          << kAreaDirs[a] << ": a list was put in place before the kill";
+    }
+    second.dir = dir.path() + "/B";
+    second.output = dir.path() + "/B/console.out";
+    ASSERT_EQ(RunBinary(second), 0) << ReadFile(second.output);
+    first.env = KillAfterOperation(k, "rename");
+    const int result = RunBinary(first);
+    finished = result == 0;
+    if (!finished) {
+      ASSERT_EQ(result, -SIGKILL);
+      first.env.clear();
+      ASSERT_EQ(RunBinary(first), 0) << ReadFile(first.output);
+    }
+    EXPECT_EQ(ReadFile(first.output).find("Cannot update"), std::string::npos)
+        << ReadFile(first.output);
+    for (const std::string& area : kAreaDirs) {
+      EXPECT_TRUE(dir.Read(area + "/FILES.BBS") == reference.Read(area + "/FILES.BBS")) << area;
+      EXPECT_EQ(OwnFilesIn(dir.path() + "/" + area), std::vector<std::string>{}) << area;
+    }
+    EXPECT_EQ(dir.Read("LOGEVENT.DAT"), reference.Read("LOGEVENT.DAT"));
+    EXPECT_EQ(dir.Read("B/LOGEVENT.DAT"), reference.Read("B/LOGEVENT.DAT"));
+    EXPECT_FALSE(dir.Exists("LOGEVENT.DAT.commit"));
+    EXPECT_FALSE(dir.Exists("LOGEVENT.DAT.run"));
+    if (HasFailure()) return;
+  }
+  EXPECT_TRUE(finished);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ struct RunContext {
   bool dry_run = false;
   // A verbose run: its commit shows each counter field it changed, as a dry run shows them.
   bool verbose = false;
-  // The lock on the control file that keeps a second run on the node waiting; held until the
+  // The run lock (FRQTALLY.LCK) that keeps a second run on the node waiting; held until the
   // run context goes, after the exit report.
   std::unique_ptr<FileLock> run_lock;
 };

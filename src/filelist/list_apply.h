@@ -13,12 +13,14 @@ namespace frq {
 enum class ApplyResult { kDone, kChanged };
 
 // Puts the new list of `commit` in place in `home`, the directory of commit.list and of its new
-// list: keeps the old list as FILES.BAK when asked, a copy of the very file checked (synced
-// before anything else changes), renames the new list over FILES.BBS, syncs the directory, and
-// carries over lines that another program added meanwhile. A new list that is no longer there,
-// or no longer the file made, has been put in place before (kDone). A FILES.BBS that another
-// program changed otherwise since it was checked, or put a symbolic link in place of, is left
-// alone (kChanged). A failure ends the run.
+// list: gives the old list the run's name commit.kept as well, keeps it as FILES.BAK when asked,
+// a copy of the very file checked (synced before anything else changes), renames the new list
+// over FILES.BBS, syncs the directory, carries over lines that another program added meanwhile,
+// and removes the kept name. A new list that is no longer there, or no longer the file made, has
+// been put in place before (kDone): what the old list, still kept, got added that the new list
+// does not hold yet is carried over then. A FILES.BBS that another program changed otherwise
+// since it was checked, or put a symbolic link in place of, is left alone (kChanged). A failure
+// ends the run.
 ApplyResult ApplyList(RunContext& ctx, const ListCommit& commit, Directory& home);
 
 }  // namespace frq

@@ -123,7 +123,11 @@ RewriteResult RewriteList(RunContext& ctx, InputFile& from, Directory& dir, cons
   ReadRest(hashed, [](std::string_view) {});
   read->hash = hashed.hash();
   read->same = written_size == read->info.size && written.value() == read->hash;
-  next.Commit();
+  if (into == pending) {
+    next.Keep();
+  } else {
+    next.Commit();
+  }
   return RewriteResult::kDone;
 }
 
@@ -157,11 +161,17 @@ std::optional<uint64_t> HashOfStart(InputFile& file, int64_t size) {
   return hash.value();
 }
 
+bool HoldsBase(InputFile& list, const FileIdentity& base, uint64_t base_hash) {
+  const FileInfo opened = list.Info();
+  // The same file with the same size and time has not been written since: its content is not
+  // read. Lines added after it was opened are carried over once the new list is in place.
+  if (IdentityOf(opened) == base) return true;
+  return opened.size == base.size && HashOfStart(list, base.size) == base_hash;
+}
+
 bool OnlyGrew(InputFile& list, const FileIdentity& base, uint64_t base_hash) {
   FileInfo now;
-  if (list.InfoNow(&now) != 0 || !IdentityOf(now).SameFile(base) || now.size <= base.size) {
-    return false;
-  }
+  if (list.InfoNow(&now) != 0 || now.size <= base.size) return false;
   return HashOfStart(list, base.size) == base_hash;
 }
 

@@ -37,7 +37,9 @@ using LineEdit = std::function<std::string(std::string_view line)>;
 
 // Writes `into` in the directory `dir` anew from the open list `from`, each line through
 // `edit`, and renames it over `pending` there; nothing is synced. The new file gets the
-// permission bits, owner and group of `like`. *read tells what was read and made. With
+// permission bits, owner and group of `like`; `into` may be `pending` itself, then the new list
+// is made under that name (a left-over of it removed first). *read tells what was read and made.
+// With
 // `kept`, the new list's text also goes there, unless it grows beyond `kept_max` bytes (then
 // read->kept stays false). Gives kCannotCreate when the new file cannot be made; a failure of
 // any other step ends the run.
@@ -58,8 +60,15 @@ LineEdit PassesEdit(RunContext& ctx, const std::vector<const FreqTally*>& passes
 // cannot be read or is shorter.
 std::optional<uint64_t> HashOfStart(InputFile& file, int64_t size);
 
-// Whether the open list is still the file `base` and holds what it held then, with lines added
-// at its end: its first base.size bytes hash to `base_hash`.
+// Whether the open list, as it was opened, holds what the run read of it: it is still the file
+// `base` as it was, or it holds the same content (base.size bytes that hash to `base_hash`),
+// so that another program only moved its times or wrote the same list anew. A list counts as
+// changed by another program only when its content differs; one that cannot be read counts
+// as changed.
+bool HoldsBase(InputFile& list, const FileIdentity& base, uint64_t base_hash);
+
+// Whether the open list holds what the run read of it with lines added at its end: it is
+// longer, and its first base.size bytes hash to `base_hash`.
 bool OnlyGrew(InputFile& list, const FileIdentity& base, uint64_t base_hash);
 
 // Appends to `to` what `from` holds beyond its first `offset` bytes, syncs `to` when `sync`

@@ -27,6 +27,10 @@ struct NodeFiles {
   // a list named FILES.BBS; for one of another name (a link's target, which may share its
   // directory with others), with eight hexadecimal digits of its name before `kind`.
   std::string OwnNameFor(const std::string& list, const std::string& kind) const;
+  // Whether `path` names a file of the node's own as a run makes them (OwnName, OwnNameFor, of
+  // the kinds BBS, NEW, CMT and S0 on), in whatever directory: a list reached through a link
+  // has its new list beside the link's target, wherever that is.
+  bool IsOwnFile(const std::string& path) const;
 };
 
 // The names for the node of the run: its control file in the current directory, its event info
@@ -36,7 +40,8 @@ NodeFiles NodeFilesFor(RunContext& ctx);
 
 // Removes the files `owned` of the node, each through its directory, and the node's run record
 // unless one of them stands in a directory that cannot be opened now (renamed away, say): then
-// the record stays, so that a later run removes them once the directory is back. Never fails.
+// the record is written anew with those files alone, so that a later run removes them once the
+// directory is back. Never fails.
 void RemoveOwnedFiles(Platform& platform, const NodeFiles& node,
                       const std::vector<std::string>& owned);
 

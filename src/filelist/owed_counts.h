@@ -6,7 +6,7 @@
 //
 // The file is text: a first line "frqtally-owed 1", then one line for each list owed counts:
 // the directory as the directory list names it (with its backslash), then each file name and
-// its count, fields as the run record writes them.
+// its count, fields as the run record writes them, each line sealed (record_seal.h).
 #ifndef FRQTALLY_FILELIST_OWED_COUNTS_H_
 #define FRQTALLY_FILELIST_OWED_COUNTS_H_
 

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
+#include "filelist/record_seal.h"
+
 namespace frq {
 namespace {
 
@@ -45,18 +49,28 @@ TEST(OwedCountsTest, ReadsBackWhatWasWritten) {
 
 TEST(OwedCountsTest, AFileThatIsNotWholeOrEditedIsRefused) {
   const std::string head = "frqtally-owed 1\n";
+  // A line as the program seals it, so that each case is refused for what it holds.
+  auto sealed = [](std::string_view line) { return SealLine(line) + "\n"; };
+  OwedCounts owed;
+  FreqTally tally;
+  tally.Put("A.ZIP", 17);
+  owed.Add("FILES\\", tally);
+  std::string edited = owed.Format();
+  edited[edited.find("17")] = '2';
   const struct {
     const char* why;
     std::string text;
   } cases[] = {
       {"empty", ""},
-      {"another first line", "frqtally-owed 2\nFILES\\\tA.ZIP\t1\n"},
-      {"a last line without its end", head + "FILES\\\tA.ZIP\t1"},
-      {"a name without its count", head + "FILES\\\tA.ZIP\n"},
-      {"a count that is no number", head + "FILES\\\tA.ZIP\tone\n"},
-      {"a negative count", head + "FILES\\\tA.ZIP\t-1\n"},
-      {"no directory", head + "\tA.ZIP\t1\n"},
-      {"a damaged escape", head + "FILES%G\\\tA.ZIP\t1\n"},
+      {"another first line", "frqtally-owed 2\n" + sealed("FILES\\\tA.ZIP\t1")},
+      {"a last line without its end", head + SealLine("FILES\\\tA.ZIP\t1")},
+      {"a line without its seal", head + "FILES\\\tA.ZIP\t1\n"},
+      {"an edited count", edited},
+      {"a name without its count", head + sealed("FILES\\\tA.ZIP")},
+      {"a count that is no number", head + sealed("FILES\\\tA.ZIP\tone")},
+      {"a negative count", head + sealed("FILES\\\tA.ZIP\t-1")},
+      {"no directory", head + sealed("\tA.ZIP\t1")},
+      {"a damaged escape", head + sealed("FILES%G\\\tA.ZIP\t1")},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(OwedCounts::Parse(c.text).has_value()) << c.why;

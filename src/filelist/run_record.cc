@@ -1,13 +1,16 @@
 // The run record and the commit record: their text, written and read back.
 #include "filelist/run_record.h"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
+
+#include "filelist/record_seal.h"
 
 namespace frq {
 namespace {
 
-constexpr std::string_view kCommitMagic = "frqtally-commit 1";
+constexpr std::string_view kCommitMagic = "frqtally-commit 2";
 constexpr std::string_view kEnd = "end";
 constexpr char kHex[] = "0123456789ABCDEF";
 
@@ -57,7 +60,7 @@ std::string Join(const std::vector<std::string>& fields) {
     if (!line.empty()) line += '\t';
     line += Escape(field);
   }
-  return line + '\n';
+  return SealLine(line) + '\n';
 }
 
 // The fields of one line, unescaped; nothing when one is damaged.
@@ -73,18 +76,24 @@ std::optional<std::vector<std::string>> Fields(std::string_view line) {
   }
 }
 
+size_t CountLines(std::string_view text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
 template <typename T>
 bool ToNumber(const std::string& text, T* value) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
   return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
-// Calls `each` with every whole line of `text` (one ended by LF).
+// Calls `each` with every whole line of `text` (one ended by LF), its seal taken off (nothing
+// for a line whose seal is missing or does not match), until it returns false.
 template <typename F>
 void ForEachLine(std::string_view text, F each) {
   for (size_t start = 0, end; (end = text.find('\n', start)) != std::string_view::npos;
        start = end + 1) {
-    if (!each(text.substr(start, end - start))) return;
+    std::optional<std::string_view> line = UnsealLine(text.substr(start, end - start));
+    if (!each(line)) return;
   }
 }
 
@@ -98,7 +107,7 @@ bool ParseIdentity(const std::vector<std::string>& f, size_t at, FileIdentity* i
          ToNumber(f[at + 2], &id->size) && ToNumber(f[at + 3], &id->mtime_ns);
 }
 
-constexpr size_t kListFields = 15;
+constexpr size_t kListFields = 18;
 constexpr size_t kFileFields = 5;
 const char kKinds[] = "ro";  // StoredFile::Kind, in order
 
@@ -114,6 +123,20 @@ std::optional<ListCommit> ParseList(const std::vector<std::string>& f) {
       !ToNumber(f[14], &list.base_hash)) {
     return std::nullopt;
   }
+  for (size_t start = 0; start < f[15].size();) {
+    const size_t comma = std::min(f[15].find(',', start), f[15].size());
+    int pass = 0;
+    if (!ToNumber(f[15].substr(start, comma - start), &pass)) return std::nullopt;
+    list.passes.push_back(pass);
+    start = comma + 1;
+    if (comma + 1 == f[15].size()) return std::nullopt;  // a comma at its end
+  }
+  if (!f[16].empty()) {
+    uint32_t owner = 0;
+    if (!ToNumber(f[16], &owner)) return std::nullopt;
+    list.owner = owner;
+  }
+  list.kept = f[17];
   return list;
 }
 
@@ -132,7 +155,7 @@ FileIdentity IdentityOf(const FileInfo& info) {
 }
 
 std::string FormatCommitRecord(const CommitRecord& record) {
-  std::string text = std::string(kCommitMagic) + '\n';
+  std::string text = Join({std::string(kCommitMagic)});
   for (const ListCommit& l : record.lists) {
     std::vector<std::string> f = {"list",    l.shown,  l.list,
                                   l.pending, l.backup, l.keep_backup ? "1" : "0"};
@@ -140,39 +163,51 @@ std::string FormatCommitRecord(const CommitRecord& record) {
       for (std::string& field : IdentityFields(*id)) f.push_back(std::move(field));
     }
     f.push_back(std::to_string(l.base_hash));
+    std::string passes;
+    for (int pass : l.passes) passes += (passes.empty() ? "" : ",") + std::to_string(pass);
+    f.push_back(passes);
+    f.push_back(l.owner ? std::to_string(*l.owner) : "");
+    f.push_back(l.kept);
     text += Join(f);
   }
   for (const StoredFile& file : record.files) {
     text +=
         Join({"file", std::string(1, kKinds[file.kind]), file.proc_name, file.path, file.content});
   }
-  return text + std::string(kEnd) + '\n';
+  // The number of entries, so that a line taken out is seen.
+  return text +
+         Join({std::string(kEnd), std::to_string(record.lists.size() + record.files.size())});
 }
 
 std::optional<CommitRecord> ParseCommitRecord(std::string_view text) {
-  if (text.substr(0, kCommitMagic.size() + 1) != std::string(kCommitMagic) + '\n') {
-    return std::nullopt;
-  }
   CommitRecord record;
-  bool whole = false, damaged = false;
-  ForEachLine(text.substr(kCommitMagic.size() + 1), [&](std::string_view line) {
-    std::optional<std::vector<std::string>> f = Fields(line);
-    if (line == kEnd) {
-      whole = true;
-      return false;
-    }
+  bool started = false, whole = false, damaged = false;
+  size_t lines = 0;  // read whole, the end line included
+  ForEachLine(text, [&](std::optional<std::string_view> line) {
+    ++lines;
+    std::optional<std::vector<std::string>> f;
+    if (line) f = Fields(*line);
     std::optional<ListCommit> list;
     std::optional<StoredFile> file;
-    if (f && (*f)[0] == "list" && (list = ParseList(*f))) {
+    size_t entries = 0;
+    // The first line is the format's; a line that is none of the entries is damage.
+    if (f && !started) {
+      started = true;
+      damaged = f->size() != 1 || (*f)[0] != kCommitMagic;
+    } else if (f && (*f)[0] == kEnd && f->size() == 2 && ToNumber((*f)[1], &entries)) {
+      whole = entries == record.lists.size() + record.files.size();
+      damaged = !whole;
+    } else if (f && (*f)[0] == "list" && (list = ParseList(*f))) {
       record.lists.push_back(std::move(*list));
     } else if (f && (*f)[0] == "file" && (file = ParseFile(*f))) {
       record.files.push_back(std::move(*file));
     } else {
       damaged = true;
     }
-    return !damaged;
+    return !damaged && !whole;
   });
-  if (!whole || damaged) return std::nullopt;
+  // Nothing may follow the end line.
+  if (!whole || damaged || CountLines(text) != lines) return std::nullopt;
   return record;
 }
 
@@ -189,28 +224,35 @@ std::string FormatPass(int number, const FreqTally& tally) {
 
 RunRecord ParseRunRecord(std::string_view text, const std::set<int>& wanted) {
   RunRecord record;
-  ForEachLine(text, [&](std::string_view line) {
-    std::optional<std::vector<std::string>> f = Fields(line);
-    if (!f) return true;
+  ForEachLine(text, [&](std::optional<std::string_view> line) {
+    std::optional<std::vector<std::string>> f;
+    if (line) f = Fields(*line);
     int number = 0;
-    if ((*f)[0] == "own" && f->size() == 2) {
+    if (f && (*f)[0] == "own" && f->size() == 2) {
       record.owned.push_back((*f)[1]);
-    } else if ((*f)[0] == "pass" && f->size() % 2 == 0 && ToNumber((*f)[1], &number) &&
-               wanted.contains(number)) {
+    } else if (f && (*f)[0] == "pass" && f->size() % 2 == 0 && ToNumber((*f)[1], &number)) {
+      if (!wanted.contains(number)) return true;
       FreqTally& tally = record.passes[number];
       for (size_t i = 2; i < f->size(); i += 2) {
         uint32_t count = 0;
-        if (ToNumber((*f)[i + 1], &count)) tally.Put((*f)[i], count);
+        if (!ToNumber((*f)[i + 1], &count)) record.damaged = true;
+        tally.Put((*f)[i], count);
       }
+    } else {
+      record.damaged = true;
     }
-    return true;
+    return !record.damaged;
   });
   return record;
 }
 
 std::string RecordLine(const std::vector<std::string>& fields) { return Join(fields); }
 
-std::optional<std::vector<std::string>> RecordFields(std::string_view line) { return Fields(line); }
+std::optional<std::vector<std::string>> RecordFields(std::string_view line) {
+  std::optional<std::string_view> unsealed = UnsealLine(line);
+  if (!unsealed) return std::nullopt;
+  return Fields(*unsealed);
+}
 
 int ReadWholeFile(Platform& platform, const std::string& path, std::string* content) {
   std::unique_ptr<InputFile> file;

@@ -9,7 +9,9 @@
 //   disk: every list to put in place and every small file to store. A run that finds it
 //   finishes that commit.
 // Both are text, one entry a line, fields separated by tabs; a field has "%", tab, CR and LF
-// written as "%" and two hexadecimal digits.
+// written as "%" and two hexadecimal digits. Every line ends with its seal (record_seal.h), and
+// the commit record's end line gives the number of its entries, so that a record that was
+// edited or cut is seen as damaged.
 #ifndef FRQTALLY_FILELIST_RUN_RECORD_H_
 #define FRQTALLY_FILELIST_RUN_RECORD_H_
 
@@ -42,11 +44,19 @@ struct ListCommit {
   std::string shown;    // the directory as the directory list names it, with its backslash
   std::string list;     // its FILES.BBS, links followed
   std::string pending;  // the run's new list beside it
-  std::string backup;   // FILES.BAK
+  // The run's other name beside the list, which holds the old list from just before the new one
+  // replaces it until the lines another program added to it meanwhile are carried over.
+  std::string kept;
+  std::string backup;  // FILES.BAK
   bool keep_backup = false;
   FileIdentity base;       // the FILES.BBS the new list was made from
   uint64_t base_hash = 0;  // of its content
   FileIdentity made;       // the new list itself
+  // The passes the new list holds, in order (none for a list of --add-counters), and the owner
+  // the list must have whenever it is read (ListPlace): what a run that finishes the commit on a
+  // list another program changed meanwhile needs to make those passes again.
+  std::vector<int> passes;
+  std::optional<uint32_t> owner;
   bool operator==(const ListCommit&) const = default;
 };
 
@@ -67,7 +77,8 @@ struct CommitRecord {
 };
 
 std::string FormatCommitRecord(const CommitRecord& record);
-// Nothing when the text is not a whole commit record.
+// Nothing when the text is not a whole commit record: empty, cut short, or with a line that
+// was edited, taken out or added.
 std::optional<CommitRecord> ParseCommitRecord(std::string_view text);
 
 // Lines of the run record: a file of the program's own, and pass `number` of the tally.
@@ -77,13 +88,16 @@ std::string FormatPass(int number, const FreqTally& tally);
 struct RunRecord {
   std::vector<std::string> owned;   // in the order they were noted
   std::map<int, FreqTally> passes;  // only those asked for
+  bool damaged = false;             // a whole line that the program did not write so
 };
 // Reads what the run record's text holds; a last line without its line end (the run was
-// stopped while it was written) is passed over. Only the passes in `wanted` are kept.
+// stopped while it was written) is passed over. Only the passes in `wanted` are kept. A whole
+// line whose seal does not match, or that is no entry, makes it damaged: it is read up to
+// there.
 RunRecord ParseRunRecord(std::string_view text, const std::set<int>& wanted = {});
 
-// One line of `fields` as the records write it, and the fields of such a line (without its line
-// end) read back: nothing when one is damaged.
+// One line of `fields` as the records write it, sealed, and the fields of such a line (without
+// its line end) read back: nothing when one is damaged or its seal does not match.
 std::string RecordLine(const std::vector<std::string>& fields);
 std::optional<std::vector<std::string>> RecordFields(std::string_view line);
 

@@ -14,14 +14,19 @@ CommitRecord SampleRecord() {
   list.shown = "C:\\FILES\\";
   list.list = "files/FILES.BBS";
   list.pending = "files/FRQTY$!$.0A1B2C3D.BBS";
+  list.kept = "files/FRQTY$!$.0A1B2C3D.NEW";
   list.backup = "files/FILES.BAK";
   list.keep_backup = true;
   list.base = {2049, 1234567, 5612, 1798100472635443110};
   list.base_hash = 12006062160573153596ull;
   list.made = {2049, 7654321, 5700, 1798100472636533853};
+  list.passes = {1, 3, 12};
+  list.owner = 1000;
   record.lists.push_back(list);
   list.shown = "odd\tname%20\r\n\\";  // a tab, a percent sign and line ends in a name
   list.keep_backup = false;
+  list.passes = {};  // a list of --add-counters
+  list.owner.reset();
   record.lists.push_back(list);
   record.files.push_back({StoredFile::kRequired, "ReadLog - Last log event infofile processing",
                           "LOGEVENT.DAT", "712 142310"});
@@ -43,16 +48,19 @@ TEST(CommitRecordTest, ARecordThatIsNotWholeIsRefused) {
     std::string why;
     std::string text;
   };
-  std::string bad_number = text;
-  bad_number.replace(bad_number.find("1234567"), 7, "12x4567");
+  std::string edited = text;
+  edited.replace(edited.find("1234567"), 7, "1234568");
+  const size_t file_line = text.find("file\t");
+  const std::string without_a_line =
+      text.substr(0, file_line) + text.substr(text.find('\n', file_line) + 1);
   const std::vector<Case> cases = {
       {"empty", ""},
       {"cut before its end line", text.substr(0, text.size() - 4)},
       {"cut in a line", text.substr(0, text.size() / 2)},
-      {"another magic", "frqtally-commit 2" + text.substr(text.find('\n'))},
-      {"a damaged number", bad_number},
-      {"an unknown line", "frqtally-commit 1\nsomething\nend\n"},
-      {"a damaged escape", "frqtally-commit 1\nfile\tr\tp\tpath\t%4\nend\n"},
+      {"an unsealed record of the first format", "frqtally-commit 1\nend\n"},
+      {"an edited number", edited},
+      {"a line taken out", without_a_line},
+      {"a line after its end", text + FormatOwnedFile("x")},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(ParseCommitRecord(c.text).has_value()) << c.why;
@@ -79,6 +87,16 @@ TEST(RunRecordTest, ReadsOwnedFilesAndTheWantedPassesUpToTheLastWholeLine) {
   EXPECT_EQ(record.passes[2].entries()[0].count, 70000u);
   // Only the passes asked for are kept.
   EXPECT_EQ(ParseRunRecord(text, {2}).passes.count(1), 0u);
+  EXPECT_FALSE(record.damaged);
+}
+
+TEST(RunRecordTest, AWholeLineThatWasEditedOrNotWrittenByTheProgramIsDamage) {
+  const std::string own = FormatOwnedFile("files/FRQTY$!$.0A1B2C3D.BBS");
+  std::string edited = own;
+  edited[edited.find("0A1B")] = '1';
+  for (const std::string& line : {edited, std::string("own\t/etc/passwd\n"), std::string("\n")}) {
+    EXPECT_TRUE(ParseRunRecord(own + line).damaged) << line;
+  }
 }
 
 }  // namespace

@@ -33,6 +33,13 @@ void Transaction::OpenRunRecord() {
   // It stands beside the event info file: a path there that does not work is named, and the
   // failure is the event info file's step's.
   RunStep step(ctx_, records_step_);
+  // A record that an earlier run left (its files in a directory that could not be opened then)
+  // names files that this run removes as well.
+  std::string left;
+  const int error = ReadWholeFile(ctx_.platform, node_.run_record, &left);
+  if (error != kErrorFileNotFound && error != kErrorPathNotFound) ThrowIfError(error);
+  std::vector<std::string> earlier = ParseRunRecord(left).owned;
+  owned_.insert(owned_.begin(), earlier.begin(), earlier.end());
   FailOnPath(ctx_, ctx_.platform.OpenAppend(node_.run_record, &run_record_),
              ctx_.settings.event_info_file, PathKind::kFile, kEventInfoSetting);
 }
@@ -150,7 +157,13 @@ std::vector<FreqTally> Transaction::PassesOf(const std::vector<int>& passes) {
   ThrowIfError(ReadWholeFile(ctx_.platform, node_.run_record, &text));
   RunRecord record = ParseRunRecord(text, std::set<int>(passes.begin(), passes.end()));
   std::vector<FreqTally> tallies;
-  for (int pass : passes) tallies.push_back(record.passes[pass]);
+  for (int pass : passes) {
+    // A pass that cannot be read back as it was written would be lost on the list: the run
+    // ends before its commit instead, and the next run counts it again.
+    auto found = record.passes.find(pass);
+    if (record.damaged || found == record.passes.end()) throw RunTimeError{kErrorDiskRead};
+    tallies.push_back(std::move(found->second));
+  }
   return tallies;
 }
 

@@ -224,10 +224,12 @@ class Transaction {
 };
 
 // Run once the node's lock is held, before the mailer log is read: finishes the commit of an
-// interrupted run (one console and activity-log line says so; a directory whose part cannot be
-// finished is reported and its part dropped), and removes what a run that did not get to its
-// commit left. A failure to store the event info file ends the run, and the record stays for
-// the next one.
+// interrupted run (one console and activity-log line says so; a list another program, or
+// another node, changed since gets that run's passes again from the run record, as the commit
+// itself does; a directory whose part cannot be finished is reported and its part dropped),
+// and removes what a run that did not get to its commit left. A record that cannot be read
+// whole stops the run before anything is changed, naming it and what to do. A failure to store
+// the event info file ends the run, and the record stays for the next one.
 void FinishInterruptedRun(RunContext& ctx);
 
 // Whether an interrupted run of the node left a commit to finish or files to remove, which

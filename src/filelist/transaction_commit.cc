@@ -56,10 +56,15 @@ Transaction::Settled Transaction::Settle(PendingDirectory& directory, Directory&
     if (ListInStep(directory.commit, home)) {
       return SyncPending(directory.commit, home) ? Settled::kInStep : Settled::kNotOwn;
     }
-    if (caught_up == kSettleTries) return Settled::kKeptChanging;
     const ListCommit& commit = directory.commit;
     std::unique_ptr<InputFile> list;
     OpenList(ctx_.platform, home, directory.place(), &list);
+    // Only its times moved, or it was written anew as it was: the passes hold for it as it is.
+    if (list != nullptr && HoldsBase(*list, commit.base, commit.base_hash)) {
+      SyncPending(directory.commit, home);
+      return Settled::kInStep;
+    }
+    if (caught_up == kSettleTries) return Settled::kKeptChanging;
     if (list != nullptr && OnlyGrew(*list, commit.base, commit.base_hash)) {
       if (!TakeAddedLines(directory.commit, home, *list)) return Settled::kNotOwn;
     } else if (!RedoPasses(directory, home, list.get())) {
@@ -189,6 +194,9 @@ CommitResult Transaction::Commit() {
     switch (Settle(directory, *homes[i])) {
       case Settled::kInStep:
         record.lists.push_back(directory.commit);
+        record.lists.back().passes = directory.passes;
+        record.lists.back().owner = directory.list_owner;
+        record.lists.back().kept = directory.next;
         in_record.push_back(i);
         continue;
       case Settled::kKeptChanging:
@@ -214,6 +222,9 @@ CommitResult Transaction::Commit() {
   if (!record.lists.empty() || owed) {
     std::string temp = node_.OwnName(DirectoryOf(node_.commit_record), "CMT");
     Own(temp);
+    // The passes in the run record are on the disk before the commit record that needs them:
+    // the run that finishes this commit makes them again on a list changed meanwhile.
+    ThrowIfError(run_record_->Sync());
     AtomicFile file;
     ThrowIfError(file.Create(ctx_.platform, node_.commit_record, temp, kDefaultFileMode));
     file.writer().Write(FormatCommitRecord(record));

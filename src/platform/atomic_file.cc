@@ -88,4 +88,9 @@ bool AtomicFile::Commit(const std::function<bool()>& before_rename) {
   return true;
 }
 
+void AtomicFile::Keep() {
+  Prepare();
+  done_ = true;
+}
+
 }  // namespace frq

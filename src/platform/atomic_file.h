@@ -61,6 +61,9 @@ class AtomicFile {
   // directory and gives true. A failure ends the run with its error number; the old file then
   // stays as it was, and the new one is removed.
   bool Commit(const std::function<bool()>& before_rename = nullptr);
+  // Prepares the new content (unless done) and keeps the new file under its own name, for a
+  // caller that puts it in place itself later. A failure ends the run.
+  void Keep();
 
  private:
   Platform* platform_ = nullptr;

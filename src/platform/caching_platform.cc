@@ -285,6 +285,13 @@ int CachingPlatform::RenameAt(Directory& dir, const std::string& from, const std
   return error;
 }
 
+int CachingPlatform::LinkAt(Directory& dir, const std::string& from, const std::string& to) {
+  int error = ForwardingPlatform::LinkAt(dir, from, to);
+  NameChanged(dir.PathOf(from));  // its number of names
+  NameChanged(dir.PathOf(to));
+  return error;
+}
+
 int CachingPlatform::UnlinkAt(Directory& dir, const std::string& name) {
   int error = ForwardingPlatform::UnlinkAt(dir, name);
   NameChanged(dir.PathOf(name), error == 0 ? Outcome::kGone : Outcome::kUnknown);

@@ -70,6 +70,7 @@ class CachingPlatform : public ForwardingPlatform {
                std::unique_ptr<OutputFile>* file) override;
   int AppendAt(Directory& dir, const std::string& name, std::unique_ptr<OutputFile>* file) override;
   int RenameAt(Directory& dir, const std::string& from, const std::string& to) override;
+  int LinkAt(Directory& dir, const std::string& from, const std::string& to) override;
   int UnlinkAt(Directory& dir, const std::string& name) override;
 
  private:

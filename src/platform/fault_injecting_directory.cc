@@ -57,6 +57,12 @@ int FaultInjectingPlatform::RenameAt(Directory& dir, const std::string& from,
                      [&] { return ForwardingPlatform::RenameAt(dir, from, to); });
 }
 
+int FaultInjectingPlatform::LinkAt(Directory& dir, const std::string& from, const std::string& to) {
+  const std::string to_path = dir.PathOf(to);
+  if (int error = Injected(FakeOp::kLink, to_path)) return error;
+  return ChangeNames({to_path}, [&] { return ForwardingPlatform::LinkAt(dir, from, to); });
+}
+
 int FaultInjectingPlatform::UnlinkAt(Directory& dir, const std::string& name) {
   const std::string path = dir.PathOf(name);
   if (int error = Injected(FakeOp::kDelete, path)) return error;

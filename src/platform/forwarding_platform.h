@@ -77,6 +77,9 @@ class ForwardingPlatform : public Platform {
   int RenameAt(Directory& dir, const std::string& from, const std::string& to) override {
     return inner_.RenameAt(dir, from, to);
   }
+  int LinkAt(Directory& dir, const std::string& from, const std::string& to) override {
+    return inner_.LinkAt(dir, from, to);
+  }
   int UnlinkAt(Directory& dir, const std::string& name) override {
     return inner_.UnlinkAt(dir, name);
   }

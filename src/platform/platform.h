@@ -188,6 +188,10 @@ class Platform {
                        std::unique_ptr<OutputFile>* file) = 0;
   // Renames `from` to `to` in the directory, replacing what `to` names.
   virtual int RenameAt(Directory& dir, const std::string& from, const std::string& to) = 0;
+  // Gives the file `from` of the directory the second name `to` there; a symbolic link `from`
+  // is not followed (the link itself gets the name). Error 5 when `to` exists, or the file
+  // system gives no file a second name.
+  virtual int LinkAt(Directory& dir, const std::string& from, const std::string& to) = 0;
   virtual int UnlinkAt(Directory& dir, const std::string& name) = 0;
   // Makes the directory's entries durable.
   virtual int SyncDirectory(Directory& dir) = 0;

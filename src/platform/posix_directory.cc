@@ -109,6 +109,14 @@ int PosixPlatform::RenameAt(Directory& dir, const std::string& from, const std::
   return 0;
 }
 
+int PosixPlatform::LinkAt(Directory& dir, const std::string& from, const std::string& to) {
+  if (!IsName(from) || !IsName(to)) return kErrorAccessDenied;
+  if (linkat(FdOf(dir), from.c_str(), FdOf(dir), to.c_str(), 0) != 0) {
+    return errno == EEXIST ? kErrorAccessDenied : ErrorFromErrno(errno, FileOp::kOther);
+  }
+  return 0;
+}
+
 int PosixPlatform::UnlinkAt(Directory& dir, const std::string& name) {
   if (!IsName(name)) return kErrorAccessDenied;
   if (unlinkat(FdOf(dir), name.c_str(), 0) != 0) return ErrorFromErrno(errno, FileOp::kOther);

@@ -47,6 +47,7 @@ class PosixPlatform : public Platform {
                std::unique_ptr<OutputFile>* file) override;
   int AppendAt(Directory& dir, const std::string& name, std::unique_ptr<OutputFile>* file) override;
   int RenameAt(Directory& dir, const std::string& from, const std::string& to) override;
+  int LinkAt(Directory& dir, const std::string& from, const std::string& to) override;
   int UnlinkAt(Directory& dir, const std::string& name) override;
   int SyncDirectory(Directory& dir) override;
   std::unique_ptr<FileLock> LockDirectory(Directory& dir, bool wait, bool* busy) override;

@@ -1,6 +1,7 @@
 // Main, Banner, SelfLogOpen: the fixed run sequence and its start-up screen.
 #include "run/run.h"
 
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "filelist/pay_owed.h"
 #include "filelist/transaction.h"
 #include "maillog/read_log.h"
+#include "platform/atomic_file.h"
 #include "platform/run_end.h"
 #include "run/check_node.h"
 #include "run/command_line.h"
@@ -80,20 +82,44 @@ void ShowHelp(RunContext& ctx) {
   EndRun(0);
 }
 
-// Takes the run lock on the control file: two runs on the same node would count the same
-// deliveries twice and write the same lists, so a second run waits here until the first has
-// ended. Without a control file there is no lock, and ReadCtl ends the run.
-void LockRun(RunContext& ctx) {
+// The file of the run lock, beside the control file: made once, empty, and never written,
+// replaced or removed, so that an editor that saves FRQTALLY.CTL by a rename changes nothing.
+constexpr char kRunLockName[] = "FRQTALLY.LCK";
+
+// The file the run lock is taken on: the lock file, made here when it is not there yet. Where it
+// cannot be made (a dry run, which leaves every file as it was; a node directory the run may not
+// write in), the control file, as every run on such a node does.
+std::string RunLockFile(RunContext& ctx) {
   std::string control_file = ctx.paths.ResolveIn("", kControlFileName);
+  std::string lock_file = ctx.paths.ResolveIn("", kRunLockName);
+  FileInfo info;
+  if (ctx.platform.Stat(lock_file, &info) == 0) return lock_file;
+  // Only in a node: a directory without a control file gets nothing (ReadCtl ends the run).
+  if (ctx.dry_run || ctx.platform.Stat(control_file, &info) != 0) return control_file;
+  std::unique_ptr<Directory> node;
+  std::unique_ptr<OutputFile> made;
+  if (ctx.platform.OpenDirectory(DirectoryOf(lock_file), &node) != 0) return control_file;
+  if (ctx.platform.CreateAt(*node, NameOf(lock_file), kDefaultFileMode, &made) == 0) {
+    made->Close();
+  }
+  // Made now, or a moment ago by another run.
+  return ctx.platform.Stat(lock_file, &info) == 0 ? lock_file : control_file;
+}
+
+// Takes the run lock: two runs on the same node would count the same deliveries twice and
+// write the same lists, so a second run waits here until the first has ended. Without a control
+// file there is no lock, and ReadCtl ends the run.
+void LockRun(RunContext& ctx) {
+  const std::string lock_file = RunLockFile(ctx);
   bool busy = false;
-  ctx.run_lock = ctx.platform.LockFile(control_file, false, &busy);
+  ctx.run_lock = ctx.platform.LockFile(lock_file, false, &busy);
   if (!busy) return;
   // Said, so that an operator who starts a run by hand knows why nothing happens yet; the
   // screen is cleared again once the other run has ended.
   ctx.console.Write("Waiting for another run of FRQTALLY on this node to end...");
   ctx.console.LineEnd();
   ctx.console.Flush();
-  ctx.run_lock = ctx.platform.LockFile(control_file, true, &busy);
+  ctx.run_lock = ctx.platform.LockFile(lock_file, true, &busy);
   ctx.console.Clear();
 }
 

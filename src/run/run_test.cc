@@ -157,8 +157,8 @@ TEST(SelfLogOpenTest, WithoutAnActivityLogTheRunWarnsPausesAndWritesNoLogLine) {
         names.push_back(entry.path().filename().string());
       }
       std::sort(names.begin(), names.end());
-      EXPECT_EQ(names, (std::vector<std::string>{"FREQDIRS.LST", "FRQTALLY.CTL", "FRQTALLY.LOG",
-                                                 "T-MAIL.LOG"}));
+      EXPECT_EQ(names, (std::vector<std::string>{"FREQDIRS.LST", "FRQTALLY.CTL", "FRQTALLY.LCK",
+                                                 "FRQTALLY.LOG", "T-MAIL.LOG"}));
       if (how == "directory") {
         EXPECT_EQ(std::distance(fs::directory_iterator("FRQTALLY.LOG"), fs::directory_iterator()),
                   1);
