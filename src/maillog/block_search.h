@@ -19,6 +19,10 @@ class BlockSearch {
   // asked about in the order they are read.
   bool In(const TextReader& reader, std::string_view line);
 
+  // The first place of the text at or after `from`, a place in the reader's block, or null when
+  // the rest of the block holds none. Places must be asked about in the order they are read.
+  const char* NextFrom(const TextReader& reader, const char* from);
+
  private:
   std::string_view needle_;
   uint64_t generation_ = UINT64_MAX;  // the block the next match was searched in

@@ -113,7 +113,7 @@ std::string FormatEventInfo(const std::vector<EventInfoLine>& lines) {
     // A log named by digits alone follows the line in its row, which is then always written.
     const bool digits =
         !line.log.empty() && line.log.find_first_not_of("0123456789") == std::string::npos;
-    if (event.in_row > 1 || digits) text += " " + std::to_string(event.in_row);
+    if (event.in_row > 1 || digits) text.append(" ").append(std::to_string(event.in_row));
     if (!line.log.empty()) text += " " + line.log + "\r\n";
   }
   return text;

@@ -44,6 +44,16 @@ class SearchLines {
     count_ = count;
   }
 
+  // Outside a modem statistics block: each line counts once, and only one that holds the text
+  // of its opening can open one.
+  bool normal() const { return state_ == kNormal; }
+  // Takes `lines` lines outside a block that hold no "Modem statistics:", passed over unread.
+  void TakePassed(uint64_t lines) { count_ += lines; }
+  // The next "Modem statistics:" at or after `from`, a place in the block of `reader`, or null.
+  const char* NextStatistics(const TextReader& reader, const char* from) {
+    return modem_statistics_.NextFrom(reader, from);
+  }
+
  private:
   bool TakeInBlock(const TextReader& reader, std::string_view line);
 
@@ -82,6 +92,15 @@ class LogCursor {
   // The number the search gives the line read last.
   uint64_t number() const { return search_lines_.count(); }
 
+  // Passes over the lines from where the log stands that need no look of their own, as many as
+  // follow each other in the reader's block: whole lines outside a modem statistics block, with
+  // no blank before them and no "Modem statistics:" in them (nor the text of `stop`, when
+  // given), each of which `plain` (given the line whole, without its line end) says true for.
+  // They are counted as Next counts them, and the next Next reads the first line left. Returns
+  // how many were passed over; reads nothing from the file.
+  template <typename Plain>
+  uint64_t PassPlain(Plain plain, BlockSearch* stop = nullptr);
+
   // Back to the start of the log.
   void Restart() { reader_.SeekTo(0); }
   // Goes on behind the event line `line`, as if the search had just read it.
@@ -107,6 +126,48 @@ class LogCursor {
   bool event_line_ = false;
   SearchLines search_lines_;
 };
+
+template <typename Plain>
+uint64_t LogCursor::PassPlain(Plain plain, BlockSearch* stop) {
+  const char* data = reader_.data();
+  const size_t end = reader_.end();
+  size_t pos = reader_.pos();
+  if (!search_lines_.normal() || pos >= end) return 0;
+  // The lines before the next place of a text that wants a look pass; the one holding it not.
+  size_t stop_at = end;
+  auto nearer = [data, &stop_at](const char* place) {
+    if (place != nullptr && static_cast<size_t>(place - data) < stop_at) {
+      stop_at = static_cast<size_t>(place - data);
+    }
+  };
+  nearer(search_lines_.NextStatistics(reader_, data + pos));
+  if (stop != nullptr) nearer(stop->NextFrom(reader_, data + pos));
+  // The line ends of the block 64 bytes at a time, each line taken from the bit map in hand.
+  uint64_t passed = 0;
+  size_t base = pos & ~size_t{63};
+  uint64_t lfs = TextReader::LfMask(data + base) & (~uint64_t{0} << (pos - base));
+  while (static_cast<unsigned char>(data[pos]) > 32) {
+    while (lfs == 0 && base + 64 < stop_at) {
+      base += 64;
+      lfs = TextReader::LfMask(data + base);
+    }
+    if (lfs == 0) break;
+    const size_t lf = base + static_cast<size_t>(__builtin_ctzll(lfs));
+    if (stop_at <= lf) break;  // the line runs on to a text that wants a look, or to the end
+    size_t n = lf - pos;
+    if (n > 0 && data[lf - 1] == '\r') --n;
+    if (!plain(std::string_view(data + pos, n))) break;
+    pos = lf + 1;
+    ++passed;
+    if (pos >= end) break;
+    lfs &= lfs - 1;
+  }
+  if (passed > 0) {
+    reader_.PassTo(pos);
+    search_lines_.TakePassed(passed);
+  }
+  return passed;
+}
 
 }  // namespace frq
 

@@ -90,6 +90,19 @@ class TextReader {
   // [data(), data() + end()), and views handed out point into it until generation() changes.
   const char* data() const { return buffer_.data(); }
   size_t end() const { return end_; }
+  // Where the reading stands in the block.
+  size_t pos() const { return pos_; }
+  // Bit i is set when byte i of the 64 at `p` is an LF. The block may be read so 64 bytes at a
+  // time from any place before end(): it has room behind it (whose bytes are no text).
+  static uint64_t LfMask(const char* p);
+  // Goes on reading at `pos` of the block, at most end(), a line start that the caller has
+  // passed over whole lines to (no blanks before it counted as skipped).
+  void PassTo(size_t pos) {
+    pos_ = pos;
+    skipped_lines_ = 0;
+    skipped_indent_ = false;
+  }
+  static constexpr size_t kNoLf = static_cast<size_t>(-1);
 
  private:
   // Moves the unread bytes to the front of the block and reads more. Returns false when the
@@ -98,7 +111,6 @@ class TextReader {
   // Where the text of the block ends once `n` more bytes have come in behind filled_.
   size_t TextEnd(size_t n);
 
-  static constexpr size_t kNoLf = static_cast<size_t>(-1);
   // The first LF in [from, limit) of the block, or kNoLf. Finds line ends 64 bytes at a time
   // and keeps the bit map of the current 64 bytes, so that most lines cost a few instructions.
   size_t FindLf(size_t from, size_t limit) {
@@ -117,8 +129,6 @@ class TextReader {
       if (from >= limit) return kNoLf;
     }
   }
-  // Bit i is set when byte i of the 64 at `p` is an LF.
-  static uint64_t LfMask(const char* p);
 
   // Finds the end of the line starting at pos_, refilling as needed; collects up to `max`
   // characters into spill_ when the line crosses a block boundary. Returns false at the end of
