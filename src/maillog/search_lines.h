@@ -100,6 +100,11 @@ class LogCursor {
   // how many were passed over; reads nothing from the file.
   template <typename Plain>
   uint64_t PassPlain(Plain plain, BlockSearch* stop = nullptr);
+  // The event lines that the last PassPlain passed over, from the last one back: `take` gets
+  // the place of each (its line in its row left at 1) until it says false. Only until the next
+  // read of the log.
+  template <typename Take>
+  void PassedEventLinesBack(Take take) const;
 
   // Back to the start of the log.
   void Restart() { reader_.SeekTo(0); }
@@ -125,6 +130,8 @@ class LogCursor {
   uint32_t part_ = 0;
   bool event_line_ = false;
   SearchLines search_lines_;
+  size_t passed_from_ = 0;  // the lines the last PassPlain passed over, in the block
+  size_t passed_to_ = 0;
 };
 
 template <typename Plain>
@@ -132,6 +139,7 @@ uint64_t LogCursor::PassPlain(Plain plain, BlockSearch* stop) {
   const char* data = reader_.data();
   const size_t end = reader_.end();
   size_t pos = reader_.pos();
+  passed_from_ = passed_to_ = pos;
   if (!search_lines_.normal() || pos >= end) return 0;
   // The lines before the next place of a text that wants a look pass; the one holding it not.
   size_t stop_at = end;
@@ -162,11 +170,46 @@ uint64_t LogCursor::PassPlain(Plain plain, BlockSearch* stop) {
     if (pos >= end) break;
     lfs &= lfs - 1;
   }
+  passed_to_ = pos;
   if (passed > 0) {
     reader_.PassTo(pos);
     search_lines_.TakePassed(passed);
   }
   return passed;
+}
+
+// Where the line of `text` that ends at `lf` begins: behind the LF before it, or at 0. Looks at
+// the line ends 64 bytes at a time, back from `lf`.
+inline size_t LineStartBefore(std::string_view text, size_t lf) {
+  size_t end = lf;  // the LF looked for lies before it
+  while (end > 0) {
+    const size_t base = end > 64 ? end - 64 : 0;
+    uint64_t lfs = TextReader::LfMask(text.data() + base);
+    if (end - base < 64) lfs &= (uint64_t{1} << (end - base)) - 1;
+    if (lfs != 0) return base + 63 - static_cast<size_t>(__builtin_clzll(lfs)) + 1;
+    end = base;
+  }
+  return 0;
+}
+
+template <typename Take>
+void LogCursor::PassedEventLinesBack(Take take) const {
+  const std::string_view passed(reader_.data() + passed_from_, passed_to_ - passed_from_);
+  const uint64_t passed_at = reader_.offset() - reader_.pos() + passed_from_;
+  uint64_t number = search_lines_.count();
+  // Each passed line begins right behind the line end before it: none begins with a blank.
+  for (size_t after = passed.size(); after > 0; --number) {
+    const size_t lf = after - 1;
+    const size_t start = LineStartBefore(passed, lf);
+    std::string_view line = passed.substr(start, lf - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = line.substr(0, kLineMax);
+    if (HasEventKeys(line) &&
+        !take(LinePlace{KeysOf(line), passed_at + start, passed_at + after, number, 1, part_})) {
+      return;
+    }
+    after = start;
+  }
 }
 
 }  // namespace frq

@@ -80,7 +80,8 @@ TEST(LogCursorTest, PassingOverPlainLinesCountsAsReadingThem) {
     std::string text;
   } cases[] = {
       {"a session with a blank and an indented line", session},
-      {"statistics blocks, one opened by no line", session + statistics + "text Modem statistics:\n"},
+      {"statistics blocks, one opened by no line",
+       session + statistics + "text Modem statistics:\n"},
       {"LF line ends and a long line", "01/02 10:00:00 a\n" + std::string(600, 'x') + "\nb\n"},
       {"a last line without its line end", session + "01/02 10:00:09 half"},
       {"a last line before a Ctrl-Z mark", session + "01/02 10:00:09 whole\x1A"},
