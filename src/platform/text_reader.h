@@ -28,7 +28,10 @@ enum class CtrlZ { kEndsText, kOnlyAsMark };
 
 class TextReader {
  public:
-  static constexpr size_t kDefaultBlockSize = 1 << 18;
+  // 64 KiB: the block and the pages of the file that a read copies it from stay in a core's
+  // own cache while the block is searched, which a larger block no longer does (a 256 KiB
+  // block read the same log at about half the speed).
+  static constexpr size_t kDefaultBlockSize = 1 << 16;
 
   // With `whole_lines`, a last line without its line end (one still being written) is not read:
   // the reading ends before it, and unended() tells so.
