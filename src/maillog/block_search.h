@@ -11,6 +11,11 @@
 
 namespace frq {
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Whether the processor has AVX2, for the searches over the block that use it where it is.
+bool HasAvx2();
+#endif
+
 class BlockSearch {
  public:
   explicit BlockSearch(std::string_view needle) : needle_(needle) {}

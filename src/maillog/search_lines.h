@@ -100,6 +100,10 @@ class LogCursor {
   // how many were passed over; reads nothing from the file.
   template <typename Plain>
   uint64_t PassPlain(Plain plain, BlockSearch* stop = nullptr);
+  // PassPlain with a `plain` that says true for every line, without a look at each: the lines
+  // are counted from the bit maps of the block's line ends, and the first that begins with a
+  // blank found from those of its blanks, 64 bytes at a time.
+  uint64_t PassLines(BlockSearch* stop);
   // The event lines that the last PassPlain passed over, from the last one back: `take` gets
   // the place of each (its line in its row left at 1) until it says false. Only until the next
   // read of the log.
@@ -132,6 +136,21 @@ class LogCursor {
   SearchLines search_lines_;
   size_t passed_from_ = 0;  // the lines the last PassPlain passed over, in the block
   size_t passed_to_ = 0;
+
+  // Where in the block the lines that PassPlain may pass end: the lines before the next place
+  // of a text that wants a look pass, the one holding it not.
+  size_t StopAt(BlockSearch* stop) {
+    const char* data = reader_.data();
+    size_t stop_at = reader_.end();
+    auto nearer = [data, &stop_at](const char* place) {
+      if (place != nullptr && static_cast<size_t>(place - data) < stop_at) {
+        stop_at = static_cast<size_t>(place - data);
+      }
+    };
+    nearer(search_lines_.NextStatistics(reader_, data + reader_.pos()));
+    if (stop != nullptr) nearer(stop->NextFrom(reader_, data + reader_.pos()));
+    return stop_at;
+  }
 };
 
 template <typename Plain>
@@ -141,15 +160,7 @@ uint64_t LogCursor::PassPlain(Plain plain, BlockSearch* stop) {
   size_t pos = reader_.pos();
   passed_from_ = passed_to_ = pos;
   if (!search_lines_.normal() || pos >= end) return 0;
-  // The lines before the next place of a text that wants a look pass; the one holding it not.
-  size_t stop_at = end;
-  auto nearer = [data, &stop_at](const char* place) {
-    if (place != nullptr && static_cast<size_t>(place - data) < stop_at) {
-      stop_at = static_cast<size_t>(place - data);
-    }
-  };
-  nearer(search_lines_.NextStatistics(reader_, data + pos));
-  if (stop != nullptr) nearer(stop->NextFrom(reader_, data + pos));
+  const size_t stop_at = StopAt(stop);
   // The line ends of the block 64 bytes at a time, each line taken from the bit map in hand.
   uint64_t passed = 0;
   size_t base = pos & ~size_t{63};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/memory_input_file.h"
@@ -37,9 +38,10 @@ std::vector<Seen> ReadEach(std::string_view text, uint64_t* last) {
 }
 
 // The lines handed out when every line that may be is passed over, the text of `stop` stopping
-// the passes too.
-std::vector<Seen> ReadPassing(std::string_view text, const char* stop, uint64_t* last,
-                              uint64_t* passed) {
+// the passes too: with PassPlain, lines with a "!" want a look; with PassLines (`every_line`)
+// none does.
+std::vector<Seen> ReadPassing(std::string_view text, const char* stop, bool every_line,
+                              uint64_t* last, uint64_t* passed) {
   MemoryInputFile file(text, FileInfo{});
   LogCursor log(file);
   BlockSearch stops(stop != nullptr ? stop : "");
@@ -47,7 +49,8 @@ std::vector<Seen> ReadPassing(std::string_view text, const char* stop, uint64_t*
   *passed = 0;
   auto plain = [](std::string_view line) { return line.find('!') == std::string_view::npos; };
   for (;;) {
-    *passed += log.PassPlain(plain, stop != nullptr ? &stops : nullptr);
+    BlockSearch* stopping = stop != nullptr ? &stops : nullptr;
+    *passed += every_line ? log.PassLines(stopping) : log.PassPlain(plain, stopping);
     if (!log.Next()) break;
     seen.push_back(SeenOf(log));
   }
@@ -58,6 +61,19 @@ std::vector<Seen> ReadPassing(std::string_view text, const char* stop, uint64_t*
 std::string Repeat(const std::string& lines, size_t times) {
   std::string text;
   for (size_t i = 0; i < times; ++i) text += lines;
+  return text;
+}
+
+// For each of the 64 places of the 64 bytes that the passes look at together, a line that
+// begins there with a blank (indented, then empty), after plain lines.
+std::string BlankAtEveryPlace() {
+  std::string text;
+  for (size_t place = 0; place < 128; ++place) {
+    text += "01/02 10:00:00 a\r\n01/02 10:00:01 b\r\n";
+    const size_t at = text.size() + 17;  // behind the next line of 15 characters and more
+    text += "01/02 10:00:02 " + std::string((place - at % 64 + 64) % 64, 'x') + "\r\n";
+    text += place < 64 ? "  01/02 10:00:03 indented\r\n" : "\r\n";
+  }
   return text;
 }
 
@@ -87,14 +103,20 @@ TEST(LogCursorTest, PassingOverPlainLinesCountsAsReadingThem) {
       {"a last line before a Ctrl-Z mark", session + "01/02 10:00:09 whole\x1A"},
       {"sessions across blocks of the reader",
        Repeat(session + Repeat("01/02 10:01:00 Remote: 2:5020/1\r\n", 40) + statistics, 300)},
+      {"a line that begins with a blank at every place of 64 bytes", BlankAtEveryPlace()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     uint64_t last = 0;
     const std::vector<Seen> each = ReadEach(c.text, &last);
-    for (const char* stop : {static_cast<const char*>(nullptr), "Requesting"}) {
+    for (const auto& [stop, every_line] : {std::pair<const char*, bool>{nullptr, false},
+                                           {"Requesting", false},
+                                           {nullptr, true},
+                                           {"Requesting", true}}) {
+      SCOPED_TRACE(every_line ? "PassLines" : "PassPlain");
       uint64_t passing_last = 0, passed = 0;
-      const std::vector<Seen> handed = ReadPassing(c.text, stop, &passing_last, &passed);
+      const std::vector<Seen> handed =
+          ReadPassing(c.text, stop, every_line, &passing_last, &passed);
       EXPECT_EQ(passing_last, last);
       EXPECT_EQ(handed.size() + passed, each.size());
       // What was handed out is what reading each line gave at those lines.
@@ -106,7 +128,7 @@ TEST(LogCursorTest, PassingOverPlainLinesCountsAsReadingThem) {
       }
       // And every line that wants a look was handed out.
       for (const Seen& line : each) {
-        bool wanted = line.line.find('!') != std::string::npos ||
+        bool wanted = (!every_line && line.line.find('!') != std::string::npos) ||
                       (stop != nullptr && line.line.find(stop) != std::string::npos);
         if (!wanted) continue;
         bool found = false;

@@ -54,7 +54,7 @@ bool SessionScan::NextLine() {
 }
 
 void SessionScan::PassToRequest() {
-  const uint64_t passed = log_->PassPlain([](std::string_view) { return true; }, &requesting_);
+  const uint64_t passed = log_->PassLines(&requesting_);
   if (passed == 0) return;
   line_counter_ += passed;
   ctx_.console.UpdateProgress(line_counter_, passed);

@@ -12,6 +12,10 @@
 
 #include "platform/platform.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace frq {
 
 // The longest part of a line that the program examines.
@@ -97,7 +101,13 @@ class TextReader {
   size_t pos() const { return pos_; }
   // Bit i is set when byte i of the 64 at `p` is an LF. The block may be read so 64 bytes at a
   // time from any place before end(): it has room behind it (whose bytes are no text).
-  static uint64_t LfMask(const char* p);
+  static uint64_t LfMask(const char* p) {
+    return ByteMask(p, [](auto bytes) { return Eq(bytes, '\n'); });
+  }
+  // Bit i is set when byte i of the 64 at `p` has a code of 0 to 32 (a blank, a control code).
+  static uint64_t BlankMask(const char* p) {
+    return ByteMask(p, [](auto bytes) { return AtMost32(bytes); });
+  }
   // Goes on reading at `pos` of the block, at most end(), a line start that the caller has
   // passed over whole lines to (no blanks before it counted as skipped).
   void PassTo(size_t pos) {
@@ -108,6 +118,32 @@ class TextReader {
   static constexpr size_t kNoLf = static_cast<size_t>(-1);
 
  private:
+  // The bit map of 64 bytes at `p` of which `test` (given 16 bytes, with SSE2) picks some.
+#if defined(__SSE2__)
+  template <typename Test>
+  static uint64_t ByteMask(const char* p, Test test) {
+    uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size_t{16} * i));
+      mask |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(test(bytes)))} << (16 * i);
+    }
+    return mask;
+  }
+  static __m128i Eq(__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); }
+  static __m128i AtMost32(__m128i bytes) {
+    return _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(32)), bytes);
+  }
+#else
+  template <typename Test>
+  static uint64_t ByteMask(const char* p, Test test) {
+    uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i) mask |= uint64_t{test(static_cast<unsigned char>(p[i]))} << i;
+    return mask;
+  }
+  static bool Eq(unsigned char byte, char c) { return byte == static_cast<unsigned char>(c); }
+  static bool AtMost32(unsigned char byte) { return byte <= 32; }
+#endif
+
   // Moves the unread bytes to the front of the block and reads more. Returns false when the
   // text has nothing more (and true, adding nothing, when the block is full of unread bytes).
   bool Refill();
