@@ -1,6 +1,7 @@
 // ExpandWildcards: searching the file-request directories for each wildcard request.
 #include "maillog/wildcards.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -65,13 +66,16 @@ void ExpandRequest(RunContext& ctx, const std::string& mask, size_t index,
 
 }  // namespace
 
+// Each request is looked at once a character: a loop, not a search of the set of characters
+// for every character of the request (which find_first_of makes).
 bool IsWildcardRequest(std::string_view request) {
-  return request.find_first_of("?*") != std::string_view::npos;
+  return std::any_of(request.begin(), request.end(), [](char c) { return c == '?' || c == '*'; });
 }
 
 bool IsBareName(std::string_view request) {
-  return request.find_first_of("\\/:") == std::string_view::npos && request != "." &&
-         request != "..";
+  return std::none_of(request.begin(), request.end(),
+                      [](char c) { return c == '\\' || c == '/' || c == ':'; }) &&
+         request != "." && request != "..";
 }
 
 void ExpandWildcards(RunContext& ctx, std::vector<std::string>& requests) {
