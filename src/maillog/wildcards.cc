@@ -43,7 +43,11 @@ void ExpandRequest(RunContext& ctx, const std::string& mask, size_t index,
     ctx.console.Pause(kUnreadableListPauseMs);
     return;
   }
-  TextReader reader(*file, kListBlockSize);
+  // A block no larger than the list: every wildcard request makes a reader of its own.
+  const int64_t size = file->Info().size;
+  TextReader reader(*file, size >= 0 && static_cast<uint64_t>(size) < kListBlockSize
+                               ? static_cast<size_t>(size) + 1
+                               : kListBlockSize);
   bool replaced = false;
   std::string_view line;
   while (reader.ReadLine(&line, std::string_view::npos)) {
