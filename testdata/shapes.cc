@@ -1,6 +1,7 @@
 // The table of log shapes.
 #include "testdata/shapes.h"
 
+#include "testdata/mail_shape.h"
 #include "testdata/quirks_shape.h"
 #include "testdata/traffic_shape.h"
 
@@ -29,6 +30,10 @@ const Shape kShapes[] = {
     {"traffic", "a busy node's calls and sessions over one year (the default)",
      [](const ShapeFor& node) -> std::unique_ptr<LogShape> {
        return std::make_unique<TrafficShape>(node.seed, node.log_size, *node.areas);
+     }},
+    {"mail", "a node that mostly moves mail: long sessions, few requests, many statistics blocks",
+     [](const ShapeFor& node) -> std::unique_ptr<LogShape> {
+       return std::make_unique<MailShape>(node.seed, node.log_size, *node.areas);
      }},
     {"quirks", "short sessions full of a real log's quirks, over the years",
      [](const ShapeFor& node) -> std::unique_ptr<LogShape> {

@@ -138,20 +138,31 @@ bool TrafficShape::Dial(FidoAddress* address) {
 }
 
 void TrafficShape::Session(const FidoAddress& address) {
+  int64_t start_ms = 0;
+  const int speed = OpenSession(address, &start_ms);
+  if (random_.Chance(28)) {
+    FreqPart(speed);
+  } else {
+    MailPart(speed);
+  }
+  CloseSession(address, start_ms);
+  if (random_.Chance(4)) ModemStatistics(speed);
+}
+
+int TrafficShape::OpenSession(const FidoAddress& address, int64_t* start_ms) {
   const int speed = kSpeeds[random_.Below(static_cast<uint32_t>(std::size(kSpeeds)))];
   Begin(Step() + step_ms_);
-  const int64_t start_ms = log_->clock().now_ms();
+  *start_ms = log_->clock().now_ms();
   log_->SessionStart();
   log_->Str("Connect ");
   log_->Number(static_cast<uint64_t>(speed));
   log_->Str(random_.Pick(kModulations));
   log_->End();
   Handshake(address, speed);
-  if (random_.Chance(28)) {
-    FreqPart(speed);
-  } else {
-    MailPart(speed);
-  }
+  return speed;
+}
+
+void TrafficShape::CloseSession(const FidoAddress& address, int64_t start_ms) {
   Begin(Step());
   log_->Str("Session time ");
   Duration(log_->clock().now_ms() - start_ms);
@@ -166,7 +177,6 @@ void TrafficShape::Session(const FidoAddress& address) {
   log_->Str(" End of call with ");
   Address(address);
   log_->End();
-  if (random_.Chance(4)) ModemStatistics(speed);
 }
 
 void TrafficShape::Handshake(const FidoAddress& address, int speed) {

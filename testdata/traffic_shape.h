@@ -52,6 +52,10 @@ class TrafficShape : public LogShape {
   void Duration(int64_t ms);
   bool Dial(FidoAddress* address);
   void Session(const FidoAddress& address);
+  // The connect line and the handshake of a session, whose start goes to *start_ms: its speed.
+  int OpenSession(const FidoAddress& address, int64_t* start_ms);
+  // The session time line and the session end line of the session that began at `start_ms`.
+  void CloseSession(const FidoAddress& address, int64_t start_ms);
   void Handshake(const FidoAddress& address, int speed);
   void Transfer(Direction direction, bool janus, std::string_view name, bool ok, int speed);
   void MailPart(int speed);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testdata/log_sink.h"
+#include "testdata/mail_shape.h"
 
 namespace frq::testdata {
 namespace {
@@ -18,9 +19,10 @@ struct Written {
   LogCounts counts;
 };
 
+template <typename Shape = TrafficShape>
 Written TrafficLog(uint64_t size) {
   const std::vector<Area> areas = {{240, 40}, {240, 40}};
-  TrafficShape shape(1, size, areas);
+  Shape shape(1, size, areas);
   StringSink sink;
   LogWriter log(sink, {.size_limit = size});
   WriteUntilFull(shape, log);
@@ -40,6 +42,16 @@ TEST(TrafficShapeTest, KeepsTheMixOfLinesOfTheBenchmarks) {
     wildcards += log.text.find_first_of("*?", at) < end;
   }
   EXPECT_NEAR(static_cast<double>(wildcards) / static_cast<double>(log.counts.requests), 0.1, 0.03);
+}
+
+// The benchmarks' second log: a tenth of the requests of the busy node's and six times its
+// statistics blocks, in sessions of some fifty lines.
+TEST(TrafficShapeTest, TheMailNodeHasLongSessionsFewRequestsAndManyStatisticsBlocks) {
+  const Written log = TrafficLog<MailShape>(4 << 20);
+  const double lines = static_cast<double>(log.counts.lines);
+  EXPECT_NEAR(static_cast<double>(log.counts.requests) / lines, 1.0 / 450, 0.001);
+  EXPECT_NEAR(1000 * static_cast<double>(log.counts.statistics_blocks) / lines, 14.7, 2.0);
+  EXPECT_NEAR(lines / static_cast<double>(log.counts.sessions), 58, 8);
 }
 
 TEST(TrafficShapeTest, ItsDateAndTimeNeverGoBackWithinTheYear) {

@@ -81,6 +81,8 @@ TEST(GeneratedNodeTest, ARunCountsWhatTheGeneratorDelivered) {
        {.areas = {.seed = 5, .dirs = 3, .files_per_dir = 6, .bbs_lines = 120},
         .log_size = 2 << 20,
         .event_info = false}},
+      {"the mail node's long sessions",
+       {.areas = {.seed = 3}, .shape = "mail", .log_size = 16 << 20, .event_info = false}},
       {"the quirks sessions",
        {.areas = {.seed = 2}, .shape = "quirks", .log_size = 200 << 10, .event_info = false}},
   };

@@ -8,6 +8,7 @@
 
 #include "mailer_log.h"
 #include "test_util.h"
+#include "testdata/generated_node.h"
 #include "testdata/log_rotation.h"
 
 namespace frq {
@@ -166,6 +167,49 @@ TEST(LogCutTest, GeneratedLogsCountAlikeWholeOrCutAtAnyLine) {
       }
       if (HasFailure()) return;
     }
+  }
+}
+
+// The node of the mail shape: long sessions, a statistics block after most calls, a request in
+// few sessions (seed 4 has seven, four of them delivered); its areas named as ListsOf reads them.
+void MakeMailNode(const std::string& dir) {
+  testdata::WriteGeneratedNode(
+      dir, {.areas = {.seed = 4}, .shape = "mail", .log_size = 48 << 10, .event_info = false});
+  fs::rename(dir + "/AREA1", dir + "/a1");
+  fs::rename(dir + "/AREA2", dir + "/a2");
+  test::WriteFile(dir + "/DIRS.LST", test::CrLf({"a1", "a2"}));
+}
+
+// Its log cut at the lines near a request or a statistics block, and at every 40th line
+// elsewhere: the counts of two runs are those of one.
+TEST(LogCutTest, TheMailNodesLogCountsAlikeWholeOrCut) {
+  test::TempDir dir;
+  MakeMailNode("made");
+  std::vector<std::string> lines;
+  const std::string text = dir.Read("made/T-MAIL.LOG");
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  const Whole whole = CountedWhole(lines, MakeMailNode);
+  ASSERT_NE(whole.lists, ListsOf("made"));  // the log delivers requested files
+  // Around each request (its session's transfers and end line follow within a few lines), and
+  // around each statistics block (its opening line, the line passed over, its end).
+  std::vector<bool> near(lines.size() + 1, false);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const size_t before = Has(lines[i], "Requesting") ? 3 : 1;
+    const size_t after = Has(lines[i], "Requesting") ? 6 : 3;
+    if (!Has(lines[i], "Requesting") && !Has(lines[i], "Modem statistics:")) continue;
+    for (size_t cut = i > before ? i - before : 0; cut <= std::min(lines.size(), i + after);
+         ++cut) {
+      near[cut] = true;
+    }
+  }
+  for (size_t cut = 0; cut <= lines.size(); ++cut) {
+    if (!near[cut] && cut % 40 != 0) continue;
+    ExpectCutRunsCountAsWhole(lines, cut, whole, MakeMailNode);
+    if (HasFailure()) return;
   }
 }
 

@@ -11,6 +11,11 @@
 
 namespace frq {
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Whether the processor has AVX2, for the searches over the block that use it where it is.
+bool HasAvx2();
+#endif
+
 class BlockSearch {
  public:
   explicit BlockSearch(std::string_view needle) : needle_(needle) {}
@@ -18,6 +23,10 @@ class BlockSearch {
   // Whether `line`, the line most recently read from `reader`, holds the text. Lines must be
   // asked about in the order they are read.
   bool In(const TextReader& reader, std::string_view line);
+
+  // The first place of the text at or after `from`, a place in the reader's block, or null when
+  // the rest of the block holds none. Places must be asked about in the order they are read.
+  const char* NextFrom(const TextReader& reader, const char* from);
 
  private:
   std::string_view needle_;

@@ -39,8 +39,14 @@ FreshSearch SearchFreshEvent(RunContext& ctx, LogCursor& log, const std::string&
   // A search resumed behind the stored event shows the line number it starts from, as a search
   // from the start of the log would have shown it on reaching that line.
   if (Resume(log, hint, stored, rule)) ctx.console.UpdateProgress(log.number());
-  while (log.Next()) {
-    ctx.console.UpdateProgress(log.number());
+  // Most lines leave the rule as it is: they are counted and passed over a block at a time.
+  auto passes = [&rule](std::string_view line) { return rule.Passes(line); };
+  for (uint64_t passed = log.PassPlain(passes);; passed = log.PassPlain(passes)) {
+    if (!log.Next()) {
+      if (passed > 0) ctx.console.UpdateProgress(log.number(), passed);
+      break;
+    }
+    ctx.console.UpdateProgress(log.number(), passed);
     if (log.event_line()) rule.Take(KeysOf(log.line()), [&log] { return log.Place(); });
   }
   // The screen reads as if the search had stopped at the fresh line.

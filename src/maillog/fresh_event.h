@@ -31,7 +31,20 @@ namespace frq {
 
 class FreshEventRule {
  public:
-  explicit FreshEventRule(const StoredEvent& stored) : stored_(stored), circle_(stored.keys) {}
+  explicit FreshEventRule(const StoredEvent& stored)
+      : stored_(stored), stored_date_(stored.keys.date), circle_(stored.keys) {}
+
+  // Whether taking `line` (whole, from its first character) would leave the rule as it is, so
+  // that the search may pass over it: no event line; or one whose keys are not the stored ones
+  // (told by its date's text alone, where the date columns are digits), while the rule waits for
+  // no line after a line of them, and knows of a later line already or that none of the line's
+  // date is later. Its keys are decoded only where the rule needs them.
+  bool Passes(std::string_view line) {
+    if (line.size() < 14 || !IsEventLine(line)) return true;
+    if (stored_row_ != 0 || (last_stored_ && !after_stored_)) return false;
+    if (stored_date_.Same(line) || !DateColumns::Digits(line)) return false;
+    return first_later_ || circle_.NeverLaterOn(KeysOf(line).date);
+  }
 
   // Takes the next event line of the log, with these keys; `place` gives where it stands and
   // is called only when the line is kept.
@@ -70,6 +83,7 @@ class FreshEventRule {
 
  private:
   StoredEvent stored_;
+  DateColumns stored_date_;
   YearCircle circle_;
   uint32_t stored_row_ = 0;  // the line in its row of the last line taken, while it has the keys
   std::optional<LinePlace> last_stored_;

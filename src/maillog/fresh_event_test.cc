@@ -9,6 +9,25 @@
 namespace frq {
 namespace {
 
+// An event line of `keys` (of digits) written as the mailer writes them.
+std::string LineOf(const EventKeys& keys) {
+  auto digit = [](int32_t value, int32_t weight) {
+    return static_cast<char>('0' + value / weight % 10);
+  };
+  std::string line = "00/00 00:00:00 Event";
+  line[0] = digit(keys.date, 10);
+  line[1] = digit(keys.date, 1);
+  line[3] = digit(keys.date, 1000);
+  line[4] = digit(keys.date, 100);
+  line[6] = digit(keys.time, 100000);
+  line[7] = digit(keys.time, 10000);
+  line[9] = digit(keys.time, 1000);
+  line[10] = digit(keys.time, 100);
+  line[12] = digit(keys.time, 10);
+  line[13] = digit(keys.time, 1);
+  return line;
+}
+
 struct SequenceCase {
   std::string why;
   StoredEvent stored;
@@ -91,10 +110,17 @@ TEST(FreshEventTest, PicksTheFreshLineByThePlaceOfTheStoredEvent) {
   for (const SequenceCase& c : cases) {
     SCOPED_TRACE(c.why);
     FreshEventRule rule(c.stored);
-    std::vector<LinePlace> places;
+    // The same lines as text, where the search passes over those the rule says it may: it must
+    // come to the same places.
+    FreshEventRule passing(c.stored);
     for (size_t i = 0; i < c.lines.size(); ++i) {
-      rule.Take(c.lines[i], [&] { return LinePlace{c.lines[i], i * 10, i * 10 + 10, i + 1}; });
+      auto place = [&] { return LinePlace{c.lines[i], i * 10, i * 10 + 10, i + 1}; };
+      rule.Take(c.lines[i], place);
+      const std::string text = LineOf(c.lines[i]);
+      if (!passing.Passes(text)) passing.Take(KeysOf(text), place);
     }
+    EXPECT_EQ(passing.Fresh(), rule.Fresh());
+    EXPECT_EQ(passing.LastStored(), rule.LastStored());
     if (c.fresh < 0) {
       EXPECT_FALSE(rule.Fresh());
     } else {
@@ -103,6 +129,42 @@ TEST(FreshEventTest, PicksTheFreshLineByThePlaceOfTheStoredEvent) {
       EXPECT_EQ(rule.Fresh()->keys, c.lines[static_cast<size_t>(c.fresh)]);
       EXPECT_EQ(rule.Fresh()->in_row, c.fresh_in_row);
     }
+  }
+}
+
+}  // namespace
+}  // namespace frq
+
+namespace frq {
+namespace {
+
+// Lines whose date columns are not all digits can still have the stored keys: the search passes
+// over none of them, over no line of the stored date, and over no event line before the rule
+// knows whether its date may be later.
+TEST(FreshEventTest, PassesOverNoLineThatMayMatter) {
+  struct Case {
+    std::string why;
+    std::string line;
+    bool primed;  // the rule has taken the line once before, and so knows its date
+    bool passes;
+  };
+  const std::vector<Case> cases = {
+      {"no event line", "Modem initialised: ATZ", false, true},
+      {"shorter than its keys", "12/10 00:00", false, true},
+      {"a date not known yet", "01/09 00:00:00 Event", false, false},
+      {"a date known to be earlier", "01/09 00:00:00 Event", true, true},
+      {"a later line known", "13/10 00:00:00 Event", true, true},
+      {"the stored date", "12/10 23:59:59 Event", false, false},
+      {"the stored keys through a month column that is no digit", "12/0: 00:00:00 Event", false,
+       false},
+      {"a month column that is no digit", "12/ 1 00:00:00 Event", true, false},
+  };
+  const StoredEvent stored{{1012, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    FreshEventRule rule(stored);
+    if (c.primed) rule.Take(KeysOf(c.line), [] { return LinePlace{}; });
+    EXPECT_EQ(rule.Passes(c.line), c.passes);
   }
 }
 

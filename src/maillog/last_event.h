@@ -35,6 +35,10 @@ class LastEvent {
     last_->in_row = in_row;
   }
 
+  // An event line that the scan passed over, noted as if it were the first: once the two rows
+  // of event lines after it are noted, nothing before it is kept.
+  void Rebase(const LinePlace& line) { last_ = line; }
+
   // The first request line of a session has been read (and noted, when an event line).
   void SessionBegins() { session_before_ = before_last_; }
 

@@ -23,6 +23,13 @@ std::string_view NextWord(std::string_view line, size_t* pos) {
 
 }  // namespace
 
+DateColumns::DateColumns(int32_t date) {
+  if (date < 0 || date > 9999) return;
+  auto digit = [date](int32_t weight) { return static_cast<char>('0' + date / weight % 10); };
+  text_ = WordOf({digit(10), digit(1), '/', digit(1000), digit(100), 0, 0, 0});
+  writable_ = true;
+}
+
 std::string RequestedName(std::string_view line) {
   size_t start = line.find(kRequesting) + kRequesting.size() + 1;
   if (start >= line.size()) return std::string();

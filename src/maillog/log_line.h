@@ -5,7 +5,10 @@
 #ifndef FRQTALLY_MAILLOG_LOG_LINE_H_
 #define FRQTALLY_MAILLOG_LOG_LINE_H_
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -52,6 +55,41 @@ inline EventKeys KeysOf(std::string_view line) {
                    column(7, 100000) + column(8, 10000) + column(10, 1000) + column(11, 100) +
                        column(13, 10) + column(14, 1)};
 }
+
+// Eight characters as one word, in the order they stand in memory.
+constexpr uint64_t WordOf(std::array<char, 8> bytes) { return std::bit_cast<uint64_t>(bytes); }
+
+// The date columns (1, 2, 4 and 5) of event lines told by their text, a few instructions a
+// line. Where they all are digits, the date key is the number those digits write, so the text
+// of one date key is the only text with that key among them: a line whose date columns are
+// digits and differ from that text has another date key, whatever its other columns hold.
+class DateColumns {
+ public:
+  // The text of `date`, when digits can write it (a key from 0 to 9999); else no line whose
+  // date columns are digits has it.
+  explicit DateColumns(int32_t date);
+  // Whether columns 4 and 5 of `line` (at least 8 characters) are digits.
+  static bool Digits(std::string_view line) {
+    const uint64_t t = (Word(line) & kMonth) ^ (WordOf({0, 0, 0, '0', '0', 0, 0, 0}));
+    return (((t + 0x7676767676767676ULL) | t) & 0x8080808080808080ULL) == 0;
+  }
+  // Whether `line` (at least 8 characters) has the date's text in its date columns.
+  bool Same(std::string_view line) const {
+    return writable_ && ((Word(line) ^ text_) & kDate) == 0;
+  }
+
+ private:
+  static uint64_t Word(std::string_view line) {
+    uint64_t word;
+    std::memcpy(&word, line.data(), sizeof word);
+    return word;
+  }
+  static constexpr char kOn = '\xFF';
+  static constexpr uint64_t kDate = WordOf({kOn, kOn, 0, kOn, kOn, 0, 0, 0});
+  static constexpr uint64_t kMonth = WordOf({0, 0, 0, kOn, kOn, 0, 0, 0});
+  bool writable_ = false;
+  uint64_t text_ = 0;
+};
 
 // Whether `later` comes after `stored`: a greater date, or the same date and a greater time.
 inline bool IsLater(const EventKeys& later, const EventKeys& stored) {

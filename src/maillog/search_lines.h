@@ -44,6 +44,16 @@ class SearchLines {
     count_ = count;
   }
 
+  // Outside a modem statistics block: each line counts once, and only one that holds the text
+  // of its opening can open one.
+  bool normal() const { return state_ == kNormal; }
+  // Takes `lines` lines outside a block that hold no "Modem statistics:", passed over unread.
+  void TakePassed(uint64_t lines) { count_ += lines; }
+  // The next "Modem statistics:" at or after `from`, a place in the block of `reader`, or null.
+  const char* NextStatistics(const TextReader& reader, const char* from) {
+    return modem_statistics_.NextFrom(reader, from);
+  }
+
  private:
   bool TakeInBlock(const TextReader& reader, std::string_view line);
 
@@ -82,6 +92,24 @@ class LogCursor {
   // The number the search gives the line read last.
   uint64_t number() const { return search_lines_.count(); }
 
+  // Passes over the lines from where the log stands that need no look of their own, as many as
+  // follow each other in the reader's block: whole lines outside a modem statistics block, with
+  // no blank before them and no "Modem statistics:" in them (nor the text of `stop`, when
+  // given), each of which `plain` (given the line whole, without its line end) says true for.
+  // They are counted as Next counts them, and the next Next reads the first line left. Returns
+  // how many were passed over; reads nothing from the file.
+  template <typename Plain>
+  uint64_t PassPlain(Plain plain, BlockSearch* stop = nullptr);
+  // PassPlain with a `plain` that says true for every line, without a look at each: the lines
+  // are counted from the bit maps of the block's line ends, and the first that begins with a
+  // blank found from those of its blanks, 64 bytes at a time.
+  uint64_t PassLines(BlockSearch* stop);
+  // The event lines that the last PassPlain passed over, from the last one back: `take` gets
+  // the place of each (its line in its row left at 1) until it says false. Only until the next
+  // read of the log.
+  template <typename Take>
+  void PassedEventLinesBack(Take take) const;
+
   // Back to the start of the log.
   void Restart() { reader_.SeekTo(0); }
   // Goes on behind the event line `line`, as if the search had just read it.
@@ -106,7 +134,94 @@ class LogCursor {
   uint32_t part_ = 0;
   bool event_line_ = false;
   SearchLines search_lines_;
+  size_t passed_from_ = 0;  // the lines the last PassPlain passed over, in the block
+  size_t passed_to_ = 0;
+
+  // Where in the block the lines that PassPlain may pass end: the lines before the next place
+  // of a text that wants a look pass, the one holding it not.
+  size_t StopAt(BlockSearch* stop) {
+    const char* data = reader_.data();
+    size_t stop_at = reader_.end();
+    auto nearer = [data, &stop_at](const char* place) {
+      if (place != nullptr && static_cast<size_t>(place - data) < stop_at) {
+        stop_at = static_cast<size_t>(place - data);
+      }
+    };
+    nearer(search_lines_.NextStatistics(reader_, data + reader_.pos()));
+    if (stop != nullptr) nearer(stop->NextFrom(reader_, data + reader_.pos()));
+    return stop_at;
+  }
 };
+
+template <typename Plain>
+uint64_t LogCursor::PassPlain(Plain plain, BlockSearch* stop) {
+  const char* data = reader_.data();
+  const size_t end = reader_.end();
+  size_t pos = reader_.pos();
+  passed_from_ = passed_to_ = pos;
+  if (!search_lines_.normal() || pos >= end) return 0;
+  const size_t stop_at = StopAt(stop);
+  // The line ends of the block 64 bytes at a time, each line taken from the bit map in hand.
+  uint64_t passed = 0;
+  size_t base = pos & ~size_t{63};
+  uint64_t lfs = TextReader::LfMask(data + base) & (~uint64_t{0} << (pos - base));
+  while (static_cast<unsigned char>(data[pos]) > 32) {
+    while (lfs == 0 && base + 64 < stop_at) {
+      base += 64;
+      lfs = TextReader::LfMask(data + base);
+    }
+    if (lfs == 0) break;
+    const size_t lf = base + static_cast<size_t>(__builtin_ctzll(lfs));
+    if (stop_at <= lf) break;  // the line runs on to a text that wants a look, or to the end
+    size_t n = lf - pos;
+    if (n > 0 && data[lf - 1] == '\r') --n;
+    if (!plain(std::string_view(data + pos, n))) break;
+    pos = lf + 1;
+    ++passed;
+    if (pos >= end) break;
+    lfs &= lfs - 1;
+  }
+  passed_to_ = pos;
+  if (passed > 0) {
+    reader_.PassTo(pos);
+    search_lines_.TakePassed(passed);
+  }
+  return passed;
+}
+
+// Where the line of `text` that ends at `lf` begins: behind the LF before it, or at 0. Looks at
+// the line ends 64 bytes at a time, back from `lf`.
+inline size_t LineStartBefore(std::string_view text, size_t lf) {
+  size_t end = lf;  // the LF looked for lies before it
+  while (end > 0) {
+    const size_t base = end > 64 ? end - 64 : 0;
+    uint64_t lfs = TextReader::LfMask(text.data() + base);
+    if (end - base < 64) lfs &= (uint64_t{1} << (end - base)) - 1;
+    if (lfs != 0) return base + 63 - static_cast<size_t>(__builtin_clzll(lfs)) + 1;
+    end = base;
+  }
+  return 0;
+}
+
+template <typename Take>
+void LogCursor::PassedEventLinesBack(Take take) const {
+  const std::string_view passed(reader_.data() + passed_from_, passed_to_ - passed_from_);
+  const uint64_t passed_at = reader_.offset() - reader_.pos() + passed_from_;
+  uint64_t number = search_lines_.count();
+  // Each passed line begins right behind the line end before it: none begins with a blank.
+  for (size_t after = passed.size(); after > 0; --number) {
+    const size_t lf = after - 1;
+    const size_t start = LineStartBefore(passed, lf);
+    std::string_view line = passed.substr(start, lf - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = line.substr(0, kLineMax);
+    if (HasEventKeys(line) &&
+        !take(LinePlace{KeysOf(line), passed_at + start, passed_at + after, number, 1, part_})) {
+      return;
+    }
+    after = start;
+  }
+}
 
 }  // namespace frq
 

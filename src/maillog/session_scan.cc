@@ -53,6 +53,29 @@ bool SessionScan::NextLine() {
   return true;
 }
 
+void SessionScan::PassToRequest() {
+  const uint64_t passed = log_->PassLines(&requesting_);
+  if (passed == 0) return;
+  line_counter_ += passed;
+  ctx_.console.UpdateProgress(line_counter_, passed);
+  // The last event is found back from the end: of the lines passed over it keeps no more than
+  // the last two rows of event lines with the same keys, which the line before them starts.
+  passed_events_.clear();
+  int rows = 0;
+  log_->PassedEventLinesBack([this, &rows](const LinePlace& line) {
+    if (passed_events_.empty() || passed_events_.back().keys != line.keys) ++rows;
+    passed_events_.push_back(line);
+    return rows < 3;
+  });
+  if (rows == 3) {
+    last_event_.Rebase(passed_events_.back());
+    passed_events_.pop_back();
+  }
+  for (auto line = passed_events_.rbegin(); line != passed_events_.rend(); ++line) {
+    last_event_.Note(*line);
+  }
+}
+
 void SessionScan::TakeSessionTime(const EventKeys& keys) {
   if (age_) {
     overdue_ = age_->Over(keys);
@@ -69,7 +92,10 @@ bool SessionScan::NextSession(SessionDeliveries* session) {
   if (handed_on_) ctx_.console.ResumeProgress(line_counter_);
   handed_on_ = false;
   for (;;) {
-    if (!in_hand_ && !NextLine()) return false;
+    if (!in_hand_) {
+      PassToRequest();
+      if (!NextLine()) return false;
+    }
     in_hand_ = false;
     ctx_.console.UpdateProgress(line_counter_);
     if (!requesting_.In(log_->reader(), log_->line())) continue;

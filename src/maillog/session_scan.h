@@ -86,6 +86,9 @@ class SessionScan {
   // The next line of the log: counted, and noted as the last event when it is one. Sets
   // overdue_ when it ends the session in hand.
   bool NextLine();
+  // Between sessions: passes over the lines before the next request line, as far as the block
+  // in hand reaches, counted and their last event lines noted.
+  void PassToRequest();
 
   RunContext& ctx_;
   std::vector<LogPart> parts_;
@@ -103,7 +106,8 @@ class SessionScan {
   std::optional<SessionAge> age_;
   bool overdue_ = false;
   bool session_left_ = false;
-  std::string delivered_;  // the upper-cased name of a delivered file
+  std::string delivered_;                 // the upper-cased name of a delivered file
+  std::vector<LinePlace> passed_events_;  // the last event lines passed over, the last first
 };
 
 }  // namespace frq

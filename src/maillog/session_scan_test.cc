@@ -119,5 +119,51 @@ TEST(SessionScanTest, HandsOnEachWholeSessionAndTheEventToStore) {
   }
 }
 
+// The event to store keeps the place of its line and its line in its row, also where the scan
+// passed over the lines before it without reading them one by one.
+TEST(SessionScanTest, TheEventToStoreKeepsItsLineInItsRow) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> log;
+    size_t stored;  // index into log
+    uint32_t in_row;
+  };
+  const std::string idle = "01/02 09:00:00 Waiting for a call";
+  const std::vector<Case> cases = {
+      {"a row of three at the end",
+       {"01/02 08:00:00 Waiting", idle, "no event line", idle, idle},
+       4,
+       3},
+      {"a session left: the row before the request's row, and the line it ends at",
+       {"01/02 08:00:00 Waiting", idle, idle, "01/02 10:00:00 Incoming call",
+        "01/02 10:00:00 Requesting A.ZIP", "01/02 10:00:01 ZS A.ZIP 10 OK: 100 cps"},
+       2,
+       2},
+      {"a row across a statistics block",
+       {idle, "01/02 09:00:00 Modem statistics:", "OK", "OK", idle, idle},
+       5,
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    dir.Write("T-MAIL.LOG", CrLf(c.log));
+    test::FakeRun run;
+    std::unique_ptr<InputFile> file;
+    ASSERT_EQ(run.ctx.platform.OpenRead("T-MAIL.LOG", &file), 0);
+    LogCursor log(*file);
+    SessionScan scan(run.ctx, "T-MAIL.LOG", {{&log, "T-MAIL.LOG"}}, std::nullopt);
+    SessionDeliveries deliveries;
+    while (scan.NextSession(&deliveries)) {
+    }
+    const std::optional<LinePlace> stored = scan.End().last_event;
+    ASSERT_TRUE(stored);
+    const std::string before = CrLf({c.log.begin(), c.log.begin() + static_cast<long>(c.stored)});
+    EXPECT_EQ(stored->start, c.stored == 0 ? 0 : before.size());
+    EXPECT_EQ(stored->after, before.size() + c.log[c.stored].size() + 2);
+    EXPECT_EQ(stored->in_row, c.in_row);
+  }
+}
+
 }  // namespace
 }  // namespace frq

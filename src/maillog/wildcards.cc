@@ -1,6 +1,7 @@
 // ExpandWildcards: searching the file-request directories for each wildcard request.
 #include "maillog/wildcards.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -42,7 +43,11 @@ void ExpandRequest(RunContext& ctx, const std::string& mask, size_t index,
     ctx.console.Pause(kUnreadableListPauseMs);
     return;
   }
-  TextReader reader(*file, kListBlockSize);
+  // A block no larger than the list: every wildcard request makes a reader of its own.
+  const int64_t size = file->Info().size;
+  TextReader reader(*file, size >= 0 && static_cast<uint64_t>(size) < kListBlockSize
+                               ? static_cast<size_t>(size) + 1
+                               : kListBlockSize);
   bool replaced = false;
   std::string_view line;
   while (reader.ReadLine(&line, std::string_view::npos)) {
@@ -65,13 +70,16 @@ void ExpandRequest(RunContext& ctx, const std::string& mask, size_t index,
 
 }  // namespace
 
+// Each request is looked at once a character: a loop, not a search of the set of characters
+// for every character of the request (which find_first_of makes).
 bool IsWildcardRequest(std::string_view request) {
-  return request.find_first_of("?*") != std::string_view::npos;
+  return std::any_of(request.begin(), request.end(), [](char c) { return c == '?' || c == '*'; });
 }
 
 bool IsBareName(std::string_view request) {
-  return request.find_first_of("\\/:") == std::string_view::npos && request != "." &&
-         request != "..";
+  return std::none_of(request.begin(), request.end(),
+                      [](char c) { return c == '\\' || c == '/' || c == ':'; }) &&
+         request != "." && request != "..";
 }
 
 void ExpandWildcards(RunContext& ctx, std::vector<std::string>& requests) {

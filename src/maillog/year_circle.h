@@ -28,6 +28,10 @@ class YearCircle {
     }
     return LaterByTime(line);
   }
+  // Whether Later has already told that no line of `date` is later, whatever its time.
+  bool NeverLaterOn(int32_t date) const {
+    return cached_ && date == cached_date_ && cached_verdict_ == kNotLater;
+  }
 
  private:
   bool LaterByTime(const EventKeys& line);

@@ -69,6 +69,12 @@ class Console {
     progress_dirty_ = true;
     if (--countdown_ == 0) ProgressTick();
   }
+  // The same after `passed` more lines went by without an update of their own: the clock is
+  // looked at as often as if each of them had had one.
+  void UpdateProgress(uint64_t number, uint64_t passed) {
+    countdown_ = passed < countdown_ ? countdown_ - static_cast<uint32_t>(passed) : 1;
+    UpdateProgress(number);
+  }
   // Draws the progress text in its latest state, if it changed, and ends it.
   void EndProgress();
   // Takes up again the progress text that other output ended, at `number`: on a terminal it is

@@ -5,30 +5,9 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/run_end.h"
 
 namespace frq {
-
-uint64_t TextReader::LfMask(const char* p) {
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  uint64_t mask = 0;
-  for (int i = 0; i < 4; ++i) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size_t{16} * i));
-    uint64_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
-    mask |= bits << (16 * i);
-  }
-  return mask;
-#else
-  uint64_t mask = 0;
-  for (int i = 0; i < 64; ++i) mask |= uint64_t{p[i] == '\n'} << i;
-  return mask;
-#endif
-}
 
 TextReader::TextReader(InputFile& file, size_t block_size, CtrlZ ctrl_z, bool whole_lines)
     : file_(file), ctrl_z_(ctrl_z), whole_lines_(whole_lines) {

@@ -12,6 +12,10 @@
 
 #include "platform/platform.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace frq {
 
 // The longest part of a line that the program examines.
@@ -28,7 +32,10 @@ enum class CtrlZ { kEndsText, kOnlyAsMark };
 
 class TextReader {
  public:
-  static constexpr size_t kDefaultBlockSize = 1 << 18;
+  // 64 KiB: the block and the pages of the file that a read copies it from stay in a core's
+  // own cache while the block is searched, which a larger block no longer does (a 256 KiB
+  // block read the same log at about half the speed).
+  static constexpr size_t kDefaultBlockSize = 1 << 16;
 
   // With `whole_lines`, a last line without its line end (one still being written) is not read:
   // the reading ends before it, and unended() tells so.
@@ -90,15 +97,59 @@ class TextReader {
   // [data(), data() + end()), and views handed out point into it until generation() changes.
   const char* data() const { return buffer_.data(); }
   size_t end() const { return end_; }
+  // Where the reading stands in the block.
+  size_t pos() const { return pos_; }
+  // Bit i is set when byte i of the 64 at `p` is an LF. The block may be read so 64 bytes at a
+  // time from any place before end(): it has room behind it (whose bytes are no text).
+  static uint64_t LfMask(const char* p) {
+    return ByteMask(p, [](auto bytes) { return Eq(bytes, '\n'); });
+  }
+  // Bit i is set when byte i of the 64 at `p` has a code of 0 to 32 (a blank, a control code).
+  static uint64_t BlankMask(const char* p) {
+    return ByteMask(p, [](auto bytes) { return AtMost32(bytes); });
+  }
+  // Goes on reading at `pos` of the block, at most end(), a line start that the caller has
+  // passed over whole lines to (no blanks before it counted as skipped).
+  void PassTo(size_t pos) {
+    pos_ = pos;
+    skipped_lines_ = 0;
+    skipped_indent_ = false;
+  }
+  static constexpr size_t kNoLf = static_cast<size_t>(-1);
 
  private:
+  // The bit map of 64 bytes at `p` of which `test` (given 16 bytes, with SSE2) picks some.
+#if defined(__SSE2__)
+  template <typename Test>
+  static uint64_t ByteMask(const char* p, Test test) {
+    uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size_t{16} * i));
+      mask |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(test(bytes)))} << (16 * i);
+    }
+    return mask;
+  }
+  static __m128i Eq(__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); }
+  static __m128i AtMost32(__m128i bytes) {
+    return _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(32)), bytes);
+  }
+#else
+  template <typename Test>
+  static uint64_t ByteMask(const char* p, Test test) {
+    uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i) mask |= uint64_t{test(static_cast<unsigned char>(p[i]))} << i;
+    return mask;
+  }
+  static bool Eq(unsigned char byte, char c) { return byte == static_cast<unsigned char>(c); }
+  static bool AtMost32(unsigned char byte) { return byte <= 32; }
+#endif
+
   // Moves the unread bytes to the front of the block and reads more. Returns false when the
   // text has nothing more (and true, adding nothing, when the block is full of unread bytes).
   bool Refill();
   // Where the text of the block ends once `n` more bytes have come in behind filled_.
   size_t TextEnd(size_t n);
 
-  static constexpr size_t kNoLf = static_cast<size_t>(-1);
   // The first LF in [from, limit) of the block, or kNoLf. Finds line ends 64 bytes at a time
   // and keeps the bit map of the current 64 bytes, so that most lines cost a few instructions.
   size_t FindLf(size_t from, size_t limit) {
@@ -117,8 +168,6 @@ class TextReader {
       if (from >= limit) return kNoLf;
     }
   }
-  // Bit i is set when byte i of the 64 at `p` is an LF.
-  static uint64_t LfMask(const char* p);
 
   // Finds the end of the line starting at pos_, refilling as needed; collects up to `max`
   // characters into spill_ when the line crosses a block boundary. Returns false at the end of

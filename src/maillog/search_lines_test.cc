@@ -1,0 +1,143 @@
+// The log cursor's line rule, read a line at a time and with the plain lines passed over a block
+// at a time: both come to the same numbers and places.
+#include "maillog/search_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/memory_input_file.h"
+
+namespace frq {
+namespace {
+
+// A line as the cursor hands it out.
+struct Seen {
+  uint64_t number;
+  std::string line;
+  bool event_line;
+  LinePlace place;  // for an event line
+  bool operator==(const Seen&) const = default;
+};
+
+Seen SeenOf(const LogCursor& log) {
+  return Seen{log.number(), std::string(log.line()), log.event_line(),
+              log.event_line() ? log.Place() : LinePlace{}};
+}
+
+// Every line read with Next, and the number of the last.
+std::vector<Seen> ReadEach(std::string_view text, uint64_t* last) {
+  MemoryInputFile file(text, FileInfo{});
+  LogCursor log(file);
+  std::vector<Seen> seen;
+  while (log.Next()) seen.push_back(SeenOf(log));
+  *last = log.number();
+  return seen;
+}
+
+// The lines handed out when every line that may be is passed over, the text of `stop` stopping
+// the passes too: with PassPlain, lines with a "!" want a look; with PassLines (`every_line`)
+// none does.
+std::vector<Seen> ReadPassing(std::string_view text, const char* stop, bool every_line,
+                              uint64_t* last, uint64_t* passed) {
+  MemoryInputFile file(text, FileInfo{});
+  LogCursor log(file);
+  BlockSearch stops(stop != nullptr ? stop : "");
+  std::vector<Seen> seen;
+  *passed = 0;
+  auto plain = [](std::string_view line) { return line.find('!') == std::string_view::npos; };
+  for (;;) {
+    BlockSearch* stopping = stop != nullptr ? &stops : nullptr;
+    *passed += every_line ? log.PassLines(stopping) : log.PassPlain(plain, stopping);
+    if (!log.Next()) break;
+    seen.push_back(SeenOf(log));
+  }
+  *last = log.number();
+  return seen;
+}
+
+std::string Repeat(const std::string& lines, size_t times) {
+  std::string text;
+  for (size_t i = 0; i < times; ++i) text += lines;
+  return text;
+}
+
+// For each of the 64 places of the 64 bytes that the passes look at together, a line that
+// begins there with a blank (indented, then empty), after plain lines.
+std::string BlankAtEveryPlace() {
+  std::string text;
+  for (size_t place = 0; place < 128; ++place) {
+    text += "01/02 10:00:00 a\r\n01/02 10:00:01 b\r\n";
+    const size_t at = text.size() + 17;  // behind the next line of 15 characters and more
+    text += "01/02 10:00:02 " + std::string((place - at % 64 + 64) % 64, 'x') + "\r\n";
+    text += place < 64 ? "  01/02 10:00:03 indented\r\n" : "\r\n";
+  }
+  return text;
+}
+
+TEST(LogCursorTest, PassingOverPlainLinesCountsAsReadingThem) {
+  const std::string session =
+      "01/02 10:00:00 Incoming call\r\n"
+      "01/02 10:00:01 Requesting A.ZIP\r\n"
+      "01/02 10:00:02 ZS A.ZIP 10 OK: 100 cps\r\n"
+      "\r\n"
+      "   01/02 10:00:03 indented ! wants a look\r\n"
+      "01/02 10:00:04 \xFE End of call\r\n";
+  const std::string statistics =
+      "01/02 10:00:05 Modem statistics: v34\r\n"
+      "OK right after the opening line\r\n"
+      "  Tx rate 33600\r\n"
+      "\r\n"
+      "OK\r\n";
+  const struct {
+    std::string why;
+    std::string text;
+  } cases[] = {
+      {"a session with a blank and an indented line", session},
+      {"statistics blocks, one opened by no line",
+       session + statistics + "text Modem statistics:\n"},
+      {"LF line ends and a long line", "01/02 10:00:00 a\n" + std::string(600, 'x') + "\nb\n"},
+      {"a last line without its line end", session + "01/02 10:00:09 half"},
+      {"a last line before a Ctrl-Z mark", session + "01/02 10:00:09 whole\x1A"},
+      {"sessions across blocks of the reader",
+       Repeat(session + Repeat("01/02 10:01:00 Remote: 2:5020/1\r\n", 40) + statistics, 300)},
+      {"a line that begins with a blank at every place of 64 bytes", BlankAtEveryPlace()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    uint64_t last = 0;
+    const std::vector<Seen> each = ReadEach(c.text, &last);
+    for (const auto& [stop, every_line] : {std::pair<const char*, bool>{nullptr, false},
+                                           {"Requesting", false},
+                                           {nullptr, true},
+                                           {"Requesting", true}}) {
+      SCOPED_TRACE(every_line ? "PassLines" : "PassPlain");
+      uint64_t passing_last = 0, passed = 0;
+      const std::vector<Seen> handed =
+          ReadPassing(c.text, stop, every_line, &passing_last, &passed);
+      EXPECT_EQ(passing_last, last);
+      EXPECT_EQ(handed.size() + passed, each.size());
+      // What was handed out is what reading each line gave at those lines.
+      size_t at = 0;
+      for (const Seen& line : handed) {
+        while (at < each.size() && each[at].number < line.number) ++at;
+        ASSERT_LT(at, each.size());
+        EXPECT_EQ(line, each[at++]);
+      }
+      // And every line that wants a look was handed out.
+      for (const Seen& line : each) {
+        bool wanted = (!every_line && line.line.find('!') != std::string::npos) ||
+                      (stop != nullptr && line.line.find(stop) != std::string::npos);
+        if (!wanted) continue;
+        bool found = false;
+        for (const Seen& h : handed) found = found || h == line;
+        EXPECT_TRUE(found) << line.line;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace frq
