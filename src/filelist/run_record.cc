@@ -164,7 +164,10 @@ std::string FormatCommitRecord(const CommitRecord& record) {
     }
     f.push_back(std::to_string(l.base_hash));
     std::string passes;
-    for (int pass : l.passes) passes += (passes.empty() ? "" : ",") + std::to_string(pass);
+    for (int pass : l.passes) {
+      if (!passes.empty()) passes += ',';
+      passes += std::to_string(pass);
+    }
     f.push_back(passes);
     f.push_back(l.owner ? std::to_string(*l.owner) : "");
     f.push_back(l.kept);
