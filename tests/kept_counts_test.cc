@@ -203,17 +203,30 @@ TEST(KeptCountsTest, ListsTheRunDoesNotChangeAreLeftToTheInode) {
     std::vector<std::string> fields;
     std::vector<std::string> ctl;
     std::vector<bool> changed;
+    std::vector<std::string> lists = {};  // the lists of b and c in place of the usual ones
   } cases[] = {
       {"counts only", {"[001]", "[002]", "[003]"}, {}, {true, false, false}},
       {"FORCEFORMAT reformats b",
        {"[001]", "[2]", "[003]"},
        {"FORCEFORMAT YES"},
        {true, true, false}},
+      // A rewrite would end b's last line and drop what follows c's Ctrl-Z: no counter changes,
+      // so neither is written, and b, which no one may write, is no failure.
+      {"only the line ends would change",
+       {"[001]", "[002]", "[003]"},
+       {},
+       {true, false, false},
+       {"B.ZIP        [002]", "C.ZIP        [003]\r\n\x1A old text\r\n"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     TempDir dir;
     WriteNode(dir, c.fields, c.ctl);
+    if (!c.lists.empty()) {
+      dir.Write("node/b/FILES.BBS", c.lists[0]);
+      dir.Write("node/c/FILES.BBS", c.lists[1]);
+      fs::permissions(dir.path() + "/node/b/FILES.BBS", fs::perms::owner_read);
+    }
     struct Kept {
       std::string text;
       struct stat st;

@@ -101,14 +101,11 @@ RewriteResult RewriteList(RunContext& ctx, InputFile& from, Directory& dir, cons
   TextReader reader(hashed);
   read->kept = kept != nullptr;
   if (kept != nullptr) kept->clear();
-  ContentHash written;
-  int64_t written_size = 0;
+  bool changed = false;
   EditLines(
       reader, edit,
       [&](std::string_view data) {
         next.writer().Write(data);
-        written.Add(data);
-        written_size += static_cast<int64_t>(data.size());
         if (!read->kept) return;
         if (kept->size() + data.size() > kept_max) {
           read->kept = false;
@@ -118,11 +115,11 @@ RewriteResult RewriteList(RunContext& ctx, InputFile& from, Directory& dir, cons
           kept->append(data);
         }
       },
-      nullptr);
+      &changed);
   // The hash covers the whole file, what follows a Ctrl-Z too.
   ReadRest(hashed, [](std::string_view) {});
   read->hash = hashed.hash();
-  read->same = written_size == read->info.size && written.value() == read->hash;
+  read->same = !changed;
   if (into == pending) {
     next.Keep();
   } else {

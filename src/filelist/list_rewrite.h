@@ -28,7 +28,9 @@ struct ReadList {
   FileInfo info;
   uint64_t hash = 0;  // of its whole content (ContentHash)
   bool kept = false;  // the new list's whole text was kept in memory
-  bool same = false;  // the new list holds exactly what the old one held
+  // No line of the new list differs from the old one's: a list whose rewrite would only end its
+  // last line, give it CR LF or drop what follows a Ctrl-Z is no change of the run's.
+  bool same = false;
   FileIdentity made;  // the new list, as it was made
 };
 

@@ -190,8 +190,10 @@ AddedList AddPendingList(RunContext& ctx, Transaction& transaction, const std::s
   // for its FILES.BAK, which lists the directory).
   std::string old_text;
   ReadRest(*list, &old_text);
-  std::string text = EditKeptList(old_text, edit, nullptr);
-  if (text == old_text) return AddedList::kUnchanged;
+  // Line ends that a rewrite would make anew change nothing (ReadList::same).
+  bool changed = false;
+  std::string text = EditKeptList(old_text, edit, &changed);
+  if (!changed) return AddedList::kUnchanged;
   if (!MayReplace(ctx, *place, info, shown)) return AddedList::kFailed;
   added.commit.backup = ctx.paths.ResolveIn(listed.path(), kBackupName);
   added.commit.base_hash = HashOf(old_text);
