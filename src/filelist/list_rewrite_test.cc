@@ -35,7 +35,10 @@ TEST(KeptListEditTest, MakesWhatTheRewriteLineByLineMakes) {
       {"CR LF first, then LF", "NEWS.TXT [002]\r\nUTIL.ZIP [004] Disk\nX\n", false},
       {"last line without its end", "NEWS.TXT [002]\r\nUTIL.ZIP [004] Disk", false},
       {"only line without its end", "UTIL.ZIP [004] Disk", false},
-      {"Ctrl-Z ends the text", "UTIL.ZIP [004] Disk\r\n\x1A" "BIG.ZIP [001]\r\n", false},
+      {"Ctrl-Z ends the text",
+       "UTIL.ZIP [004] Disk\r\n\x1A"
+       "BIG.ZIP [001]\r\n",
+       false},
       {"CR in a line, two before an LF", "UTIL.ZIP [004] a\rb\n X\r\r\n", false},
       {"empty lines first", "\r\n\r\nUTIL.ZIP [004]\r\n", true},
       {"LF alone first", "\nUTIL.ZIP [004]\n", true},
