@@ -56,12 +56,11 @@ void ActivityLog::Put(std::string_view bytes) {
   if (int error = file_->Write(bytes)) Fail(error);
 }
 
-void ActivityLog::FlushWhenDue(bool now) {
+void ActivityLog::FlushWhenDue(bool now, int64_t time_ms) {
   if (held_.empty() || !logging()) return;
   if (!now) {
-    int64_t time = clock_.MonotonicMs();
-    if (time - held_since_ms_ < kFlushIntervalMs) return;
-    written_ms_ = time;
+    if (time_ms - held_since_ms_ < kFlushIntervalMs) return;
+    written_ms_ = time_ms;
   }
   // Taken out first: a write that fails is not tried again by the exit report.
   std::string lines;

@@ -42,9 +42,11 @@ class ActivityLog {
   // Holds the stamped line for writing when Logging is on. A failed write ends the run
   // (error 101) when the lines are written out.
   void Line(std::string_view text);
-  // Writes out the lines held, `now` or once the oldest of them is due.
-  void FlushWhenDue(bool now);
-  void Flush() { FlushWhenDue(true); }
+  // Writes out the lines held, `now` or once the oldest of them is due by `time_ms`, a reading
+  // of the clock (MonotonicMs) that the caller made: the console's, so that a console write
+  // looks at the clock once for both.
+  void FlushWhenDue(bool now, int64_t time_ms);
+  void Flush() { FlushWhenDue(true, 0); }
   // The line that separates runs: no stamp.
   void EmptyLine();
   // Closes the log at the end of the run; Logging goes off.

@@ -37,7 +37,7 @@ struct RunContext {
         log(cache, device),
         args(std::move(arguments)) {
     // The console looks at the clock all the time: the activity log is written out when due.
-    console.SetClockHook([this](bool now) { log.FlushWhenDue(now); });
+    console.SetClockHook([this](bool now, int64_t time_ms) { log.FlushWhenDue(now, time_ms); });
   }
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;

@@ -200,19 +200,28 @@ std::optional<CounterField> FindCounterField(std::string_view line, const Settin
   return FieldAfterName(line, EntryNameEnd(line), settings);
 }
 
-std::string UpdateEntryLine(std::string_view line, const FreqTally& tally,
-                            const Settings& settings) {
-  if (!IsFileEntry(line)) return std::string(line);
+bool EditEntryLine(std::string_view line, const FreqTally& tally, const Settings& settings,
+                   std::string* edited) {
+  if (!IsFileEntry(line)) return false;
   const size_t name_end = EntryNameEnd(line);
   const TallyEntry* match = tally.Find(UpperCase(line.substr(0, name_end)));
-  if (match == nullptr && !settings.force_format) return std::string(line);
+  if (match == nullptr && !settings.force_format) return false;
   // Counts live only in fields a line already has; none is ever added.
   const std::optional<CounterField> field = FieldAfterName(line, name_end, settings);
-  if (!field) return std::string(line);
-  std::string updated(line.substr(0, field->begin));
-  updated += NewField(field->count, match, settings);
-  updated += line.substr(field->end);
-  return updated;
+  if (!field) return false;
+  const std::string counter = NewField(field->count, match, settings);
+  const std::string_view old_counter = line.substr(field->begin, field->end - field->begin);
+  if (counter == old_counter) return false;
+  edited->assign(line.substr(0, field->begin));
+  *edited += counter;
+  *edited += line.substr(field->end);
+  return true;
+}
+
+std::string UpdateEntryLine(std::string_view line, const FreqTally& tally,
+                            const Settings& settings) {
+  std::string edited;
+  return EditEntryLine(line, tally, settings, &edited) ? edited : std::string(line);
 }
 
 }  // namespace frq

@@ -66,6 +66,11 @@ std::optional<CounterField> FindCounterField(std::string_view line, const Settin
 std::string UpdateEntryLine(std::string_view line, const FreqTally& tally,
                             const Settings& settings);
 
+// The same, for a pass that rewrites only the lines it changes: true, with *edited set to the
+// line to write, when the line is to be written otherwise; false leaves *edited as it was.
+bool EditEntryLine(std::string_view line, const FreqTally& tally, const Settings& settings,
+                   std::string* edited);
+
 }  // namespace frq
 
 #endif  // FRQTALLY_FILELIST_COUNTER_FIELD_H_

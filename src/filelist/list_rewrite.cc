@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <memory>
 
 #include "filelist/content_hash.h"
@@ -140,6 +141,73 @@ std::string EditKeptList(const std::string& text, const LineEdit& edit, bool* ch
   EditLines(
       reader, edit, [&](std::string_view data) { edited.append(data); }, changed);
   return edited;
+}
+
+LineChange PassChange(RunContext& ctx, const FreqTally& tally) {
+  return [&ctx, &tally](std::string_view line, std::string* edited) {
+    return EditEntryLine(line, tally, ctx.settings, edited);
+  };
+}
+
+KeptListEdit FindKeptListEdit(std::string_view text, const LineChange& change) {
+  KeptListEdit found;
+  // The lines as a TextReader hands them out: the first Ctrl-Z ends the text, a line ends at
+  // its LF, the CR before an LF belongs to the line end, and the first line's end decides the
+  // line end of every line written (LF stays LF, any other becomes CR LF).
+  const size_t text_end = std::min(text.find('\x1A'), text.size());
+  std::string_view line_end;
+  std::string edited;
+  for (size_t pos = 0; pos < text_end;) {
+    const void* lf = std::memchr(text.data() + pos, '\n', text_end - pos);
+    const size_t next = lf == nullptr
+                            ? text_end
+                            : static_cast<size_t>(static_cast<const char*>(lf) - text.data()) + 1;
+    size_t content_end = lf == nullptr ? text_end : next - 1;
+    const bool crlf = lf != nullptr && content_end > pos && text[content_end - 1] == '\r';
+    if (crlf) --content_end;
+    if (line_end.empty()) line_end = lf != nullptr && !crlf ? "\n" : "\r\n";
+    const std::string_view line = text.substr(pos, content_end - pos);
+    const bool changed = change(line, &edited);
+    found.changed = found.changed || changed;
+    const std::string_view written = changed ? std::string_view(edited) : line;
+    found.size += written.size() + line_end.size();
+    const std::string_view old = text.substr(pos, next - pos);
+    if (changed || old.size() != line.size() + line_end.size() ||
+        old.substr(line.size()) != line_end) {
+      std::string with;
+      with.reserve(written.size() + line_end.size());
+      with.append(written).append(line_end);
+      found.splices.push_back(KeptListEdit::Splice{pos, next, std::move(with)});
+    }
+    pos = next;
+  }
+  if (text_end < text.size()) found.splices.push_back({text_end, text.size(), std::string()});
+  return found;
+}
+
+std::string EditedKeptList(std::string_view text, const KeptListEdit& edit) {
+  std::string edited;
+  edited.reserve(edit.size);
+  size_t at = 0;
+  for (const KeptListEdit::Splice& splice : edit.splices) {
+    edited.append(text.substr(at, splice.begin - at)).append(splice.with);
+    at = splice.end;
+  }
+  edited.append(text.substr(at));
+  return edited;
+}
+
+void ApplyKeptListEdit(std::string* text, const KeptListEdit& edit) {
+  const bool same_lengths =
+      std::all_of(edit.splices.begin(), edit.splices.end(),
+                  [](const KeptListEdit::Splice& s) { return s.with.size() == s.end - s.begin; });
+  if (!same_lengths) {
+    *text = EditedKeptList(*text, edit);
+    return;
+  }
+  for (const KeptListEdit::Splice& splice : edit.splices) {
+    std::memcpy(text->data() + splice.begin, splice.with.data(), splice.with.size());
+  }
 }
 
 std::optional<uint64_t> HashOfStart(InputFile& file, int64_t size) {

@@ -54,6 +54,37 @@ RewriteResult RewriteList(RunContext& ctx, InputFile& from, Directory& dir, cons
 // whether the edit changed a line.
 std::string EditKeptList(const std::string& text, const LineEdit& edit, bool* changed);
 
+// The change of one line a pass makes to a list: true, with *edited set to the line to write,
+// when the line is to be written otherwise.
+using LineChange = std::function<bool(std::string_view line, std::string* edited)>;
+
+// The change of a pass through EditEntryLine with the tally `tally`.
+LineChange PassChange(RunContext& ctx, const FreqTally& tally);
+
+// What a pass changes in the text of a list kept in memory, to make of it what EditKeptList
+// makes with the matching edit: the stretches of the text written otherwise, in order.
+struct KeptListEdit {
+  struct Splice {
+    size_t begin = 0;
+    size_t end = 0;
+    std::string with;  // in place of the text from `begin` to `end`
+  };
+  std::vector<Splice> splices;
+  size_t size = 0;       // of the edited text
+  bool changed = false;  // the change changed a line (not only a line end)
+};
+
+// The splices that turn `text` into the new list, each line through `change`; nothing of the
+// text is copied. A line whose bytes stay as they are has no splice.
+KeptListEdit FindKeptListEdit(std::string_view text, const LineChange& change);
+
+// Makes the splices of `edit` to *text: where each gives a stretch as long as the one it takes
+// the place of (a counter raised within its digit places), in place; else into a new text.
+void ApplyKeptListEdit(std::string* text, const KeptListEdit& edit);
+
+// The text that the splices of `edit` make of `text`, as a new one.
+std::string EditedKeptList(std::string_view text, const KeptListEdit& edit);
+
 // The edit of a rewrite through UpdateEntryLine with every tally of `passes` in turn (the same
 // as one pass after the other).
 LineEdit PassesEdit(RunContext& ctx, const std::vector<const FreqTally*>& passes);

@@ -106,6 +106,11 @@ void Transaction::KeepAhead(PendingDirectory& directory, std::string text) {
   Hold(directory, PendingState::kKeptAhead, std::move(text));
 }
 
+void Transaction::KeptAheadInPlace(PendingDirectory& directory, size_t size_before) {
+  kept_bytes_ = kept_bytes_ - size_before + directory.text.size();
+  directory.state = PendingState::kKeptAhead;
+}
+
 void Transaction::Hold(PendingDirectory& directory, PendingState state, std::string text) {
   kept_bytes_ -= directory.text.size();
   directory.state = state;

@@ -118,6 +118,8 @@ class Transaction {
   // Keeps `text` in memory as the directory's pending list from now on, ahead of its pending
   // file, which WriteOut brings up to it.
   void KeepAhead(PendingDirectory& directory, std::string text);
+  // The same for the directory's kept text edited where it is (it held `size_before` bytes).
+  void KeptAheadInPlace(PendingDirectory& directory, size_t size_before);
   // Writes `text` as the directory's pending list to its pending file in `home`, the directory
   // of its list (not synced), and keeps it in memory as well when `keep` (else no longer);
   // false, with nothing changed, when the new file cannot be created.

@@ -57,21 +57,23 @@ std::unique_ptr<Directory> EnterDirectory(RunContext& ctx, const std::string& di
   return dir;
 }
 
-// This pass's new list of one directory, made from its pending list kept in memory: kept
-// there while it fits, else written to the pending file. False when that file could not be
+// This pass's new list of one directory, made from its pending list kept in memory: edited
+// where it is kept while it fits, else written to the pending file (the kept text then left as
+// the passes before made it, for a pass that fails there). False when that file could not be
 // created (reported).
 bool EditKeptDirectory(RunContext& ctx, Transaction& transaction, PendingDirectory& directory,
-                       Directory& listed, const LineEdit& edit) {
-  bool changed = false;
-  std::string text = EditKeptList(directory.text, edit, &changed);
-  if (!changed) return true;  // nothing to write
-  if (text.size() <= transaction.KeepRoom(directory)) {
-    transaction.KeepAhead(directory, std::move(text));
+                       Directory& listed, const LineChange& change) {
+  const KeptListEdit edit = FindKeptListEdit(directory.text, change);
+  if (!edit.changed) return true;  // nothing to write
+  if (edit.size <= transaction.KeepRoom(directory)) {
+    const size_t size_before = directory.text.size();
+    ApplyKeptListEdit(&directory.text, edit);
+    transaction.KeptAheadInPlace(directory, size_before);
     return true;
   }
   OpenedDirectory home;
   ThrowIfError(home.Open(ctx.platform, directory.home(), &listed));
-  if (!transaction.Save(directory, std::move(text), *home, false)) {
+  if (!transaction.Save(directory, EditedKeptList(directory.text, edit), *home, false)) {
     ReportListFailure(ctx, "Cannot create ", directory.commit.shown);
     return false;
   }
@@ -227,7 +229,9 @@ PassOnList UpdateListedDirectory(RunContext& ctx, const FreqTally& tally, Transa
         return PassOnList::kFailed;
     }
   } else if (directory->kept()) {
-    if (!EditKeptDirectory(ctx, transaction, *directory, listed, edit)) return PassOnList::kFailed;
+    if (!EditKeptDirectory(ctx, transaction, *directory, listed, PassChange(ctx, tally))) {
+      return PassOnList::kFailed;
+    }
   } else if (!RewritePendingFile(ctx, *directory, listed, edit)) {
     return PassOnList::kFailed;
   }

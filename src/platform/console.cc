@@ -56,7 +56,7 @@ void Console::Emit(std::string_view bytes) {
     last_flush_ms_ = now;
     FlushConsole();
   }
-  if (clock_hook_) clock_hook_(false);
+  if (clock_hook_) clock_hook_(false, now);
 }
 
 void Console::FlushConsole() {
@@ -66,7 +66,7 @@ void Console::FlushConsole() {
 
 void Console::Flush() {
   FlushConsole();
-  if (clock_hook_) clock_hook_(true);
+  if (clock_hook_) clock_hook_(true, 0);
 }
 
 void Console::Pause(int milliseconds) {
@@ -159,9 +159,9 @@ void Console::ResumeProgress(uint64_t number) {
 
 void Console::ProgressTick() {
   countdown_ = kUpdatesPerClockCheck;
-  if (clock_hook_) clock_hook_(false);
+  const int64_t now = device_.MonotonicMs();
+  if (clock_hook_) clock_hook_(false, now);
   if (!terminal_ || !progress_active_) return;
-  int64_t now = device_.MonotonicMs();
   if (now - last_draw_ms_ < kRedrawIntervalMs) return;
   last_draw_ms_ = now;
   DrawProgress();

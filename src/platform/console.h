@@ -98,9 +98,12 @@ class Console {
   // does not begin with a BEL (a line that explains the failure before or after it).
   void MarkFailure() { failing_ = true; }
 
-  // Called whenever the console looks at the clock (with false), and before a pause and at
-  // every flush (with true), so that output held elsewhere can follow the console's pace.
-  void SetClockHook(std::function<void(bool now)> hook) { clock_hook_ = std::move(hook); }
+  // Called whenever the console looks at the clock (with false and the time it read, as
+  // MonotonicMs), and before a pause and at every flush (with true), so that output held
+  // elsewhere can follow the console's pace without a look at the clock of its own.
+  void SetClockHook(std::function<void(bool now, int64_t time_ms)> hook) {
+    clock_hook_ = std::move(hook);
+  }
 
  private:
   void Emit(std::string_view bytes);
@@ -135,7 +138,7 @@ class Console {
   uint32_t countdown_ = 1;
   int64_t last_draw_ms_ = 0;
   int64_t last_flush_ms_ = 0;
-  std::function<void(bool now)> clock_hook_;
+  std::function<void(bool now, int64_t time_ms)> clock_hook_;
 };
 
 }  // namespace frq

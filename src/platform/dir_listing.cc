@@ -49,9 +49,21 @@ const std::string* DirListing::Find(std::string_view name) const {
   return first;
 }
 
+const std::vector<const DirEntry*>& DirListing::StartingWith(char first) const {
+  if (!by_first_made_) {
+    by_first_.assign(256, {});
+    for (const auto& [name, entry] : entries_) {
+      if (!name.empty()) by_first_[Folded(name.front())].push_back(&entry);
+    }
+    by_first_made_ = true;
+  }
+  return by_first_[Folded(first)];
+}
+
 void DirListing::Put(const DirEntry& entry) {
   auto [at, added] = entries_.insert_or_assign(entry.name, entry);
   if (!added) return;
+  by_first_made_ = false;
   const std::string* name = &at->first;
   by_folded_name_[*name].push_back(name);
 }
@@ -59,6 +71,7 @@ void DirListing::Put(const DirEntry& entry) {
 void DirListing::Erase(const std::string& name) {
   auto at = entries_.find(name);
   if (at == entries_.end()) return;
+  by_first_made_ = false;
   auto bucket = by_folded_name_.find(name);
   std::vector<const std::string*>& spellings = bucket->second;
   spellings.erase(std::find(spellings.begin(), spellings.end(), &at->first));

@@ -40,6 +40,11 @@ class DirListing {
   // when there is none.
   const std::string* Find(std::string_view name) const;
 
+  // The entries whose name begins with `first` without regard to ASCII letter case, in the
+  // order of a search: a wildcard search whose mask begins with a plain character looks at
+  // these alone. Made when first asked for after a name came or went.
+  const std::vector<const DirEntry*>& StartingWith(char first) const;
+
   // Adds the entry, or replaces the one of the same name.
   void Put(const DirEntry& entry);
   void Erase(const std::string& name);
@@ -58,6 +63,8 @@ class DirListing {
 
   Entries entries_;
   Index by_folded_name_;
+  mutable std::vector<std::vector<const DirEntry*>> by_first_;  // by the folded first byte
+  mutable bool by_first_made_ = false;
   bool with_details_;
 };
 

@@ -159,7 +159,15 @@ std::vector<DirEntry> PathResolver::Search(std::string_view dos_search_path,
       platform_.List(dir.path.empty() ? "." : dir.path, with_details, &listing) != 0) {
     return found;
   }
-  // The listing holds the entries in the order of a search.
+  // The listing holds the entries in the order of a search. A mask that begins with a plain
+  // character matches only names that begin with it, and so does the mask without its ".*"
+  // ending that MatchesMask also tries.
+  if (mask[0] != '*' && mask[0] != '?') {
+    for (const DirEntry* entry : listing->StartingWith(mask[0])) {
+      if (MatchesMask(mask, entry->name)) found.push_back(*entry);
+    }
+    return found;
+  }
   for (const auto& [name, entry] : listing->entries()) {
     if (MatchesMask(mask, name)) found.push_back(entry);
   }

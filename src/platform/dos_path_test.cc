@@ -173,6 +173,12 @@ TEST_F(DosPathTest, SearchGivesTheMatchingEntriesInByteOrderDotsFirst) {
   drives_['C'] = "NODE\\FILES\\AREA1";
   EXPECT_EQ(Names("C:*.BBS"), (std::vector<std::string>{"FILES.bbs"}));
   EXPECT_EQ(Names("c:\\?.zip"), (std::vector<std::string>{"A.ZIP", "b.zip"}));
+  // A mask that begins with a plain character, in either case, with and without ".*".
+  EXPECT_EQ(Names("C:a*"), (std::vector<std::string>{"A.ZIP"}));
+  EXPECT_EQ(Names("C:B?ZIP"), (std::vector<std::string>{"b.zip"}));
+  EXPECT_EQ(Names("C:s*.*"), (std::vector<std::string>{"Sub"}));
+  EXPECT_EQ(Names("C:.*"), (std::vector<std::string>{".", ".."}));
+  EXPECT_TRUE(Names("C:d*.*").empty());
   dir_.Write("top.txt", "");
   EXPECT_EQ(Names("*.TXT"), (std::vector<std::string>{"top.txt"}));
   // Nothing is found in a directory that does not exist, on an unmapped drive, or without a
