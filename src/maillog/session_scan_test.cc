@@ -25,6 +25,29 @@ struct Session {
   bool operator==(const Session&) const = default;
 };
 
+// A session scan of the log of `lines`, from its start, as a run makes one.
+class LogScan {
+ public:
+  explicit LogScan(const std::vector<std::string>& lines) {
+    dir_.Write("T-MAIL.LOG", CrLf(lines));
+    opened_ = run_.ctx.platform.OpenRead("T-MAIL.LOG", &file_) == 0;
+    if (!opened_) return;
+    log_ = std::make_unique<LogCursor>(*file_);
+    scan_ = std::make_unique<SessionScan>(
+        run_.ctx, "T-MAIL.LOG", std::vector<LogPart>{{log_.get(), "T-MAIL.LOG"}}, std::nullopt);
+  }
+  bool opened() const { return opened_; }
+  SessionScan& scan() { return *scan_; }
+
+ private:
+  test::TempDir dir_;
+  test::FakeRun run_;
+  bool opened_ = false;
+  std::unique_ptr<InputFile> file_;
+  std::unique_ptr<LogCursor> log_;
+  std::unique_ptr<SessionScan> scan_;
+};
+
 struct ScanCase {
   std::string name;
   std::vector<std::string> log;
@@ -93,13 +116,9 @@ TEST(SessionScanTest, HandsOnEachWholeSessionAndTheEventToStore) {
   };
   for (const ScanCase& c : cases) {
     SCOPED_TRACE(c.name);
-    test::TempDir dir;
-    dir.Write("T-MAIL.LOG", CrLf(c.log));
-    test::FakeRun run;
-    std::unique_ptr<InputFile> file;
-    ASSERT_EQ(run.ctx.platform.OpenRead("T-MAIL.LOG", &file), 0);
-    LogCursor log(*file);
-    SessionScan scan(run.ctx, "T-MAIL.LOG", {{&log, "T-MAIL.LOG"}}, std::nullopt);
+    LogScan log(c.log);
+    ASSERT_TRUE(log.opened());
+    SessionScan& scan = log.scan();
     std::vector<Session> sessions;
     SessionDeliveries deliveries;
     while (scan.NextSession(&deliveries)) {
@@ -146,13 +165,9 @@ TEST(SessionScanTest, TheEventToStoreKeepsItsLineInItsRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::TempDir dir;
-    dir.Write("T-MAIL.LOG", CrLf(c.log));
-    test::FakeRun run;
-    std::unique_ptr<InputFile> file;
-    ASSERT_EQ(run.ctx.platform.OpenRead("T-MAIL.LOG", &file), 0);
-    LogCursor log(*file);
-    SessionScan scan(run.ctx, "T-MAIL.LOG", {{&log, "T-MAIL.LOG"}}, std::nullopt);
+    LogScan log(c.log);
+    ASSERT_TRUE(log.opened());
+    SessionScan& scan = log.scan();
     SessionDeliveries deliveries;
     while (scan.NextSession(&deliveries)) {
     }
