@@ -1,7 +1,6 @@
 // OwedCounts: the counts owed to lists, and their file.
 #include "filelist/owed_counts.h"
 
-#include <charconv>
 #include <utility>
 #include <vector>
 
@@ -12,11 +11,6 @@ namespace frq {
 namespace {
 
 constexpr std::string_view kOwedMagic = "frqtally-owed 1";
-
-bool ToCount(const std::string& text, uint32_t* count) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *count);
-  return error == std::errc() && end == text.data() + text.size() && !text.empty();
-}
 
 uint32_t SumOf(uint32_t a, uint32_t b) { return a >= kMaxCount - b ? kMaxCount : a + b; }
 
@@ -65,7 +59,7 @@ std::optional<OwedCounts> OwedCounts::Parse(std::string_view text) {
     FreqTally tally;
     for (size_t i = 1; i < f->size(); i += 2) {
       uint32_t count = 0;
-      if ((*f)[i].empty() || !ToCount((*f)[i + 1], &count)) return std::nullopt;
+      if ((*f)[i].empty() || !RecordNumber((*f)[i + 1], &count)) return std::nullopt;
       tally.Put((*f)[i], count);
     }
     owed.Add(f->front(), tally);

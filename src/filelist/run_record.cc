@@ -2,7 +2,6 @@
 #include "filelist/run_record.h"
 
 #include <algorithm>
-#include <charconv>
 #include <memory>
 
 #include "filelist/record_seal.h"
@@ -80,12 +79,6 @@ size_t CountLines(std::string_view text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-template <typename T>
-bool ToNumber(const std::string& text, T* value) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
-  return error == std::errc() && end == text.data() + text.size() && !text.empty();
-}
-
 // Calls `each` with every whole line of `text` (one ended by LF), its seal taken off (nothing
 // for a line whose seal is missing or does not match), until it returns false.
 template <typename F>
@@ -103,8 +96,8 @@ std::vector<std::string> IdentityFields(const FileIdentity& id) {
 }
 
 bool ParseIdentity(const std::vector<std::string>& f, size_t at, FileIdentity* id) {
-  return ToNumber(f[at], &id->device) && ToNumber(f[at + 1], &id->inode) &&
-         ToNumber(f[at + 2], &id->size) && ToNumber(f[at + 3], &id->mtime_ns);
+  return RecordNumber(f[at], &id->device) && RecordNumber(f[at + 1], &id->inode) &&
+         RecordNumber(f[at + 2], &id->size) && RecordNumber(f[at + 3], &id->mtime_ns);
 }
 
 constexpr size_t kListFields = 18;
@@ -120,20 +113,20 @@ std::optional<ListCommit> ParseList(const std::vector<std::string>& f) {
   list.backup = f[4];
   list.keep_backup = f[5] == "1";
   if (!ParseIdentity(f, 6, &list.base) || !ParseIdentity(f, 10, &list.made) ||
-      !ToNumber(f[14], &list.base_hash)) {
+      !RecordNumber(f[14], &list.base_hash)) {
     return std::nullopt;
   }
   for (size_t start = 0; start < f[15].size();) {
     const size_t comma = std::min(f[15].find(',', start), f[15].size());
     int pass = 0;
-    if (!ToNumber(f[15].substr(start, comma - start), &pass)) return std::nullopt;
+    if (!RecordNumber(f[15].substr(start, comma - start), &pass)) return std::nullopt;
     list.passes.push_back(pass);
     start = comma + 1;
     if (comma + 1 == f[15].size()) return std::nullopt;  // a comma at its end
   }
   if (!f[16].empty()) {
     uint32_t owner = 0;
-    if (!ToNumber(f[16], &owner)) return std::nullopt;
+    if (!RecordNumber(f[16], &owner)) return std::nullopt;
     list.owner = owner;
   }
   list.kept = f[17];
@@ -197,7 +190,7 @@ std::optional<CommitRecord> ParseCommitRecord(std::string_view text) {
     if (f && !started) {
       started = true;
       damaged = f->size() != 1 || (*f)[0] != kCommitMagic;
-    } else if (f && (*f)[0] == kEnd && f->size() == 2 && ToNumber((*f)[1], &entries)) {
+    } else if (f && (*f)[0] == kEnd && f->size() == 2 && RecordNumber((*f)[1], &entries)) {
       whole = entries == record.lists.size() + record.files.size();
       damaged = !whole;
     } else if (f && (*f)[0] == "list" && (list = ParseList(*f))) {
@@ -233,12 +226,12 @@ RunRecord ParseRunRecord(std::string_view text, const std::set<int>& wanted) {
     int number = 0;
     if (f && (*f)[0] == "own" && f->size() == 2) {
       record.owned.push_back((*f)[1]);
-    } else if (f && (*f)[0] == "pass" && f->size() % 2 == 0 && ToNumber((*f)[1], &number)) {
+    } else if (f && (*f)[0] == "pass" && f->size() % 2 == 0 && RecordNumber((*f)[1], &number)) {
       if (!wanted.contains(number)) return true;
       FreqTally& tally = record.passes[number];
       for (size_t i = 2; i < f->size(); i += 2) {
         uint32_t count = 0;
-        if (!ToNumber((*f)[i + 1], &count)) record.damaged = true;
+        if (!RecordNumber((*f)[i + 1], &count)) record.damaged = true;
         tally.Put((*f)[i], count);
       }
     } else {

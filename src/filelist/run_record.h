@@ -15,6 +15,7 @@
 #ifndef FRQTALLY_FILELIST_RUN_RECORD_H_
 #define FRQTALLY_FILELIST_RUN_RECORD_H_
 
+#include <charconv>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -100,6 +101,12 @@ RunRecord ParseRunRecord(std::string_view text, const std::set<int>& wanted = {}
 // its line end) read back: nothing when one is damaged or its seal does not match.
 std::string RecordLine(const std::vector<std::string>& fields);
 std::optional<std::vector<std::string>> RecordFields(std::string_view line);
+// A number field of a record line: the whole field, in decimal; false when it is none.
+template <typename T>
+bool RecordNumber(const std::string& text, T* value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
 
 // Reads the whole file into *content; returns an error number or 0.
 int ReadWholeFile(Platform& platform, const std::string& path, std::string* content);
