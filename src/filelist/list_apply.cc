@@ -53,12 +53,7 @@ bool KeepOld(Platform& platform, InputFile& old, const std::string& list_name,
 std::string ReadFrom(InputFile& file, int64_t offset) {
   ThrowIfError(file.Seek(static_cast<uint64_t>(offset)));
   std::string text;
-  char block[1 << 14];
-  int error = 0;
-  for (long n; (n = file.Read(block, sizeof block, &error)) != 0;) {
-    if (n < 0) throw RunTimeError{error};
-    text.append(block, static_cast<size_t>(n));
-  }
+  ReadRest(file, &text);
   return text;
 }
 

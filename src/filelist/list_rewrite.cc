@@ -57,11 +57,11 @@ void EditLines(TextReader& reader, const LineEdit& edit, W write, bool* changed)
 // Reads what is left of `in`, handing each block to `each`.
 template <typename F>
 void ReadRest(InputFile& in, F each) {
-  std::string block(1 << 16, '\0');
+  char block[1 << 16];  // on the stack: a list's first read costs no allocation
   int error = 0;
-  for (long n; (n = in.Read(block.data(), block.size(), &error)) != 0;) {
+  for (long n; (n = in.Read(block, sizeof block, &error)) != 0;) {
     if (n < 0) throw RunTimeError{error};
-    each(std::string_view(block.data(), static_cast<size_t>(n)));
+    each(std::string_view(block, static_cast<size_t>(n)));
   }
 }
 
@@ -79,6 +79,10 @@ int64_t CopyRest(InputFile& in, OutputFile& out, bool sync) {
 }
 
 }  // namespace
+
+void ReadRest(InputFile& file, std::string* text) {
+  ReadRest(file, [&](std::string_view data) { text->append(data); });
+}
 
 LineEdit PassesEdit(RunContext& ctx, const std::vector<const FreqTally*>& passes) {
   return [&ctx, passes](std::string_view line) {

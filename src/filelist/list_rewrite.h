@@ -108,6 +108,9 @@ bool OnlyGrew(InputFile& list, const FileIdentity& base, uint64_t base_hash);
 // and closes it; returns the number of bytes appended. A failure ends the run.
 int64_t CarryOver(InputFile& from, uint64_t offset, OutputFile& to, bool sync);
 
+// Appends what is left of `file`, from where it stands, to *text; a failed read ends the run.
+void ReadRest(InputFile& file, std::string* text);
+
 // Copies the whole of `from` to `to`, syncs `to` and closes it. A failure ends the run.
 void CopyWhole(InputFile& from, OutputFile& to);
 

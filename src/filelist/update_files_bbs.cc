@@ -116,16 +116,6 @@ bool MayReplace(RunContext& ctx, const ListPlace& place, const FileInfo& list,
   return false;
 }
 
-// Reads the rest of `file` into *text; a failed read ends the run.
-void ReadRest(InputFile& file, std::string* text) {
-  char block[1 << 16];
-  int error = 0;
-  for (long n; (n = file.Read(block, sizeof block, &error)) != 0;) {
-    if (n < 0) throw RunTimeError{error};
-    text->append(block, static_cast<size_t>(n));
-  }
-}
-
 // Takes a list too large to keep in memory into the transaction: its pending list rewritten
 // from the file, dropped again when it holds just what the list does.
 AddedList AddLargeList(RunContext& ctx, Transaction& transaction, PendingDirectory added,
