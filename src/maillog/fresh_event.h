@@ -36,13 +36,17 @@ class FreshEventRule {
 
   // Whether taking `line` (whole, from its first character) would leave the rule as it is, so
   // that the search may pass over it: no event line; or one whose keys are not the stored ones
-  // (told by its date's text alone, where the date columns are digits), while the rule waits for
-  // no line after a line of them, and knows of a later line already or that none of the line's
-  // date is later. Its keys are decoded only where the rule needs them.
+  // (told by its date's text alone, where the date columns are digits; by its time as well, for
+  // a line of the stored date), while the rule waits for no line after a line of them, and knows
+  // of a later line already or that none of the line's date is later. Its keys are decoded only
+  // where the rule needs them.
   bool Passes(std::string_view line) {
     if (line.size() < 14 || !IsEventLine(line)) return true;
     if (stored_row_ != 0 || (last_stored_ && !after_stored_)) return false;
-    if (stored_date_.Same(line) || !DateColumns::Digits(line)) return false;
+    // Behind the stored event (a search resumed from the hint, above all) most lines of its
+    // date are of other seconds.
+    if (stored_date_.Same(line)) return first_later_ && KeysOf(line) != stored_.keys;
+    if (!DateColumns::Digits(line)) return false;
     return first_later_ || circle_.NeverLaterOn(KeysOf(line).date);
   }
 

@@ -139,31 +139,37 @@ namespace frq {
 namespace {
 
 // Lines whose date columns are not all digits can still have the stored keys: the search passes
-// over none of them, over no line of the stored date, and over no event line before the rule
-// knows whether its date may be later.
+// over none of them, over no line of the stored keys, and over no event line before the rule
+// knows whether its date may be later (for a line of the stored date: before it knows of a
+// later line).
 TEST(FreshEventTest, PassesOverNoLineThatMayMatter) {
   struct Case {
     std::string why;
+    std::string taken;  // a line the rule has taken before, or none
     std::string line;
-    bool primed;  // the rule has taken the line once before, and so knows its date
     bool passes;
   };
   const std::vector<Case> cases = {
-      {"no event line", "Modem initialised: ATZ", false, true},
-      {"shorter than its keys", "12/10 00:00", false, true},
-      {"a date not known yet", "01/09 00:00:00 Event", false, false},
-      {"a date known to be earlier", "01/09 00:00:00 Event", true, true},
-      {"a later line known", "13/10 00:00:00 Event", true, true},
-      {"the stored date", "12/10 23:59:59 Event", false, false},
-      {"the stored keys through a month column that is no digit", "12/0: 00:00:00 Event", false,
+      {"no event line", "", "Modem initialised: ATZ", true},
+      {"shorter than its keys", "", "12/10 00:00", true},
+      {"a date not known yet", "", "01/09 00:00:00 Event", false},
+      {"a date known to be earlier", "01/09 00:00:00 Event", "01/09 00:00:00 Event", true},
+      {"a later line known", "13/10 00:00:00 Event", "13/10 00:00:00 Event", true},
+      {"the stored date", "", "12/10 23:59:59 Event", false},
+      {"the stored date, an earlier line known", "01/09 00:00:00 Event", "12/10 23:59:59 Event",
        false},
-      {"a month column that is no digit", "12/ 1 00:00:00 Event", true, false},
+      {"the stored date, a later line known", "13/10 00:00:00 Event", "12/10 23:59:59 Event", true},
+      {"the stored keys, a later line known", "13/10 00:00:00 Event", "12/10 00:00:00 Event",
+       false},
+      {"the stored keys through a month column that is no digit", "", "12/0: 00:00:00 Event",
+       false},
+      {"a month column that is no digit", "12/ 1 00:00:00 Event", "12/ 1 00:00:00 Event", false},
   };
   const StoredEvent stored{{1012, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     FreshEventRule rule(stored);
-    if (c.primed) rule.Take(KeysOf(c.line), [] { return LinePlace{}; });
+    if (!c.taken.empty()) rule.Take(KeysOf(c.taken), [] { return LinePlace{}; });
     EXPECT_EQ(rule.Passes(c.line), c.passes);
   }
 }

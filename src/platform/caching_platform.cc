@@ -194,6 +194,10 @@ int CachingPlatform::OpenReadKept(const std::string& path, std::unique_ptr<Input
   return 0;
 }
 
+CachingPlatform::Outcome CachingPlatform::RemoveOutcome(int error) {
+  return error == 0 || error == kErrorFileNotFound ? Outcome::kGone : Outcome::kUnknown;
+}
+
 void CachingPlatform::NameChanged(const std::string& path, Outcome outcome) {
   ++changes_;
   ++name_changes_;
@@ -253,7 +257,7 @@ int CachingPlatform::OpenAppend(const std::string& path, std::unique_ptr<OutputF
 
 int CachingPlatform::Remove(const std::string& path) {
   int error = ForwardingPlatform::Remove(path);
-  NameChanged(path, error == 0 ? Outcome::kGone : Outcome::kUnknown);
+  NameChanged(path, RemoveOutcome(error));
   return error;
 }
 
@@ -294,7 +298,7 @@ int CachingPlatform::LinkAt(Directory& dir, const std::string& from, const std::
 
 int CachingPlatform::UnlinkAt(Directory& dir, const std::string& name) {
   int error = ForwardingPlatform::UnlinkAt(dir, name);
-  NameChanged(dir.PathOf(name), error == 0 ? Outcome::kGone : Outcome::kUnknown);
+  NameChanged(dir.PathOf(name), RemoveOutcome(error));
   return error;
 }
 

@@ -96,6 +96,10 @@ class CachingPlatform : public ForwardingPlatform {
   // After a change of the name `path`: forgets the directories reached through it and brings
   // the name's entry in the kept listing of its directory up to date.
   void NameChanged(const std::string& path, Outcome outcome = Outcome::kUnknown);
+  // What a remove that returned `error` left of the name: none after one that removed it or
+  // found no such name (the run clears its own names so, whether they are there or not); after
+  // any other failure, whatever the disk says.
+  static Outcome RemoveOutcome(int error);
   std::unique_ptr<OutputFile> Watched(std::unique_ptr<OutputFile> file);
 
   uint64_t changes_ = 0;

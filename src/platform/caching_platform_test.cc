@@ -67,6 +67,7 @@ TEST(CachingPlatformTest, EveryChangeOfTheRunIsSeenInTheKeptListing) {
   dir.Write("area/FILES.BBS", "list");
   dir.Write("area/FILES.BAK", "old backup");
   dir.Write("other/x", "");
+  dir.Write("area/SUB/y", "");
   ASSERT_EQ(symlink("../other/made-by-append", "area/LOG"), 0);
   test::RecordingPlatform fake;
   CachingPlatform cache(fake);
@@ -91,6 +92,11 @@ TEST(CachingPlatformTest, EveryChangeOfTheRunIsSeenInTheKeptListing) {
          ASSERT_EQ(file->Close(), 0);
        }},
       {"unlink in the directory", [&] { ASSERT_EQ(cache.UnlinkAt(*area, "FILES.BAK"), 0); }},
+      {"unlink of a name that is not there",
+       [&] { EXPECT_EQ(cache.UnlinkAt(*area, "FILES.BAK"), kErrorFileNotFound); }},
+      {"remove of a name that is not there",
+       [&] { EXPECT_EQ(cache.Remove("area/NONE"), kErrorFileNotFound); }},
+      {"failed unlink of a directory", [&] { EXPECT_NE(cache.UnlinkAt(*area, "SUB"), 0); }},
       {"append in the directory",
        [&] {
          ASSERT_EQ(cache.AppendAt(*area, "FILES.BBS", &file), 0);
