@@ -92,8 +92,9 @@ TEST(WildcardsTest, WorkedExample) {
   EXPECT_EQ(run.platform.Row(7), "Processing C:\\FILES\\NODELIST\\UTIL?.ZIP");
   run.ctx.log.Flush();  // the lines the log still holds
   EXPECT_EQ(test::LogTexts(dir), (std::vector<std::string>{notice1, notice2}));
-  EXPECT_EQ(proc_names.At(notice1), std::vector<std::string>{"ReadLog"});
-  EXPECT_EQ(proc_names.At("Processing "), std::vector<std::string>(4, kWildcardsProcName));
+  // The session's expansions reach the console in one write, made in the wildcard step.
+  EXPECT_EQ(proc_names.chunks.size(), 1u);
+  EXPECT_EQ(proc_names.At(notice1), std::vector<std::string>{kWildcardsProcName});
   EXPECT_EQ(run.ctx.proc_name, "ReadLog");
   EXPECT_TRUE(run.platform.pauses.empty());
 }
@@ -241,6 +242,8 @@ TEST(WildcardsTest, FailedReadOfTheListEndsTheRunInTheExpansion) {
     EXPECT_EQ(error.number, kErrorDiskRead);
     EXPECT_EQ(run.ctx.proc_name, kWildcardsProcName);
   }
+  // What the expansion had to show before the failure is shown all the same.
+  EXPECT_EQ(run.platform.Row(6), "Wildcards freq found: *.ZIP. Searching files...");
 }
 
 TEST(WildcardsTest, RequestsThatNameAPathAreNotSearched) {

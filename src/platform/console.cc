@@ -1,6 +1,8 @@
 // Console: terminal and plain mode, the throttled progress text, and the break check.
 #include "platform/console.h"
 
+#include <algorithm>
+
 namespace frq {
 namespace {
 
@@ -19,6 +21,17 @@ std::string SafeText(std::string_view text) {
     if (IsControl(static_cast<unsigned char>(c))) c = '?';
   }
   return safe;
+}
+
+void StatusBlock::Add(StatusRow row, std::initializer_list<std::string_view> parts, int cover) {
+  for (std::string_view part : parts) {
+    const size_t from = texts_.size();
+    texts_.append(part);
+    for (size_t i = from; i < texts_.size(); ++i) {
+      if (IsControl(static_cast<unsigned char>(texts_[i]))) texts_[i] = '?';
+    }
+  }
+  entries_.push_back(Entry{static_cast<int>(row), texts_.size(), cover});
 }
 
 Console::Console(ConsoleDevice& device)
@@ -50,6 +63,10 @@ void Console::Emit(std::string_view bytes) {
     if (error != 0 && !ending_) throw RunTimeError{error};
     at_line_start_ = bytes.back() == '\n';
   }
+  Tick();
+}
+
+void Console::Tick() {
   // Output is held back to save writes, but never long enough for the operator to notice.
   int64_t now = device_.MonotonicMs();
   if (now - last_flush_ms_ >= kRedrawIntervalMs / 2) {
@@ -132,6 +149,44 @@ void Console::WriteStatus(std::string_view text, int cover) {
   WriteText(text);
   Cover(cover);
   LineEnd();
+}
+
+void Console::ShowStatuses(const StatusBlock& block) {
+  if (block.empty()) return;
+  // What GotoXY does before the first text; from there on no failure message is being written
+  // and, in plain mode, every text starts a line.
+  EndProgress();
+  CheckBreak();
+  if (!terminal_ && !at_line_start_) Emit("\n");
+  EndFailure();
+  skip_line_end_ = false;
+  if (quiet_) {
+    Tick();
+    return;
+  }
+  // Room for every byte first, so that the views of the rows stay where they point.
+  size_t size = block.texts_.size() + block.entries_.size();
+  if (terminal_) {
+    for (const StatusBlock::Entry& entry : block.entries_) size += std::max(entry.cover, 0);
+  }
+  block_bytes_.clear();
+  block_bytes_.reserve(size);
+  block_rows_.clear();
+  size_t from = 0;
+  for (const StatusBlock::Entry& entry : block.entries_) {
+    const size_t start = block_bytes_.size();
+    block_bytes_.append(block.texts_, from, entry.end - from);
+    from = entry.end;
+    if (terminal_ && entry.cover > 0) block_bytes_.append(static_cast<size_t>(entry.cover), ' ');
+    block_bytes_.push_back('\n');
+    if (terminal_) {
+      block_rows_.push_back(RowText{entry.row, std::string_view(block_bytes_).substr(start)});
+    }
+  }
+  int error = terminal_ ? device_.WriteRows(block_rows_) : device_.Write(block_bytes_);
+  if (error != 0 && !ending_) throw RunTimeError{error};
+  at_line_start_ = true;
+  Tick();
 }
 
 void Console::StartProgress(StatusRow row, std::string prefix, std::string suffix, int cover,

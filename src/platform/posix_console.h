@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console_device.h"
 
@@ -31,6 +32,8 @@ class PosixConsole : public ConsoleDevice {
   // ANSI escape sequences.
   void Clear() override;
   void MoveTo(int column, int row) override;
+  // The cursor moves and the texts go into the held bytes together.
+  int WriteRows(const std::vector<RowText>& texts) override;
   void ErrorWrite(std::string_view text) override;
   bool ErrorOutputIsConsole() override;
 
