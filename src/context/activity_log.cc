@@ -85,10 +85,21 @@ void ActivityLog::HeldGrew(int64_t now, bool was_empty) {
   }
 }
 
+const std::string& ActivityLog::StampNow() {
+  // The date is read before the time, both from one reading of the clock.
+  const LocalTime now = clock_.Now();
+  if (stamp_.empty() || now.second != stamped_.second || now.minute != stamped_.minute ||
+      now.hour != stamped_.hour || now.day != stamped_.day || now.month != stamped_.month ||
+      now.year != stamped_.year) {
+    stamp_ = LogStamp(now);
+    stamped_ = now;
+  }
+  return stamp_;
+}
+
 void ActivityLog::Line(std::string_view text) {
   if (!logging()) return;
-  // The date is read before the time, both from one reading of the clock.
-  std::string line = LogStamp(clock_.Now());
+  std::string line = StampNow();
   line.append(text);
   line += "\r\n";
   Hold(line);
@@ -96,7 +107,7 @@ void ActivityLog::Line(std::string_view text) {
 
 void ActivityLog::Lines(const std::vector<std::string>& texts) {
   if (!logging() || texts.empty()) return;
-  const std::string stamp = LogStamp(clock_.Now());
+  const std::string& stamp = StampNow();
   const int64_t now = clock_.MonotonicMs();
   const bool was_empty = held_.empty();
   for (const std::string& text : texts) {

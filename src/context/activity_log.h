@@ -68,12 +68,16 @@ class ActivityLog {
   void HeldGrew(int64_t now, bool was_empty);
   void Put(std::string_view bytes);
   void Fail(int error);
+  // The stamp of the time now: made again only when the second has changed.
+  const std::string& StampNow();
 
   Platform& platform_;
   Clock& clock_;
   std::string path_;
   std::unique_ptr<OutputFile> file_;
-  std::string held_;                    // lines not written out yet
+  std::string held_;   // lines not written out yet
+  LocalTime stamped_;  // the time of the last stamp, and the stamp
+  std::string stamp_;
   int64_t held_since_ms_ = 0;           // when the oldest of them came
   int64_t written_ms_ = INT64_MIN / 2;  // when lines were last written out by the clock
   bool ending_ = false;

@@ -47,6 +47,7 @@ class SessionExpansion {
   // Writes out what was gathered, in the wildcard step when it searched (a write that fails
   // ends the run there). It is taken out first: the exit report must not find it again.
   void WriteOut() {
+    if (shown_.empty()) return;
     const StatusBlock shown = std::exchange(shown_, {});
     const std::vector<std::string> logged = std::exchange(logged_, {});
     std::optional<RunStep> step;
@@ -157,10 +158,13 @@ bool IsBareName(std::string_view request) {
 }
 
 void ExpandWildcards(RunContext& ctx, std::vector<std::string>& requests) {
+  // Most sessions ask for no wildcard at all: they cost one look at their requests.
+  auto first = std::find_if(requests.begin(), requests.end(), IsWildcardRequest);
+  if (first == requests.end()) return;
   const size_t examined = requests.size();
   SessionExpansion expansion(ctx);
   try {
-    for (size_t i = 0; i < examined; ++i) {
+    for (size_t i = static_cast<size_t>(first - requests.begin()); i < examined; ++i) {
       if (!IsWildcardRequest(requests[i])) continue;
       const std::string mask = requests[i];  // the request itself changes at the first match
       expansion.Notice(mask);

@@ -2,6 +2,9 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <iterator>
 
 namespace frq {
 namespace {
@@ -11,7 +14,18 @@ namespace {
 constexpr uint32_t kUpdatesPerClockCheck = 4096;
 constexpr int64_t kRedrawIntervalMs = 100;
 
-bool IsControl(unsigned char c) { return c < 32 || c == 127 || (c >= 128 && c < 160); }
+constexpr bool IsControl(unsigned char c) { return c < 32 || c == 127 || (c >= 128 && c < 160); }
+
+// Each byte as SafeText shows it: a look-up, so that a long text costs a few instructions a
+// character.
+constexpr std::array<char, 256> kShown = [] {
+  std::array<char, 256> shown{};
+  for (int c = 0; c < 256; ++c) {
+    shown[static_cast<size_t>(c)] =
+        IsControl(static_cast<unsigned char>(c)) ? '?' : static_cast<char>(c);
+  }
+  return shown;
+}();
 
 }  // namespace
 
@@ -26,10 +40,9 @@ std::string SafeText(std::string_view text) {
 void StatusBlock::Add(StatusRow row, std::initializer_list<std::string_view> parts, int cover) {
   for (std::string_view part : parts) {
     const size_t from = texts_.size();
-    texts_.append(part);
-    for (size_t i = from; i < texts_.size(); ++i) {
-      if (IsControl(static_cast<unsigned char>(texts_[i]))) texts_[i] = '?';
-    }
+    texts_.resize(from + part.size());
+    char* shown = texts_.data() + from;
+    for (size_t i = 0; i < part.size(); ++i) shown[i] = kShown[static_cast<unsigned char>(part[i])];
   }
   entries_.push_back(Entry{static_cast<int>(row), texts_.size(), cover});
 }
@@ -229,7 +242,13 @@ void Console::DrawProgress() {
   } else if (!at_line_start_) {
     Emit("\n");  // in plain mode a progress text always has its own line
   }
-  std::string text = progress_prefix_ + std::to_string(progress_number_) + progress_suffix_;
+  // Made in a buffer of its own, which keeps its room from one drawing to the next.
+  std::string& text = progress_text_;
+  text.assign(progress_prefix_);
+  char digits[24];
+  const auto [end, ignored] = std::to_chars(std::begin(digits), std::end(digits), progress_number_);
+  text.append(digits, end);
+  text.append(progress_suffix_);
   if (terminal_) {
     text.append(static_cast<size_t>(progress_cover_), ' ');
     if (progress_line_end_) text.push_back('\n');

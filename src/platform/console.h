@@ -167,6 +167,7 @@ class Console {
   int progress_cover_ = 0;
   bool progress_line_end_ = false;
   uint64_t progress_number_ = 0;
+  std::string progress_text_;  // the progress text as last drawn
   uint32_t countdown_ = 1;
   int64_t last_draw_ms_ = 0;
   int64_t last_flush_ms_ = 0;

@@ -106,10 +106,14 @@ int PosixConsole::WriteRows(const std::vector<RowText>& texts) {
 
 LocalTime PosixConsole::Now() {
   time_t now = time(nullptr);
+  // Within one second the local time is the same: it is worked out once a second.
+  if (now == local_at_ && local_at_ != 0) return local_;
   struct tm parts;
   localtime_r(&now, &parts);
-  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                   parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+  local_at_ = now;
+  local_ = LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                     parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+  return local_;
 }
 
 int64_t PosixConsole::MonotonicMs() {

@@ -43,7 +43,9 @@ class PosixConsole : public ConsoleDevice {
   const volatile std::sig_atomic_t* BreakFlag() override { return ProcessBreakFlag(); }
 
  private:
-  std::string buffer_;  // output not yet written
+  std::string buffer_;    // output not yet written
+  int64_t local_at_ = 0;  // the second (of the system clock) that local_ tells
+  LocalTime local_;
 };
 
 }  // namespace frq
