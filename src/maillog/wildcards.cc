@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "context/run_step.h"
 #include "filelist/dir_list.h"
@@ -23,6 +24,24 @@ constexpr int kUnreadableListPauseMs = 1500;
 constexpr int kNoticeCover = 17;
 constexpr int kSearchPathCover = 33;
 
+// The directories of the list as an expansion read them, with the content of the list that the
+// run kept then: a later session that finds the same content kept takes them from here instead
+// of reading the list again. Only what the content alone decides is kept, so that it can never
+// be out of date; and the room of the buffers that every expansion fills.
+struct KeptExpansion {
+  std::shared_ptr<const std::string> content;
+  std::vector<std::string> directories;
+  StatusBlock shown;
+  std::vector<std::string> logged;
+  std::string search_path;
+  std::vector<const DirEntry*> found;
+};
+
+KeptExpansion& Kept() {
+  static KeptExpansion kept;
+  return kept;
+}
+
 // The expansions of one session. Their console rows and activity-log lines come in a moment
 // and are written together at the end, or before anything else is written (a report that the
 // directory list cannot be opened, the end of the run). The directory list is read once, as
@@ -30,12 +49,15 @@ constexpr int kSearchPathCover = 33;
 // of the session would read the same lines.
 class SessionExpansion {
  public:
-  explicit SessionExpansion(RunContext& ctx) : ctx_(ctx) {}
+  explicit SessionExpansion(RunContext& ctx) : ctx_(ctx), kept_(Kept()) {
+    kept_.shown.clear();
+    kept_.logged.clear();
+  }
 
   void Notice(const std::string& mask) {
-    shown_.Add(StatusRow::kProgress, {"Wildcards freq found: ", mask, ". Searching files..."},
-               kNoticeCover);
-    std::string& line = logged_.emplace_back("Wildcards freq found: ");
+    kept_.shown.Add(StatusRow::kProgress, {"Wildcards freq found: ", mask, ". Searching files..."},
+                    kNoticeCover);
+    std::string& line = kept_.logged.emplace_back("Wildcards freq found: ");
     line.append(mask);
     line.append(". Searching files...");
   }
@@ -45,16 +67,22 @@ class SessionExpansion {
   void Expand(const std::string& mask, size_t index, std::vector<std::string>& requests);
 
   // Writes out what was gathered, in the wildcard step when it searched (a write that fails
-  // ends the run there). It is taken out first: the exit report must not find it again.
+  // ends the run there). It is cleared however the writing ends: the exit report must not find
+  // it again.
   void WriteOut() {
-    if (shown_.empty()) return;
-    const StatusBlock shown = std::exchange(shown_, {});
-    const std::vector<std::string> logged = std::exchange(logged_, {});
+    if (kept_.shown.empty()) return;
+    struct Cleared {
+      KeptExpansion& kept;
+      ~Cleared() {
+        kept.shown.clear();
+        kept.logged.clear();
+      }
+    } cleared{kept_};
     std::optional<RunStep> step;
     if (searched_) step.emplace(ctx_, kWildcardsProcName);
     searched_ = false;
-    ctx_.console.ShowStatuses(shown);
-    ctx_.log.Lines(logged);
+    ctx_.console.ShowStatuses(kept_.shown);
+    ctx_.log.Lines(kept_.logged);
   }
 
  private:
@@ -68,19 +96,25 @@ class SessionExpansion {
               std::vector<std::string>& requests);
 
   RunContext& ctx_;
-  StatusBlock shown_;
-  std::vector<std::string> logged_;
+  KeptExpansion& kept_;
   bool searched_ = false;  // what was gathered holds a search
+  std::string list_path_;  // the list, as read from the disk or from what the run keeps
   std::unique_ptr<InputFile> file_;
   std::optional<TextReader> reader_;
-  bool list_read_ = false;
-  std::vector<std::string> directories_;
-  std::string search_path_;
-  std::vector<const DirEntry*> found_;
+  const std::vector<std::string>* directories_ = nullptr;  // once the list is read
+  std::vector<std::string> reading_;                       // the directories read so far
 };
 
 bool SessionExpansion::OpenList() {
-  if (reader_ || list_read_) return true;
+  if (reader_ || directories_ != nullptr) return true;
+  ResolvedPath path = ctx_.paths.Resolve(ctx_.settings.freq_dirslist);
+  if (path.error == 0) {
+    std::shared_ptr<const std::string> content = ctx_.cache.KeptContent(path.path);
+    if (content != nullptr && content == kept_.content) {
+      directories_ = &kept_.directories;
+      return true;
+    }
+  }
   if (int error = OpenDirList(ctx_, &file_)) {
     // Written where the notice left the cursor, on the row below it. The run goes on: the
     // request only stays unexpanded, and the next one tries the list again.
@@ -89,6 +123,7 @@ bool SessionExpansion::OpenList() {
     ctx_.console.Pause(kUnreadableListPauseMs);
     return false;
   }
+  list_path_ = std::move(path.path);
   // A block no larger than the list.
   const int64_t size = file_->Info().size;
   reader_.emplace(*file_, size >= 0 && static_cast<uint64_t>(size) < kListBlockSize
@@ -98,29 +133,35 @@ bool SessionExpansion::OpenList() {
 }
 
 const std::string* SessionExpansion::Directory(size_t index) {
-  while (index >= directories_.size() && reader_) {
+  while (directories_ == nullptr && index >= reading_.size()) {
     std::string_view line;
-    if (!reader_->ReadLine(&line, std::string_view::npos)) {
-      reader_.reset();
-      file_.reset();
-      list_read_ = true;
-      break;
+    if (reader_->ReadLine(&line, std::string_view::npos)) {
+      if (std::optional<std::string> directory = DirListEntry(line)) {
+        reading_.push_back(std::move(*directory));
+      }
+      continue;
     }
-    if (std::optional<std::string> directory = DirListEntry(line)) {
-      directories_.push_back(std::move(*directory));
-    }
+    reader_.reset();
+    file_.reset();
+    // Read to its end, the list is kept now (unless it is too large to be): the directories
+    // go with its content.
+    kept_.content = ctx_.cache.KeptContent(list_path_);
+    kept_.directories = std::move(reading_);
+    directories_ = &kept_.directories;
   }
-  return index < directories_.size() ? &directories_[index] : nullptr;
+  const std::vector<std::string>& directories = directories_ != nullptr ? *directories_ : reading_;
+  return index < directories.size() ? &directories[index] : nullptr;
 }
 
 void SessionExpansion::Search(const std::string& directory, const std::string& mask, bool* replaced,
                               size_t index, std::vector<std::string>& requests) {
   searched_ = true;
-  search_path_.assign(directory);
-  search_path_.append(mask);
-  shown_.Add(StatusRow::kDirectory, {"Processing ", search_path_}, kSearchPathCover);
-  ctx_.paths.SearchKept(search_path_, false, &found_);
-  for (const DirEntry* entry : found_) {
+  std::string& search_path = kept_.search_path;
+  search_path.assign(directory);
+  search_path.append(mask);
+  kept_.shown.Add(StatusRow::kDirectory, {"Processing ", search_path}, kSearchPathCover);
+  ctx_.paths.SearchKept(search_path, false, &kept_.found);
+  for (const DirEntry* entry : kept_.found) {
     // Found names are upper-cased: the delivered names they are compared with are.
     std::string* name = nullptr;
     if (*replaced) {

@@ -168,6 +168,36 @@ TEST(WildcardsTest, Searches) {
   }
 }
 
+// Later sessions take the directories of the list from what the run keeps of it; once the run
+// has changed a file, the list is read again, and a changed list is what they search.
+TEST(WildcardsTest, LaterSessionsSearchTheListAsTheRunWouldReadItNow) {
+  test::TempDir dir;
+  test::FakeRun run;
+  dir.Write("c/a/x.zip", "");
+  dir.Write("c/b/y.zip", "");
+  dir.Write("dirs.lst", "c/a\r\n");
+  run.ctx.settings.freq_dirslist = "DIRS.LST";
+  auto session = [&run] {
+    run.platform.transcript.clear();
+    Requests requests = {"?.ZIP"};
+    ExpandWildcards(run.ctx, requests);
+    return std::make_pair(requests, ProcessingLines(run.platform.transcript));
+  };
+  const auto first =
+      std::make_pair(Requests{"X.ZIP"}, std::vector<std::string>{"Processing c/a/?.ZIP"});
+  EXPECT_EQ(session(), first);
+  EXPECT_EQ(session(), first);
+  dir.Write("dirs.lst", "c/b\r\nc/a\r\n");  // another program changes the list
+  EXPECT_EQ(session(), first);              // the run has changed nothing: the list as it read it
+  run.ctx.cache.ContentChanged();           // the run writes a file
+  EXPECT_EQ(session(), std::make_pair(Requests{"Y.ZIP", "X.ZIP"},
+                                      std::vector<std::string>{"Processing c/b/?.ZIP",
+                                                               "Processing c/a/?.ZIP"}));
+  dir.Write("dirs.lst", "c/a\r\n");
+  run.ctx.cache.ContentChanged();
+  EXPECT_EQ(session(), first);
+}
+
 TEST(WildcardsTest, NoWildcardsNoOutputAndNoList) {
   test::TempDir dir;
   test::FakeRun run;

@@ -194,6 +194,12 @@ int CachingPlatform::OpenReadKept(const std::string& path, std::unique_ptr<Input
   return 0;
 }
 
+std::shared_ptr<const std::string> CachingPlatform::KeptContent(const std::string& path) const {
+  auto kept = files_.find(path);
+  if (kept == files_.end() || kept->second.read_at != changes_) return nullptr;
+  return kept->second.content;
+}
+
 void CachingPlatform::NameChanged(const std::string& path, Outcome outcome) {
   ++changes_;
   ++name_changes_;
