@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -133,16 +134,23 @@ TEST(KeptListingsTest, AtEveryOperationOfARunTheKeptViewIsTheDisk) {
   // each search was made.
   std::vector<ExpansionsSeeing> seeing = {{"FILES.*", "FILES.BAK", {}},
                                           {"FRQTY*", "FRQTY$!$.TMP", {}}};
+  // The searches of a session are shown together, after them and before the run does
+  // anything else: the lines of each console write are looked at as the disk stands then.
+  size_t seen = 0;
   run.platform.on_console_write = [&] {
-    const std::string& shown = run.platform.transcript;
-    for (ExpansionsSeeing& expansions : seeing) {
-      if (shown.ends_with("Wildcards freq found: " + expansions.request + ". Searching files...")) {
-        expansions.saw.push_back(false);
-      }
-      for (const std::string area : {"AREA1", "area2"}) {
-        if (shown.ends_with("Processing " + UpperCase(area) + "\\" + expansions.request) &&
-            fs::exists(area + "/" + expansions.file)) {
-          expansions.saw.back() = true;
+    std::istringstream written(run.platform.transcript.substr(seen));
+    seen = run.platform.transcript.size();
+    for (std::string line; std::getline(written, line);) {
+      line.erase(line.find_last_not_of(' ') + 1);
+      for (ExpansionsSeeing& expansions : seeing) {
+        if (line == "Wildcards freq found: " + expansions.request + ". Searching files...") {
+          expansions.saw.push_back(false);
+        }
+        for (const std::string area : {"AREA1", "area2"}) {
+          if (line == "Processing " + UpperCase(area) + "\\" + expansions.request &&
+              fs::exists(area + "/" + expansions.file)) {
+            expansions.saw.back() = true;
+          }
         }
       }
     }

@@ -69,9 +69,14 @@ void ActivityLog::FlushWhenDue(bool now, int64_t time_ms) {
 }
 
 void ActivityLog::Hold(std::string_view line) {
-  int64_t now = clock_.MonotonicMs();
-  if (held_.empty()) held_since_ms_ = now;
+  const int64_t now = clock_.MonotonicMs();
+  const bool was_empty = held_.empty();
   held_.append(line);
+  HeldGrew(now, was_empty);
+}
+
+void ActivityLog::HeldGrew(int64_t now, bool was_empty) {
+  if (was_empty) held_since_ms_ = now;
   // The first line after a quiet spell goes out at once (so a log that cannot be written is
   // found at its first line); the lines that follow it closely wait for their turn.
   if (now - written_ms_ >= kFlushIntervalMs || now - held_since_ms_ >= kFlushIntervalMs) {
@@ -80,13 +85,37 @@ void ActivityLog::Hold(std::string_view line) {
   }
 }
 
+const std::string& ActivityLog::StampNow() {
+  // The date is read before the time, both from one reading of the clock.
+  const LocalTime now = clock_.Now();
+  if (stamp_.empty() || now.second != stamped_.second || now.minute != stamped_.minute ||
+      now.hour != stamped_.hour || now.day != stamped_.day || now.month != stamped_.month ||
+      now.year != stamped_.year) {
+    stamp_ = LogStamp(now);
+    stamped_ = now;
+  }
+  return stamp_;
+}
+
 void ActivityLog::Line(std::string_view text) {
   if (!logging()) return;
-  // The date is read before the time, both from one reading of the clock.
-  std::string line = LogStamp(clock_.Now());
+  std::string line = StampNow();
   line.append(text);
   line += "\r\n";
   Hold(line);
+}
+
+void ActivityLog::Lines(const std::vector<std::string>& texts) {
+  if (!logging() || texts.empty()) return;
+  const std::string& stamp = StampNow();
+  const int64_t now = clock_.MonotonicMs();
+  const bool was_empty = held_.empty();
+  for (const std::string& text : texts) {
+    held_.append(stamp);
+    held_.append(text);
+    held_.append("\r\n");
+  }
+  HeldGrew(now, was_empty);
 }
 
 void ActivityLog::EmptyLine() {

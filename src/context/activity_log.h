@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console_device.h"
 #include "platform/platform.h"
@@ -42,6 +43,9 @@ class ActivityLog {
   // Holds the stamped line for writing when Logging is on. A failed write ends the run
   // (error 101) when the lines are written out.
   void Line(std::string_view text);
+  // Holds the lines of `texts` together, as lines written in the same moment: one reading of
+  // the clock stamps them all.
+  void Lines(const std::vector<std::string>& texts);
   // Writes out the lines held, `now` or once the oldest of them is due by `time_ms`, a reading
   // of the clock (MonotonicMs) that the caller made: the console's, so that a console write
   // looks at the clock once for both.
@@ -60,14 +64,20 @@ class ActivityLog {
  private:
   // Adds a line to those held, writing them out when due.
   void Hold(std::string_view line);
+  // After lines were added to those held: writes them out when due.
+  void HeldGrew(int64_t now, bool was_empty);
   void Put(std::string_view bytes);
   void Fail(int error);
+  // The stamp of the time now: made again only when the second has changed.
+  const std::string& StampNow();
 
   Platform& platform_;
   Clock& clock_;
   std::string path_;
   std::unique_ptr<OutputFile> file_;
-  std::string held_;                    // lines not written out yet
+  std::string held_;   // lines not written out yet
+  LocalTime stamped_;  // the time of the last stamp, and the stamp
+  std::string stamp_;
   int64_t held_since_ms_ = 0;           // when the oldest of them came
   int64_t written_ms_ = INT64_MIN / 2;  // when lines were last written out by the clock
   bool ending_ = false;

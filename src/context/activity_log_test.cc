@@ -65,5 +65,26 @@ TEST(ActivityLogTest, AFailedWriteEndsTheRunWhenTheLinesAreWrittenOut) {
   EXPECT_EQ(test::LogTexts(dir), std::vector<std::string>{"written"});
 }
 
+TEST(ActivityLogTest, LinesOfOneMomentTakeOneStampAndAreHeldAsOne) {
+  test::TempDir dir;
+  test::FakeRun run;
+  FakePlatform& platform = run.platform;
+  ASSERT_TRUE(run.ctx.log.Open(kActivityLogName));
+  run.ctx.log.Lines({});
+  EXPECT_EQ(dir.Read(kActivityLogName), "");
+  // After a quiet spell: written at once, all under the stamp of one reading of the clock.
+  run.ctx.log.Lines({"first", "second"});
+  EXPECT_EQ(dir.Read(kActivityLogName), test::Logged({"first", "second"}));
+  platform.now.second += 1;
+  platform.monotonic_ms = 10;
+  run.ctx.log.Lines({"third", "fourth"});
+  EXPECT_EQ(test::LogTexts(dir), (std::vector<std::string>{"first", "second"}));
+  platform.monotonic_ms = 60;
+  run.ctx.console.Write("x");
+  EXPECT_EQ(dir.Read(kActivityLogName), test::Logged({"first", "second"}) +
+                                            "03/08/95 09:05:08 third\r\n"
+                                            "03/08/95 09:05:08 fourth\r\n");
+}
+
 }  // namespace
 }  // namespace frq

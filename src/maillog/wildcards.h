@@ -36,6 +36,10 @@ bool IsBareName(std::string_view request);
 // directory list cannot be opened, that request stays as it is: a console line, an activity-log
 // line and a pause of 1500 ms report it, and the next request tries the list again. A failed
 // read of the opened list ends the run with a run-time error under kWildcardsProcName.
+// The console rows and activity-log lines of one call come in the same moment and are written
+// together (one console write, one stamp), at its end or before anything else is written; the
+// directory list is read at most once a call, and a later call takes its directories from the
+// last reading while the run still keeps the same content of the list.
 void ExpandWildcards(RunContext& ctx, std::vector<std::string>& requests);
 
 }  // namespace frq

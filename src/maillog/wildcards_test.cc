@@ -92,8 +92,9 @@ TEST(WildcardsTest, WorkedExample) {
   EXPECT_EQ(run.platform.Row(7), "Processing C:\\FILES\\NODELIST\\UTIL?.ZIP");
   run.ctx.log.Flush();  // the lines the log still holds
   EXPECT_EQ(test::LogTexts(dir), (std::vector<std::string>{notice1, notice2}));
-  EXPECT_EQ(proc_names.At(notice1), std::vector<std::string>{"ReadLog"});
-  EXPECT_EQ(proc_names.At("Processing "), std::vector<std::string>(4, kWildcardsProcName));
+  // The session's expansions reach the console in one write, made in the wildcard step.
+  EXPECT_EQ(proc_names.chunks.size(), 1u);
+  EXPECT_EQ(proc_names.At(notice1), std::vector<std::string>{kWildcardsProcName});
   EXPECT_EQ(run.ctx.proc_name, "ReadLog");
   EXPECT_TRUE(run.platform.pauses.empty());
 }
@@ -165,6 +166,36 @@ TEST(WildcardsTest, Searches) {
     EXPECT_EQ(requests, c.after);
     EXPECT_EQ(ProcessingLines(run.platform.transcript), c.searched);
   }
+}
+
+// Later sessions take the directories of the list from what the run keeps of it; once the run
+// has changed a file, the list is read again, and a changed list is what they search.
+TEST(WildcardsTest, LaterSessionsSearchTheListAsTheRunWouldReadItNow) {
+  test::TempDir dir;
+  test::FakeRun run;
+  dir.Write("c/a/x.zip", "");
+  dir.Write("c/b/y.zip", "");
+  dir.Write("dirs.lst", "c/a\r\n");
+  run.ctx.settings.freq_dirslist = "DIRS.LST";
+  auto session = [&run] {
+    run.platform.transcript.clear();
+    Requests requests = {"?.ZIP"};
+    ExpandWildcards(run.ctx, requests);
+    return std::make_pair(requests, ProcessingLines(run.platform.transcript));
+  };
+  const auto first =
+      std::make_pair(Requests{"X.ZIP"}, std::vector<std::string>{"Processing c/a/?.ZIP"});
+  EXPECT_EQ(session(), first);
+  EXPECT_EQ(session(), first);
+  dir.Write("dirs.lst", "c/b\r\nc/a\r\n");  // another program changes the list
+  EXPECT_EQ(session(), first);              // the run has changed nothing: the list as it read it
+  run.ctx.cache.ContentChanged();           // the run writes a file
+  EXPECT_EQ(session(), std::make_pair(Requests{"Y.ZIP", "X.ZIP"},
+                                      std::vector<std::string>{"Processing c/b/?.ZIP",
+                                                               "Processing c/a/?.ZIP"}));
+  dir.Write("dirs.lst", "c/a\r\n");
+  run.ctx.cache.ContentChanged();
+  EXPECT_EQ(session(), first);
 }
 
 TEST(WildcardsTest, NoWildcardsNoOutputAndNoList) {
@@ -241,6 +272,8 @@ TEST(WildcardsTest, FailedReadOfTheListEndsTheRunInTheExpansion) {
     EXPECT_EQ(error.number, kErrorDiskRead);
     EXPECT_EQ(run.ctx.proc_name, kWildcardsProcName);
   }
+  // What the expansion had to show before the failure is shown all the same.
+  EXPECT_EQ(run.platform.Row(6), "Wildcards freq found: *.ZIP. Searching files...");
 }
 
 TEST(WildcardsTest, RequestsThatNameAPathAreNotSearched) {

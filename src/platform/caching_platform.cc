@@ -198,6 +198,12 @@ CachingPlatform::Outcome CachingPlatform::RemoveOutcome(int error) {
   return error == 0 || error == kErrorFileNotFound ? Outcome::kGone : Outcome::kUnknown;
 }
 
+std::shared_ptr<const std::string> CachingPlatform::KeptContent(const std::string& path) const {
+  auto kept = files_.find(path);
+  if (kept == files_.end() || kept->second.read_at != changes_) return nullptr;
+  return kept->second.content;
+}
+
 void CachingPlatform::NameChanged(const std::string& path, Outcome outcome) {
   ++changes_;
   ++name_changes_;

@@ -43,6 +43,10 @@ class CachingPlatform : public ForwardingPlatform {
   // out from memory until the run changes anything.
   int OpenReadKept(const std::string& path, std::unique_ptr<InputFile>* file);
 
+  // The content of the kept file `path` while OpenReadKept would hand it out, else nullptr.
+  // What a caller works out of it holds for as long as the same content comes back.
+  std::shared_ptr<const std::string> KeptContent(const std::string& path) const;
+
   // Counts the run's changes to names (creates, renames, links, removes): what was worked out
   // from names alone holds while it stays the same.
   uint64_t name_changes() const { return name_changes_; }

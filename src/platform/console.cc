@@ -1,6 +1,11 @@
 // Console: terminal and plain mode, the throttled progress text, and the break check.
 #include "platform/console.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <iterator>
+
 namespace frq {
 namespace {
 
@@ -9,7 +14,18 @@ namespace {
 constexpr uint32_t kUpdatesPerClockCheck = 4096;
 constexpr int64_t kRedrawIntervalMs = 100;
 
-bool IsControl(unsigned char c) { return c < 32 || c == 127 || (c >= 128 && c < 160); }
+constexpr bool IsControl(unsigned char c) { return c < 32 || c == 127 || (c >= 128 && c < 160); }
+
+// Each byte as SafeText shows it: a look-up, so that a long text costs a few instructions a
+// character.
+constexpr std::array<char, 256> kShown = [] {
+  std::array<char, 256> shown{};
+  for (int c = 0; c < 256; ++c) {
+    shown[static_cast<size_t>(c)] =
+        IsControl(static_cast<unsigned char>(c)) ? '?' : static_cast<char>(c);
+  }
+  return shown;
+}();
 
 }  // namespace
 
@@ -19,6 +35,16 @@ std::string SafeText(std::string_view text) {
     if (IsControl(static_cast<unsigned char>(c))) c = '?';
   }
   return safe;
+}
+
+void StatusBlock::Add(StatusRow row, std::initializer_list<std::string_view> parts, int cover) {
+  for (std::string_view part : parts) {
+    const size_t from = texts_.size();
+    texts_.resize(from + part.size());
+    char* shown = texts_.data() + from;
+    for (size_t i = 0; i < part.size(); ++i) shown[i] = kShown[static_cast<unsigned char>(part[i])];
+  }
+  entries_.push_back(Entry{static_cast<int>(row), texts_.size(), cover});
 }
 
 Console::Console(ConsoleDevice& device)
@@ -50,6 +76,10 @@ void Console::Emit(std::string_view bytes) {
     if (error != 0 && !ending_) throw RunTimeError{error};
     at_line_start_ = bytes.back() == '\n';
   }
+  Tick();
+}
+
+void Console::Tick() {
   // Output is held back to save writes, but never long enough for the operator to notice.
   int64_t now = device_.MonotonicMs();
   if (now - last_flush_ms_ >= kRedrawIntervalMs / 2) {
@@ -134,6 +164,44 @@ void Console::WriteStatus(std::string_view text, int cover) {
   LineEnd();
 }
 
+void Console::ShowStatuses(const StatusBlock& block) {
+  if (block.empty()) return;
+  // What GotoXY does before the first text; from there on no failure message is being written
+  // and, in plain mode, every text starts a line.
+  EndProgress();
+  CheckBreak();
+  if (!terminal_ && !at_line_start_) Emit("\n");
+  EndFailure();
+  skip_line_end_ = false;
+  if (quiet_) {
+    Tick();
+    return;
+  }
+  // Room for every byte first, so that the views of the rows stay where they point.
+  size_t size = block.texts_.size() + block.entries_.size();
+  if (terminal_) {
+    for (const StatusBlock::Entry& entry : block.entries_) size += std::max(entry.cover, 0);
+  }
+  block_bytes_.clear();
+  block_bytes_.reserve(size);
+  block_rows_.clear();
+  size_t from = 0;
+  for (const StatusBlock::Entry& entry : block.entries_) {
+    const size_t start = block_bytes_.size();
+    block_bytes_.append(block.texts_, from, entry.end - from);
+    from = entry.end;
+    if (terminal_ && entry.cover > 0) block_bytes_.append(static_cast<size_t>(entry.cover), ' ');
+    block_bytes_.push_back('\n');
+    if (terminal_) {
+      block_rows_.push_back(RowText{entry.row, std::string_view(block_bytes_).substr(start)});
+    }
+  }
+  int error = terminal_ ? device_.WriteRows(block_rows_) : device_.Write(block_bytes_);
+  if (error != 0 && !ending_) throw RunTimeError{error};
+  at_line_start_ = true;
+  Tick();
+}
+
 void Console::StartProgress(StatusRow row, std::string prefix, std::string suffix, int cover,
                             bool line_end) {
   EndProgress();
@@ -174,7 +242,13 @@ void Console::DrawProgress() {
   } else if (!at_line_start_) {
     Emit("\n");  // in plain mode a progress text always has its own line
   }
-  std::string text = progress_prefix_ + std::to_string(progress_number_) + progress_suffix_;
+  // Made in a buffer of its own, which keeps its room from one drawing to the next.
+  std::string& text = progress_text_;
+  text.assign(progress_prefix_);
+  char digits[24];
+  const auto [end, ignored] = std::to_chars(std::begin(digits), std::end(digits), progress_number_);
+  text.append(digits, end);
+  text.append(progress_suffix_);
   if (terminal_) {
     text.append(static_cast<size_t>(progress_cover_), ' ');
     if (progress_line_end_) text.push_back('\n');

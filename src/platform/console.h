@@ -16,8 +16,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console_device.h"
 #include "platform/run_end.h"
@@ -31,6 +33,30 @@ std::string SafeText(std::string_view text);
 // row covers the older one: it is followed by blanks enough to wipe out the longest text
 // written there before it (its cover, which is left out in plain mode).
 enum class StatusRow { kControlFile = 5, kProgress = 6, kDirectory = 7 };
+
+// Status texts that a step shows one right after the other, gathered so that the console
+// writes them at once (Console::ShowStatuses). Cleared and filled again, it keeps its room.
+class StatusBlock {
+ public:
+  // A new text of `row`, made of `parts` (control characters shown as "?"), followed by
+  // `cover` blanks.
+  void Add(StatusRow row, std::initializer_list<std::string_view> parts, int cover);
+  bool empty() const { return entries_.empty(); }
+  void clear() {
+    texts_.clear();
+    entries_.clear();
+  }
+
+ private:
+  friend class Console;
+  struct Entry {
+    int row;
+    size_t end;  // the text runs from the end of the one before
+    int cover;
+  };
+  std::string texts_;
+  std::vector<Entry> entries_;
+};
 
 class Console {
  public:
@@ -57,6 +83,9 @@ class Console {
     GotoRow(row);
     WriteStatus(text, cover);
   }
+  // The texts of `block` in turn, each as ShowStatus shows it, byte for byte, written to the
+  // device at once: the break, the progress text and the clock are looked at once for all.
+  void ShowStatuses(const StatusBlock& block);
 
   // A progress text on `row`: prefix, a number, suffix and `cover` blanks, with a line end
   // when `line_end`. The texts are shown as given, so they must already be safe.
@@ -107,6 +136,9 @@ class Console {
 
  private:
   void Emit(std::string_view bytes);
+  // After output: writes out what the device holds when it is due, and lets the clock hook
+  // follow.
+  void Tick();
   void FlushConsole();
   // At a line end or a move: a failure message ends, and goes to the error output when it is
   // copied.
@@ -135,10 +167,13 @@ class Console {
   int progress_cover_ = 0;
   bool progress_line_end_ = false;
   uint64_t progress_number_ = 0;
+  std::string progress_text_;  // the progress text as last drawn
   uint32_t countdown_ = 1;
   int64_t last_draw_ms_ = 0;
   int64_t last_flush_ms_ = 0;
   std::function<void(bool now, int64_t time_ms)> clock_hook_;
+  std::string block_bytes_;          // ShowStatuses: the bytes of a block, room kept
+  std::vector<RowText> block_rows_;  // and on a terminal the rows they start
 };
 
 }  // namespace frq

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace frq {
 
@@ -29,6 +30,12 @@ class Clock {
   virtual int64_t MonotonicMs() = 0;
 };
 
+// A text that begins at the first column of a screen row (ConsoleDevice::WriteRows).
+struct RowText {
+  int row;
+  std::string_view text;
+};
+
 class ConsoleDevice : public Clock {
  public:
   // Whether clearing and cursor placement mean anything: a terminal that is not a dumb one.
@@ -44,6 +51,17 @@ class ConsoleDevice : public Clock {
   virtual void Clear() = 0;
   // Places the cursor at `column` and `row`, both from 1.
   virtual void MoveTo(int column, int row) = 0;
+  // Each text at the start of its row, in turn: what MoveTo(1, row) and Write(text) make of
+  // them one after the other, handed over at once. Returns the error number of a failed write,
+  // or 0.
+  virtual int WriteRows(const std::vector<RowText>& texts) {
+    int error = 0;
+    for (const RowText& text : texts) {
+      MoveTo(1, text.row);
+      if (int failed = Write(text.text); failed != 0 && error == 0) error = failed;
+    }
+    return error;
+  }
   // The error output (standard error), for messages about the command line: written at once;
   // a failure is not reported, there being nowhere left to report it.
   virtual void ErrorWrite(std::string_view text) = 0;

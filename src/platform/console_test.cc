@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,89 @@ TEST(ConsoleTest, TheNextOutputTurnsABreakIntoTheEndOfTheRun) {
   console.SetEnding();
   EXPECT_NO_THROW(console.Write("Break have been pressed !"));
   EXPECT_EQ(device.Row(6), "Lines: 1Break have been pressed !");
+}
+
+// ShowStatuses must write what ShowStatus writes for each text in turn, byte for byte, in every
+// mode and whatever the console was in the middle of: a line not ended, a failure message, a
+// progress text not yet drawn. Both consoles then go on alike.
+TEST(ConsoleTest, AStatusBlockShowsWhatItsTextsOneByOneShow) {
+  struct Mode {
+    std::string what;
+    bool terminal, dumb_terminal, quiet;
+  };
+  const std::vector<Mode> modes = {{"terminal", true, false, false},
+                                   {"dumb terminal", false, true, false},
+                                   {"file", false, false, false},
+                                   {"quiet into a file", false, false, true}};
+  struct Before {
+    std::string what;
+    std::function<void(Console&)> write;
+  };
+  const std::vector<Before> befores = {
+      {"nothing", [](Console&) {}},
+      {"a line not ended", [](Console& c) { c.Write("Reading..."); }},
+      {"a failure message", [](Console& c) { c.Write("\aCannot open X"); }},
+      {"a progress text to draw",
+       [](Console& c) {
+         c.StartProgress(StatusRow::kProgress, "Line ", " of LOG", 5, false);
+         c.UpdateProgress(1);
+         c.UpdateProgress(2);
+       }},
+  };
+  struct Status {
+    StatusRow row;
+    std::string text;
+    int cover;
+  };
+  const std::vector<Status> statuses = {{StatusRow::kProgress, "Found: A\x1b[2J*.ZIP.", 17},
+                                        {StatusRow::kDirectory, "Processing C:\\A\\\a*", 33},
+                                        {StatusRow::kDirectory, "", 0},
+                                        {StatusRow::kDirectory, "Processing B", 2}};
+  for (const Mode& mode : modes) {
+    for (const Before& before : befores) {
+      SCOPED_TRACE(mode.what + ", " + before.what);
+      FakeConsole one_by_one, as_block;
+      StatusBlock block;
+      for (FakeConsole* device : {&one_by_one, &as_block}) {
+        device->terminal = mode.terminal;
+        device->dumb_terminal = mode.dumb_terminal;
+      }
+      Console first(one_by_one), second(as_block);
+      for (Console* console : {&first, &second}) {
+        if (mode.quiet) console->SetQuiet();
+        before.write(*console);
+      }
+      for (const Status& status : statuses) {
+        first.ShowStatus(status.row, status.text, status.cover);
+        const std::string_view text = status.text;
+        const size_t cut = std::min<size_t>(3, text.size());
+        block.Add(status.row, {text.substr(0, cut), text.substr(cut)}, status.cover);
+      }
+      second.ShowStatuses(block);
+      for (Console* console : {&first, &second}) {
+        console->Write("after");
+        console->LineEnd();
+        console->Write("\alast");
+        console->Flush();
+      }
+      EXPECT_EQ(as_block.transcript, one_by_one.transcript);
+      EXPECT_EQ(as_block.error_output, one_by_one.error_output);
+      for (int row = 1; row <= FakeConsole::kRows; ++row) {
+        EXPECT_EQ(as_block.Row(row), one_by_one.Row(row)) << "row " << row;
+      }
+    }
+  }
+}
+
+TEST(ConsoleTest, AStatusBlockLooksAtTheBreakFirstAndAnEmptyOneWritesNothing) {
+  FakeConsole device;
+  Console console(device);
+  StatusBlock block;
+  console.ShowStatuses(block);
+  block.Add(StatusRow::kProgress, {"Wildcards"}, 0);
+  device.break_flag = 1;
+  EXPECT_THROW(console.ShowStatuses(block), BreakSignal);
+  EXPECT_EQ(device.transcript, "");
 }
 
 }  // namespace

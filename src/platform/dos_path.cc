@@ -90,13 +90,16 @@ void PathResolver::CheckResolved() const {
 }
 
 ResolvedPath PathResolver::Resolve(std::string_view dos_path) const {
+  return ResolveKept(dos_path);
+}
+
+const ResolvedPath& PathResolver::ResolveKept(std::string_view dos_path) const {
   CheckResolved();
   auto known = resolved_.find(dos_path);
   if (known != resolved_.end()) return known->second;
   ResolvedPath path = Resolve(dos_path, 0);
   // Working the path out may have listed directories, but changes no name.
-  resolved_.emplace(std::string(dos_path), path);
-  return path;
+  return resolved_.emplace(std::string(dos_path), std::move(path)).first->second;
 }
 
 ResolvedPath PathResolver::Resolve(std::string_view dos_path, size_t drives_passed) const {
@@ -144,34 +147,44 @@ std::string PathResolver::ResolveIn(const std::string& linux_dir, std::string_vi
 
 std::vector<DirEntry> PathResolver::Search(std::string_view dos_search_path,
                                            bool with_details) const {
+  std::vector<const DirEntry*> kept;
+  SearchKept(dos_search_path, with_details, &kept);
+  std::vector<DirEntry> found;
+  found.reserve(kept.size());
+  for (const DirEntry* entry : kept) found.push_back(*entry);
+  return found;
+}
+
+void PathResolver::SearchKept(std::string_view dos_search_path, bool with_details,
+                              std::vector<const DirEntry*>* found) const {
+  found->clear();
   size_t cut = dos_search_path.size();
   while (cut > 0 && !IsPathSeparator(dos_search_path[cut - 1]) &&
          !(cut == 2 && HasDrive(dos_search_path))) {
     --cut;
   }
   std::string_view mask = dos_search_path.substr(cut);
-  std::vector<DirEntry> found;
-  if (mask.empty()) return found;
+  if (mask.empty()) return;
   std::string_view dir_part = dos_search_path.substr(0, cut);
-  ResolvedPath dir = dir_part.empty() ? ResolvedPath{".", 0} : Resolve(dir_part);
+  static const ResolvedPath kCurrent{".", 0};
+  const ResolvedPath& dir = dir_part.empty() ? kCurrent : ResolveKept(dir_part);
   const DirListing* listing = nullptr;
   if (dir.error != 0 ||
-      platform_.List(dir.path.empty() ? "." : dir.path, with_details, &listing) != 0) {
-    return found;
+      platform_.List(dir.path.empty() ? kCurrent.path : dir.path, with_details, &listing) != 0) {
+    return;
   }
   // The listing holds the entries in the order of a search. A mask that begins with a plain
   // character matches only names that begin with it, and so does the mask without its ".*"
   // ending that MatchesMask also tries.
   if (mask[0] != '*' && mask[0] != '?') {
     for (const DirEntry* entry : listing->StartingWith(mask[0])) {
-      if (MatchesMask(mask, entry->name)) found.push_back(*entry);
+      if (MatchesMask(mask, entry->name)) found->push_back(entry);
     }
-    return found;
+    return;
   }
   for (const auto& [name, entry] : listing->entries()) {
-    if (MatchesMask(mask, name)) found.push_back(entry);
+    if (MatchesMask(mask, name)) found->push_back(&entry);
   }
-  return found;
 }
 
 }  // namespace frq

@@ -59,8 +59,14 @@ class PathResolver {
   // a mask, ordered by name in byte order with "." and ".." first; sizes and times only
   // `with_details`. Finds nothing when the directory does not exist.
   std::vector<DirEntry> Search(std::string_view dos_search_path, bool with_details = true) const;
+  // The same entries without a copy: pointers into the listing that the caching platform keeps,
+  // valid until its next call, put into *found (cleared first, its room kept).
+  void SearchKept(std::string_view dos_search_path, bool with_details,
+                  std::vector<const DirEntry*>* found) const;
 
  private:
+  // Resolve, the path as it is kept: valid until the next call of the resolver.
+  const ResolvedPath& ResolveKept(std::string_view dos_path) const;
   // Resolve after `drives_passed` drive letters of a chain of DRIVE directories.
   ResolvedPath Resolve(std::string_view dos_path, size_t drives_passed) const;
   // Appends the component `name` to `base`, found without regard to case when it exists.

@@ -36,6 +36,16 @@ int FakeConsole::Write(std::string_view bytes) {
   return 0;
 }
 
+int FakeConsole::WriteRows(const std::vector<RowText>& texts) {
+  for (const RowText& text : texts) {
+    MoveTo(1, text.row);
+    transcript.append(text.text);
+    for (char c : text.text) Put(c);
+  }
+  if (on_console_write) on_console_write();
+  return 0;
+}
+
 void FakeConsole::Clear() {
   for (std::string& row : screen_) row.assign(kColumns, ' ');
   column_ = row_ = 1;

@@ -47,6 +47,8 @@ class FakeConsole : public ConsoleDevice {
   int Flush() override { return 0; }
   void Clear() override;
   void MoveTo(int column, int row) override;
+  // One console write: on_console_write is called once, after all of it.
+  int WriteRows(const std::vector<RowText>& texts) override;
   void ErrorWrite(std::string_view text) override { error_output.append(text); }
   bool ErrorOutputIsConsole() override { return error_output_is_console; }
   LocalTime Now() override { return now; }

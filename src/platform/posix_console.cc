@@ -18,6 +18,18 @@ namespace {
 
 volatile std::sig_atomic_t g_break_flag = 0;
 
+// How many bytes are held back before they are written.
+constexpr size_t kHeldMax = 1 << 14;
+
+// The ANSI sequence that places the cursor at `column` and `row`.
+void AppendMove(std::string* bytes, int column, int row) {
+  bytes->append("\x1b[");
+  bytes->append(std::to_string(row));
+  bytes->push_back(';');
+  bytes->append(std::to_string(column));
+  bytes->push_back('H');
+}
+
 extern "C" void OnBreakSignal(int) { g_break_flag = 1; }
 
 }  // namespace
@@ -43,7 +55,7 @@ bool PosixConsole::IsRead() { return isatty(STDOUT_FILENO); }
 
 int PosixConsole::Write(std::string_view bytes) {
   buffer_.append(bytes);
-  return buffer_.size() < (1 << 14) ? 0 : Flush();
+  return buffer_.size() < kHeldMax ? 0 : Flush();
 }
 
 int PosixConsole::Flush() {
@@ -80,15 +92,28 @@ bool PosixConsole::ErrorOutputIsConsole() {
 void PosixConsole::Clear() { Write("\x1b[H\x1b[2J"); }
 
 void PosixConsole::MoveTo(int column, int row) {
-  Write("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+  AppendMove(&buffer_, column, row);
+  if (buffer_.size() >= kHeldMax) Flush();
+}
+
+int PosixConsole::WriteRows(const std::vector<RowText>& texts) {
+  for (const RowText& text : texts) {
+    AppendMove(&buffer_, 1, text.row);
+    buffer_.append(text.text);
+  }
+  return buffer_.size() < kHeldMax ? 0 : Flush();
 }
 
 LocalTime PosixConsole::Now() {
   time_t now = time(nullptr);
+  // Within one second the local time is the same: it is worked out once a second.
+  if (now == local_at_ && local_at_ != 0) return local_;
   struct tm parts;
   localtime_r(&now, &parts);
-  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                   parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+  local_at_ = now;
+  local_ = LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                     parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+  return local_;
 }
 
 int64_t PosixConsole::MonotonicMs() {

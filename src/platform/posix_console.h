@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console_device.h"
 
@@ -31,6 +32,8 @@ class PosixConsole : public ConsoleDevice {
   // ANSI escape sequences.
   void Clear() override;
   void MoveTo(int column, int row) override;
+  // The cursor moves and the texts go into the held bytes together.
+  int WriteRows(const std::vector<RowText>& texts) override;
   void ErrorWrite(std::string_view text) override;
   bool ErrorOutputIsConsole() override;
 
@@ -40,7 +43,9 @@ class PosixConsole : public ConsoleDevice {
   const volatile std::sig_atomic_t* BreakFlag() override { return ProcessBreakFlag(); }
 
  private:
-  std::string buffer_;  // output not yet written
+  std::string buffer_;    // output not yet written
+  int64_t local_at_ = 0;  // the second (of the system clock) that local_ tells
+  LocalTime local_;
 };
 
 }  // namespace frq
