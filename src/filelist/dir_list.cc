@@ -29,10 +29,9 @@ std::optional<std::string> DirListEntry(std::string_view line) {
   return directory;
 }
 
-// The list is read from the disk once and then from memory, until the run changes a file.
-int OpenDirList(RunContext& ctx, std::unique_ptr<InputFile>* file) {
+int OpenDirList(RunContext& ctx, std::unique_ptr<InputFile>* file, bool look) {
   ResolvedPath path = ctx.paths.Resolve(ctx.settings.freq_dirslist);
-  return path.error != 0 ? path.error : ctx.cache.OpenReadKept(path.path, file);
+  return path.error != 0 ? path.error : ctx.cache.OpenReadKept(path.path, file, look);
 }
 
 void ReportUnreadableDirList(RunContext& ctx, int error) {

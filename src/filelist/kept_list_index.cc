@@ -50,10 +50,9 @@ void KeptListIndex::NoteChangedAlone(uint32_t i, std::string_view line, const Se
   // Without FORCEFORMAT a line without a delivery is never written otherwise. With it, what the
   // line's own edit does is asked, not assumed: a counter it writes anew may change again.
   std::string edited;
-  changed_alone_[i] = settings.force_format &&
-                              EditEntryField(line, name_end_[i], nullptr, settings, &edited)
-                          ? 1
-                          : 0;
+  changed_alone_[i] =
+      settings.force_format && EditEntryField(line, name_end_[i], nullptr, settings, &edited) ? 1
+                                                                                              : 0;
 }
 
 void KeptListIndex::Build(std::string_view text, const Settings& settings) {

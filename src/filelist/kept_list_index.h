@@ -37,8 +37,8 @@ class KeptListIndex {
   // Keeps the index true after the splices of `edit`, found by FindEdit on the lines `lines`,
   // were made: `text` is the text they made. The index is no longer ready when a new line is
   // not what a rewrite would make of it either.
-  void Spliced(std::string_view text, const KeptListEdit& edit,
-               const std::vector<uint32_t>& lines, const Settings& settings);
+  void Spliced(std::string_view text, const KeptListEdit& edit, const std::vector<uint32_t>& lines,
+               const Settings& settings);
 
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
@@ -56,11 +56,11 @@ class KeptListIndex {
   std::string_view line_end_;   // "\n" or "\r\n"
   std::vector<size_t> begins_;  // where each line begins, and the end of the text
   std::vector<std::string> names_;
-  std::vector<uint32_t> first_line_;  // of each name: its first line
-  std::vector<uint32_t> next_line_;   // of each line: the next line of its name, or kNone
-  std::vector<uint32_t> name_end_;    // of each line: where the name of a file entry ends
-  std::vector<uint32_t> slots_;       // name number + 1, or 0 for an empty slot
-  std::vector<char> changed_alone_;   // of each line: a pass changes it without a delivery
+  std::vector<uint32_t> first_line_;   // of each name: its first line
+  std::vector<uint32_t> next_line_;    // of each line: the next line of its name, or kNone
+  std::vector<uint32_t> name_end_;     // of each line: where the name of a file entry ends
+  std::vector<uint32_t> slots_;        // name number + 1, or 0 for an empty slot
+  std::vector<char> changed_alone_;    // of each line: a pass changes it without a delivery
   std::vector<uint32_t> alone_lines_;  // those lines, in order
   // FindEdit's lines to look at, each with the number of its entry in the tally (kNone for
   // none); kept between the passes for its memory.

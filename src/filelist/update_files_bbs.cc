@@ -242,8 +242,10 @@ PassOnList UpdateListedDirectory(RunContext& ctx, const FreqTally& tally, Transa
 
 void ForEachListedDirectory(RunContext& ctx, const ListedDirectoryVisit& visit,
                             const std::function<void()>& opened) {
+  // The directories the list holds now, at each pass: read again when a look at it finds that
+  // it was written since the last pass, else taken from memory.
   std::unique_ptr<InputFile> file;
-  if (int error = OpenDirList(ctx, &file)) {
+  if (int error = OpenDirList(ctx, &file, true)) {
     ReportUnreadableDirList(ctx, error);
     EndRun(2);
   }

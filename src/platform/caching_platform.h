@@ -40,8 +40,11 @@ class CachingPlatform : public ForwardingPlatform {
   const DirListing* Kept(const std::string& path) const;
 
   // Opens `path` for reading like OpenRead; a small file read to its end is kept, and handed
-  // out from memory until the run changes anything.
-  int OpenReadKept(const std::string& path, std::unique_ptr<InputFile>* file);
+  // out from memory until the run changes anything. With `look`, a look at `path` decides
+  // instead: the kept file is handed out when it finds the file that was read, with the size
+  // and time it had then (as a file another program has not written since is told), whatever
+  // the run changed meanwhile, and read again when not. For a file the run does not write.
+  int OpenReadKept(const std::string& path, std::unique_ptr<InputFile>* file, bool look = false);
 
   // Counts the run's changes to names (creates, renames, links, removes): what was worked out
   // from names alone holds while it stays the same.
