@@ -172,15 +172,17 @@ int CachingPlatform::ListDirectory(const std::string& path, bool with_details,
 }
 
 int CachingPlatform::OpenReadKept(const std::string& path, std::unique_ptr<InputFile>* file,
-                                  bool look) {
+                                  Look look) {
   auto kept = files_.find(path);
   if (kept != files_.end()) {
     const FileInfo& was = kept->second.info;
+    bool same = look != Look::kAlways && kept->second.read_at == changes_;
     FileInfo now;
-    const bool same = look ? ForwardingPlatform::Stat(path, &now) == 0 && now.is_regular &&
-                                 now.device == was.device && now.inode == was.inode &&
-                                 now.size == was.size && now.mtime_ns == was.mtime_ns
-                           : kept->second.read_at == changes_;
+    if (!same && look != Look::kNever) {
+      same = ForwardingPlatform::Stat(path, &now) == 0 && now.is_regular &&
+             now.device == was.device && now.inode == was.inode && now.size == was.size &&
+             now.mtime_ns == was.mtime_ns;
+    }
     if (same) {
       // As good as read now: a call without a look hands it out until the next change.
       kept->second.read_at = changes_;
