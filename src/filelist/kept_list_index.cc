@@ -127,11 +127,7 @@ KeptListEdit KeptListIndex::FindEdit(std::string_view text, const FreqTally& tal
   for (const auto& [i, e] : visit_) {
     const TallyEntry* match = e == kNone ? nullptr : &entries[e];
     if (!EditEntryField(Line(text, i), name_end_[i], match, settings, &edited)) continue;
-    KeptListEdit::Splice splice{begins_[i], begins_[i + 1], std::string()};
-    splice.with.reserve(edited.size() + line_end_.size());
-    splice.with.append(edited).append(line_end_);
-    found.size = found.size - (splice.end - splice.begin) + splice.with.size();
-    found.splices.push_back(std::move(splice));
+    found.Add(begins_[i], begins_[i + 1], edited, line_end_);
     lines->push_back(i);
   }
   found.changed = !found.splices.empty();
@@ -143,7 +139,7 @@ void KeptListIndex::Spliced(std::string_view text, const KeptListEdit& edit,
   // The lines behind a splice that grew or shrank its line move by what it did.
   ptrdiff_t moved = 0;
   for (const KeptListEdit::Splice& splice : edit.splices) {
-    moved += static_cast<ptrdiff_t>(splice.with.size()) -
+    moved += static_cast<ptrdiff_t>(splice.with_size) -
              static_cast<ptrdiff_t>(splice.end - splice.begin);
   }
   if (moved != 0) {
@@ -153,7 +149,7 @@ void KeptListIndex::Spliced(std::string_view text, const KeptListEdit& edit,
       begins_[i] = static_cast<size_t>(static_cast<ptrdiff_t>(begins_[i]) + moved);
       if (k == lines.size() || i != lines[k]) continue;
       const KeptListEdit::Splice& splice = edit.splices[k++];
-      moved += static_cast<ptrdiff_t>(splice.with.size()) -
+      moved += static_cast<ptrdiff_t>(splice.with_size) -
                static_cast<ptrdiff_t>(splice.end - splice.begin);
     }
   }

@@ -87,7 +87,7 @@ TEST(KeptListIndexTest, FindsWhatAReadOfTheWholeTextFinds) {
         for (size_t i = 0; i < found.splices.size(); ++i) {
           EXPECT_EQ(found.splices[i].begin, expected.splices[i].begin);
           EXPECT_EQ(found.splices[i].end, expected.splices[i].end);
-          EXPECT_EQ(found.splices[i].with, expected.splices[i].with);
+          EXPECT_EQ(found.With(found.splices[i]), expected.With(expected.splices[i]));
         }
       }
       if (!expected.changed) continue;
