@@ -10,12 +10,6 @@
 namespace frq {
 namespace {
 
-uint64_t HashOf(std::string_view name) {
-  uint64_t hash = 14695981039346656037u;  // FNV-1a
-  for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-  return hash ^ (hash >> 32);
-}
-
 // Whether `line`, written with the line end `line_end`, reads back as the same line with that
 // end, as FindKeptListEdit reads a text: nothing in it ends a line or the text, and an LF list
 // has no CR before the LF (that CR would be read as part of a CR LF).
@@ -39,9 +33,9 @@ void KeptListIndex::Clear() {
   alone_lines_.clear();
 }
 
-size_t KeptListIndex::SlotOf(std::string_view name) const {
+size_t KeptListIndex::SlotOf(std::string_view name, uint64_t hash) const {
   const size_t mask = slots_.size() - 1;
-  for (size_t slot = static_cast<size_t>(HashOf(name)) & mask;; slot = (slot + 1) & mask) {
+  for (size_t slot = static_cast<size_t>(hash) & mask;; slot = (slot + 1) & mask) {
     if (slots_[slot] == 0 || names_[slots_[slot] - 1] == name) return slot;
   }
 }
@@ -88,7 +82,7 @@ void KeptListIndex::Build(std::string_view text, const Settings& settings) {
     NoteChangedAlone(i, line, settings);
     if (changed_alone_[i] != 0) alone_lines_.push_back(i);
     const std::string name = UpperCase(line.substr(0, name_end_[i]));
-    const size_t slot = SlotOf(name);
+    const size_t slot = SlotOf(name, TallyNameHash(name));
     if (slots_[slot] == 0) {
       names_.push_back(name);
       first_line_.push_back(i);
@@ -109,7 +103,7 @@ KeptListEdit KeptListIndex::FindEdit(std::string_view text, const FreqTally& tal
   for (const uint32_t i : alone_lines_) visit_.emplace_back(i, kNone);
   const std::vector<TallyEntry>& entries = tally.entries();
   for (uint32_t e = 0; e < entries.size(); ++e) {
-    const uint32_t name = slots_[SlotOf(entries[e].name)];
+    const uint32_t name = slots_[SlotOf(entries[e].name, tally.name_hash(e))];
     if (name == 0) continue;
     for (uint32_t i = first_line_[name - 1]; i != kNone; i = next_line_[i]) {
       visit_.emplace_back(i, e);

@@ -47,8 +47,9 @@ class KeptListIndex {
   std::string_view Line(std::string_view text, uint32_t i) const {
     return text.substr(begins_[i], begins_[i + 1] - begins_[i] - line_end_.size());
   }
-  // The slot of `name` in slots_, or the empty slot where it would go.
-  size_t SlotOf(std::string_view name) const;
+  // The slot of `name` (whose TallyNameHash is `hash`) in slots_, or the empty slot where it
+  // would go.
+  size_t SlotOf(std::string_view name, uint64_t hash) const;
   // Notes whether line `i` (its text `line`) is one a pass changes without a delivery.
   void NoteChangedAlone(uint32_t i, std::string_view line, const Settings& settings);
 
