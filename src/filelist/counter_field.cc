@@ -205,6 +205,11 @@ bool EditEntryLine(std::string_view line, const FreqTally& tally, const Settings
   if (!IsFileEntry(line)) return false;
   const size_t name_end = EntryNameEnd(line);
   const TallyEntry* match = tally.Find(UpperCase(line.substr(0, name_end)));
+  return EditEntryField(line, name_end, match, settings, edited);
+}
+
+bool EditEntryField(std::string_view line, size_t name_end, const TallyEntry* match,
+                    const Settings& settings, std::string* edited) {
   if (match == nullptr && !settings.force_format) return false;
   // Counts live only in fields a line already has; none is ever added.
   const std::optional<CounterField> field = FieldAfterName(line, name_end, settings);

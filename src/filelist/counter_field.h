@@ -71,6 +71,11 @@ std::string UpdateEntryLine(std::string_view line, const FreqTally& tally,
 bool EditEntryLine(std::string_view line, const FreqTally& tally, const Settings& settings,
                    std::string* edited);
 
+// EditEntryLine for a file entry whose name ends at `name_end` (EntryNameEnd) and whose entry
+// in the tally is `match` (nullptr: it has none), for a caller that knows them already.
+bool EditEntryField(std::string_view line, size_t name_end, const TallyEntry* match,
+                    const Settings& settings, std::string* edited);
+
 }  // namespace frq
 
 #endif  // FRQTALLY_FILELIST_COUNTER_FIELD_H_

@@ -29,10 +29,12 @@ std::optional<std::string> DirListEntry(std::string_view line) {
   return directory;
 }
 
-// The list is read from the disk once and then from memory, until the run changes a file.
-int OpenDirList(RunContext& ctx, std::unique_ptr<InputFile>* file) {
+int OpenDirList(RunContext& ctx, std::unique_ptr<InputFile>* file, bool look_now) {
   ResolvedPath path = ctx.paths.Resolve(ctx.settings.freq_dirslist);
-  return path.error != 0 ? path.error : ctx.cache.OpenReadKept(path.path, file);
+  if (path.error != 0) return path.error;
+  return ctx.cache.OpenReadKept(
+      path.path, file,
+      look_now ? CachingPlatform::Look::kAlways : CachingPlatform::Look::kAfterChange);
 }
 
 void ReportUnreadableDirList(RunContext& ctx, int error) {

@@ -25,8 +25,11 @@ std::string_view DirListWord(std::string_view line);
 // name a parent directory.
 std::optional<std::string> DirListEntry(std::string_view line);
 
-// Opens the list the settings name; returns the error number when it cannot, else 0.
-int OpenDirList(RunContext& ctx, std::unique_ptr<InputFile>* file);
+// Opens the list the settings name; returns the error number when it cannot, else 0. It is read
+// from the disk once and then from memory while it is the same file, as large and as old as it
+// was (another program may change it during a run): it is looked at after each change the run
+// makes, or, with `look_now`, at once.
+int OpenDirList(RunContext& ctx, std::unique_ptr<InputFile>* file, bool look_now = false);
 
 // Reports that the list cannot be opened, for error `error`, with the line that names the path.
 void ReportUnreadableDirList(RunContext& ctx, int error);

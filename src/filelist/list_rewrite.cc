@@ -174,18 +174,18 @@ KeptListEdit FindKeptListEdit(std::string_view text, const LineChange& change) {
     const bool changed = change(line, &edited);
     found.changed = found.changed || changed;
     const std::string_view written = changed ? std::string_view(edited) : line;
-    found.size += written.size() + line_end.size();
+    found.size += next - pos;  // Add puts the splice's size in its place
     const std::string_view old = text.substr(pos, next - pos);
     if (changed || old.size() != line.size() + line_end.size() ||
         old.substr(line.size()) != line_end) {
-      std::string with;
-      with.reserve(written.size() + line_end.size());
-      with.append(written).append(line_end);
-      found.splices.push_back(KeptListEdit::Splice{pos, next, std::move(with)});
+      found.Add(pos, next, written, line_end);
     }
     pos = next;
   }
-  if (text_end < text.size()) found.splices.push_back({text_end, text.size(), std::string()});
+  if (text_end < text.size()) {
+    found.size += text.size() - text_end;
+    found.Add(text_end, text.size(), {}, {});
+  }
   return found;
 }
 
@@ -194,7 +194,7 @@ std::string EditedKeptList(std::string_view text, const KeptListEdit& edit) {
   edited.reserve(edit.size);
   size_t at = 0;
   for (const KeptListEdit::Splice& splice : edit.splices) {
-    edited.append(text.substr(at, splice.begin - at)).append(splice.with);
+    edited.append(text.substr(at, splice.begin - at)).append(edit.With(splice));
     at = splice.end;
   }
   edited.append(text.substr(at));
@@ -204,13 +204,14 @@ std::string EditedKeptList(std::string_view text, const KeptListEdit& edit) {
 void ApplyKeptListEdit(std::string* text, const KeptListEdit& edit) {
   const bool same_lengths =
       std::all_of(edit.splices.begin(), edit.splices.end(),
-                  [](const KeptListEdit::Splice& s) { return s.with.size() == s.end - s.begin; });
+                  [](const KeptListEdit::Splice& s) { return s.with_size == s.end - s.begin; });
   if (!same_lengths) {
     *text = EditedKeptList(*text, edit);
     return;
   }
   for (const KeptListEdit::Splice& splice : edit.splices) {
-    std::memcpy(text->data() + splice.begin, splice.with.data(), splice.with.size());
+    std::memcpy(text->data() + splice.begin, edit.written.data() + splice.with_at,
+                splice.with_size);
   }
 }
 

@@ -67,11 +67,25 @@ struct KeptListEdit {
   struct Splice {
     size_t begin = 0;
     size_t end = 0;
-    std::string with;  // in place of the text from `begin` to `end`
+    size_t with_at = 0;    // where the text in place of the one from `begin` to `end` begins in
+    size_t with_size = 0;  // `written`, and its size
   };
   std::vector<Splice> splices;
+  std::string written;   // the texts of the splices, one after the other
   size_t size = 0;       // of the edited text
   bool changed = false;  // the change changed a line (not only a line end)
+
+  // The text that `splice` puts in place of its stretch.
+  std::string_view With(const Splice& splice) const {
+    return std::string_view(written).substr(splice.with_at, splice.with_size);
+  }
+  // Adds the splice of the stretch from `begin` to `end`, which `line` and `line_end` take the
+  // place of.
+  void Add(size_t begin, size_t end, std::string_view line, std::string_view line_end) {
+    splices.push_back(Splice{begin, end, written.size(), line.size() + line_end.size()});
+    written.append(line).append(line_end);
+    size = size - (end - begin) + line.size() + line_end.size();
+  }
 };
 
 // The splices that turn `text` into the new list, each line through `change`; nothing of the

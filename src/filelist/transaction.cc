@@ -113,6 +113,7 @@ void Transaction::KeptAheadInPlace(PendingDirectory& directory, size_t size_befo
 
 void Transaction::Hold(PendingDirectory& directory, PendingState state, std::string text) {
   kept_bytes_ -= directory.text.size();
+  directory.index.Clear();
   directory.state = state;
   directory.text = state == PendingState::kInFile ? std::string() : std::move(text);
   if (state == PendingState::kInFile) directory.text.shrink_to_fit();

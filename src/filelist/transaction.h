@@ -31,6 +31,7 @@
 #include "context/run_context.h"
 #include "filelist/commit_result.h"
 #include "filelist/freq_tally.h"
+#include "filelist/kept_list_index.h"
 #include "filelist/list_file.h"
 #include "filelist/list_rewrite.h"
 #include "filelist/node_files.h"
@@ -64,6 +65,9 @@ struct PendingDirectory {
   // it, and the pending file gets it when it is written out (WriteOut).
   PendingState state = PendingState::kInFile;
   std::string text;
+  // The lines of `text` by their names, for the passes that edit it where it is kept; cleared
+  // whenever the text is replaced.
+  KeptListIndex index;
   bool kept() const { return state != PendingState::kInFile; }
   ListPlace place() const { return ListPlace{commit.list, list_owner}; }
   // The directory that holds the list and the pending one.

@@ -1,12 +1,15 @@
 // UpdateFilesBBS: the directory walk and the pending list of each directory.
 #include "filelist/update_files_bbs.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "context/path_problem.h"
 #include "context/run_step.h"
@@ -59,16 +62,24 @@ std::unique_ptr<Directory> EnterDirectory(RunContext& ctx, const std::string& di
 
 // This pass's new list of one directory, made from its pending list kept in memory: edited
 // where it is kept while it fits, else written to the pending file (the kept text then left as
-// the passes before made it, for a pass that fails there). False when that file could not be
-// created (reported).
+// the passes before made it, for a pass that fails there). Only the lines the tally names (and
+// those a pass changes without a delivery) are looked at, through the kept list's index, when
+// the text is line for line what a rewrite makes. False when that file could not be created
+// (reported).
 bool EditKeptDirectory(RunContext& ctx, Transaction& transaction, PendingDirectory& directory,
-                       Directory& listed, const LineChange& change) {
-  const KeptListEdit edit = FindKeptListEdit(directory.text, change);
+                       Directory& listed, const FreqTally& tally) {
+  KeptListIndex& index = directory.index;
+  if (!index.ready()) index.Build(directory.text, ctx.settings);
+  std::vector<uint32_t> lines;
+  const KeptListEdit edit = index.ready()
+                                ? index.FindEdit(directory.text, tally, ctx.settings, &lines)
+                                : FindKeptListEdit(directory.text, PassChange(ctx, tally));
   if (!edit.changed) return true;  // nothing to write
   if (edit.size <= transaction.KeepRoom(directory)) {
     const size_t size_before = directory.text.size();
     ApplyKeptListEdit(&directory.text, edit);
     transaction.KeptAheadInPlace(directory, size_before);
+    if (index.ready()) index.Spliced(directory.text, edit, lines, ctx.settings);
     return true;
   }
   OpenedDirectory home;
@@ -219,7 +230,7 @@ PassOnList UpdateListedDirectory(RunContext& ctx, const FreqTally& tally, Transa
         return PassOnList::kFailed;
     }
   } else if (directory->kept()) {
-    if (!EditKeptDirectory(ctx, transaction, *directory, listed, PassChange(ctx, tally))) {
+    if (!EditKeptDirectory(ctx, transaction, *directory, listed, tally)) {
       return PassOnList::kFailed;
     }
   } else if (!RewritePendingFile(ctx, *directory, listed, edit)) {
@@ -231,8 +242,10 @@ PassOnList UpdateListedDirectory(RunContext& ctx, const FreqTally& tally, Transa
 
 void ForEachListedDirectory(RunContext& ctx, const ListedDirectoryVisit& visit,
                             const std::function<void()>& opened) {
+  // The directories the list holds now, at each pass: read again when a look at it finds that
+  // it was written since the last pass, else taken from memory.
   std::unique_ptr<InputFile> file;
-  if (int error = OpenDirList(ctx, &file)) {
+  if (int error = OpenDirList(ctx, &file, true)) {
     ReportUnreadableDirList(ctx, error);
     EndRun(2);
   }
@@ -241,7 +254,12 @@ void ForEachListedDirectory(RunContext& ctx, const ListedDirectoryVisit& visit,
   // spelling or drive letter, is visited at its first line only, so that a pass counts each
   // delivery once.
   std::set<std::pair<uint64_t, uint64_t>> visited;
-  TextReader reader(*file, 1 << 16);
+  // A block about as large as the list (every pass reads it anew), not one of 64 KiB to fill.
+  const int64_t size = file->Info().size;
+  const size_t block = size < 0 ? TextReader::kDefaultBlockSize
+                                : std::clamp(static_cast<size_t>(size) + 1, size_t{4096},
+                                             TextReader::kDefaultBlockSize);
+  TextReader reader(*file, block);
   std::string_view line;
   int line_number = 0;
   while (reader.ReadLine(&line, std::string_view::npos)) {

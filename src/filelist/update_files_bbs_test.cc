@@ -304,6 +304,32 @@ TEST_F(UpdateFilesBBSTest, ADirectoryListedTwiceIsUpdatedOncePerPass) {
                   "B.ZIP [000] Archive B"}));
 }
 
+// Each pass walks the directories the list holds at that pass: another program may change it
+// while the run goes on.
+TEST_F(UpdateFilesBBSTest, EachPassWalksTheDirectoryListAsItIsThen) {
+  dir_.Write("FILES/FILES.BBS", kList);
+  dir_.Write("OTHER/FILES.BBS", kList);
+  Transaction transaction(run_.ctx);
+  auto pass = [&] {
+    FreqTally tally;
+    tally.Count("A.ZIP");
+    UpdateFilesBBS(run_.ctx, tally, transaction);
+  };
+  pass();
+  dir_.Write("FREQDIRS.LST", CrLf({"FILES", "OTHER"}));
+  pass();
+  dir_.Write("FREQDIRS.LST", CrLf({"OTHER"}));
+  pass();
+  transaction.Commit();
+  const auto raised = [](const char* count) {
+    return CrLf({"; Node file area", std::string("A.ZIP [") + count + "] Archive A",
+                 "  continued description", "B.ZIP [000] Archive B"});
+  };
+  EXPECT_EQ(dir_.Read("FILES/FILES.BBS"), raised("006"));
+  EXPECT_EQ(dir_.Read("OTHER/FILES.BBS"), raised("006"));
+  EXPECT_TRUE(Shown("Processing OTHER\\FILES.BBS"));
+}
+
 TEST_F(UpdateFilesBBSTest, TheTallyDumpRightAlignsNamesIn12Characters) {
   dir_.Write("FILES/FILES.BBS", kList);
   Pass({"A.ZIP"});

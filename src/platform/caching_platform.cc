@@ -171,11 +171,24 @@ int CachingPlatform::ListDirectory(const std::string& path, bool with_details,
   return 0;
 }
 
-int CachingPlatform::OpenReadKept(const std::string& path, std::unique_ptr<InputFile>* file) {
+int CachingPlatform::OpenReadKept(const std::string& path, std::unique_ptr<InputFile>* file,
+                                  Look look) {
   auto kept = files_.find(path);
-  if (kept != files_.end() && kept->second.read_at == changes_) {
-    *file = std::make_unique<KeptInputFile>(kept->second.content, kept->second.info);
-    return 0;
+  if (kept != files_.end()) {
+    const FileInfo& was = kept->second.info;
+    bool same = look != Look::kAlways && kept->second.read_at == changes_;
+    FileInfo now;
+    if (!same && look != Look::kNever) {
+      same = ForwardingPlatform::Stat(path, &now) == 0 && now.is_regular &&
+             now.device == was.device && now.inode == was.inode && now.size == was.size &&
+             now.mtime_ns == was.mtime_ns;
+    }
+    if (same) {
+      // As good as read now: a call without a look hands it out until the next change.
+      kept->second.read_at = changes_;
+      *file = std::make_unique<KeptInputFile>(kept->second.content, was);
+      return 0;
+    }
   }
   std::unique_ptr<InputFile> real;
   if (int error = ForwardingPlatform::OpenRead(path, &real)) return error;

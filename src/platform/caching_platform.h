@@ -39,9 +39,19 @@ class CachingPlatform : public ForwardingPlatform {
   // spelling. Never reads the disk.
   const DirListing* Kept(const std::string& path) const;
 
+  // When OpenReadKept looks at the file a kept copy was read from before it hands the copy out:
+  // a look finds it the same when it is the file that was read, with the size and time it had
+  // then (as a file another program has not written since is told).
+  enum class Look {
+    kNever,        // the copy is handed out until the run changes anything
+    kAfterChange,  // also after that, while a look (one after each change) finds it the same
+    kAlways,       // only while a look now finds it the same, whatever the run changed
+  };
   // Opens `path` for reading like OpenRead; a small file read to its end is kept, and handed
-  // out from memory until the run changes anything.
-  int OpenReadKept(const std::string& path, std::unique_ptr<InputFile>* file);
+  // out from memory as `look` says, else read again. A look is for a file the run does not
+  // write itself.
+  int OpenReadKept(const std::string& path, std::unique_ptr<InputFile>* file,
+                   Look look = Look::kNever);
 
   // The content of the kept file `path` while OpenReadKept would hand it out, else nullptr.
   // What a caller works out of it holds for as long as the same content comes back.

@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -226,6 +230,51 @@ TEST(CachingPlatformTest, SmallFilesAreReadOnceUntilTheRunChangesSomething) {
   EXPECT_EQ(fake.opened.size(), 4u);
   std::unique_ptr<InputFile> file;
   EXPECT_EQ(cache.OpenReadKept("MISSING", &file), kErrorFileNotFound);
+}
+
+TEST(CachingPlatformTest, WithALookASmallFileIsReadAgainOnlyWhenItWasWrittenSince) {
+  using Look = CachingPlatform::Look;
+  test::TempDir dir;
+  dir.Write("DIRS.LST", "AREA\r\n");
+  test::RecordingPlatform fake;
+  CachingPlatform cache(fake);
+  auto read = [&](Look look) {
+    std::unique_ptr<InputFile> file;
+    EXPECT_EQ(cache.OpenReadKept("DIRS.LST", &file, look), 0);
+    std::string content, block(4, '\0');
+    int error = 0;
+    for (long n; (n = file->Read(block.data(), block.size(), &error)) > 0;) {
+      content.append(block, 0, static_cast<size_t>(n));
+    }
+    return content;
+  };
+  auto change = [&] {  // the run writes a file of its own
+    std::unique_ptr<OutputFile> out;
+    ASSERT_EQ(cache.Create("OTHER.TXT", kDefaultFileMode, &out), 0);
+    out->Write("x");
+    out->Close();
+  };
+  EXPECT_EQ(read(Look::kAlways), "AREA\r\n");
+  change();
+  // The same file, as large and as old as it was.
+  EXPECT_EQ(read(Look::kAfterChange), "AREA\r\n");
+  EXPECT_EQ(read(Look::kNever), "AREA\r\n");  // looked at since the run's change
+  EXPECT_EQ(fake.opened.size(), 1u);
+  // Another program puts a list of the same size in its place, then adds a line to it.
+  dir.Write("NEW.LST", "AREB\r\n");
+  ASSERT_EQ(std::rename("NEW.LST", "DIRS.LST"), 0);
+  EXPECT_EQ(read(Look::kAlways), "AREB\r\n");
+  EXPECT_EQ(fake.opened.size(), 2u);
+  { std::ofstream("DIRS.LST", std::ios::app | std::ios::binary) << "C\r\n"; }
+  change();
+  EXPECT_EQ(read(Look::kAfterChange), "AREB\r\nC\r\n");
+  EXPECT_EQ(fake.opened.size(), 3u);
+  // ... and writes it again in place, as large as it was, a second later.
+  const auto written = std::filesystem::last_write_time("DIRS.LST");
+  { std::ofstream("DIRS.LST", std::ios::in | std::ios::out | std::ios::binary) << "AREC"; }
+  std::filesystem::last_write_time("DIRS.LST", written + std::chrono::seconds(1));
+  EXPECT_EQ(read(Look::kAlways), "AREC\r\nC\r\n");
+  EXPECT_EQ(fake.opened.size(), 4u);
 }
 
 }  // namespace
