@@ -6,10 +6,6 @@
 namespace frq {
 namespace {
 
-// The session mark as code page 437 and as UTF-8 write it.
-constexpr std::string_view kSessionMark = "\xFE";
-constexpr std::string_view kSessionMarkUtf8 = "\xE2\x96\xA0";
-
 // The first letter of a send tag: Zmodem, Janus or Hydra.
 bool IsSendProtocol(char c) { return c == 'Z' || c == 'J' || c == 'H'; }
 

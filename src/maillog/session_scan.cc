@@ -76,6 +76,29 @@ void SessionScan::PassToRequest() {
   }
 }
 
+void SessionScan::PassInSession(BlockSearch* stop) {
+  // Before the session's clock has started, its first event line must be read.
+  if (!age_) return;
+  // A line passes when it begins with the date text of the session's start, so that it lies
+  // within a day after it, and its tag in column 16 is no send tag and no session mark (every
+  // other line is read: its words may stand elsewhere). Each such line is an event line, noted
+  // as it passes: the passes in a session are short.
+  const TextReader& reader = log_->reader();
+  const char* block = reader.data();
+  const uint64_t block_at = reader.offset() - reader.pos();
+  uint64_t number = log_->number();
+  const auto part = static_cast<uint32_t>(part_);
+  line_counter_ += log_->PassPlain(
+      [&](std::string_view line) {
+        if (!PlainTransferLine(line) || line[2] != '/' || !start_date_.Same(line)) return false;
+        const uint64_t start = block_at + static_cast<uint64_t>(line.data() - block);
+        const uint64_t after = start + line.size() + (line.data()[line.size()] == '\r' ? 2 : 1);
+        last_event_.Note(LinePlace{KeysOf(line), start, after, ++number, 1, part});
+        return true;
+      },
+      stop);
+}
+
 void SessionScan::TakeSessionTime(const EventKeys& keys) {
   if (age_) {
     overdue_ = age_->Over(keys);
@@ -83,6 +106,7 @@ void SessionScan::TakeSessionTime(const EventKeys& keys) {
     // The request line was no event line: the session's first event line starts its clock.
     start_ = keys;
     age_.emplace(keys);
+    start_date_ = DateColumns(keys.date);
   }
 }
 
@@ -123,9 +147,11 @@ void SessionScan::BeginSession() {
   last_event_.SessionBegins();
   start_.reset();
   age_.reset();
+  start_date_ = DateColumns(-1);
   if (log_->event_line()) {
     start_ = KeysOf(log_->line());
     age_.emplace(*start_);
+    start_date_ = DateColumns(start_->date);
   }
 }
 
@@ -152,7 +178,9 @@ SessionScan::PartEnd SessionScan::CollectRequests(std::vector<std::string>& requ
   requests.clear();
   requests.push_back(RequestedName(log_->line()));
   PartEnd end = PartEnd::kLogEnd;
-  while (NextLine()) {
+  for (;;) {
+    PassInSession(&requesting_);
+    if (!NextLine()) break;
     if (overdue_) {
       end = PartEnd::kOverdue;
       break;
@@ -196,6 +224,7 @@ SessionScan::PartEnd SessionScan::MatchDeliveries(SessionDeliveries* session) {
         }
       }
     }
+    PassInSession(nullptr);
     if (!NextLine()) return PartEnd::kLogEnd;
     if (overdue_) return PartEnd::kOverdue;
   }

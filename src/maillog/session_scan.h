@@ -89,6 +89,10 @@ class SessionScan {
   // Between sessions: passes over the lines before the next request line, as far as the block
   // in hand reaches, counted and their last event lines noted.
   void PassToRequest();
+  // In the session in hand: passes over the lines that can be no request line (the text of
+  // `stop`, when given), no collection end line, no delivery, no session end line and none
+  // that ends the session for its age, as far as the block in hand reaches.
+  void PassInSession(BlockSearch* stop);
 
   RunContext& ctx_;
   std::vector<LogPart> parts_;
@@ -104,6 +108,9 @@ class SessionScan {
   bool in_session_ = false;
   std::optional<EventKeys> start_;
   std::optional<SessionAge> age_;
+  // The date text of start_'s date key, once start_ is known: no line with it is over a day
+  // after the start (SessionAge), so passes in the session stop only at lines without it.
+  DateColumns start_date_{-1};
   bool overdue_ = false;
   bool session_left_ = false;
   std::string delivered_;                 // the upper-cased name of a delivered file
