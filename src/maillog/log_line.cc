@@ -49,9 +49,12 @@ bool IsCollectionEnd(std::string_view line) {
 
 TransferLine ClassifyTransfer(std::string_view line) {
   TransferLine result;
-  size_t pos = 0;
-  NextWord(line, &pos);  // the date
-  NextWord(line, &pos);  // the time
+  size_t pos = 15;  // where the tag of most lines begins
+  if (!TagInColumn16(line)) {
+    pos = 0;
+    NextWord(line, &pos);  // the date
+    NextWord(line, &pos);  // the time
+  }
   std::string_view tag = NextWord(line, &pos);
   if (tag.size() >= 2 && IsSendProtocol(tag[0]) && tag[1] == 'S') {
     result.kind = TransferLine::kTransfer;

@@ -125,13 +125,11 @@ std::string RequestedName(std::string_view line);
 // line): the tag of a Zmodem, Janus or Hydra send, with a date and a time of one blank each.
 bool IsCollectionEnd(std::string_view line);
 
-// Whether ClassifyTransfer and IsCollectionEnd can tell `line` neither a transfer line, nor a
-// session end line, nor a collection end line from its columns alone: its first two words stand
-// in their usual columns (a date of five characters and a time of eight, each with one blank
-// behind it), so that its tag begins in column 16, and the tag begins with neither a send tag
-// nor the session mark. False for every other line, which may be any of them.
-inline bool PlainTransferLine(std::string_view line) {
-  if (line.size() < 17) return false;
+// Whether the first two words of `line` stand in their usual columns: a date of five characters
+// and a time of eight, each with one blank behind it, so that the third word (the tag) begins
+// in column 16.
+inline bool TagInColumn16(std::string_view line) {
+  if (line.size() < 16) return false;
   // The blanks among the first 16 characters: those behind the date and behind the time only.
   constexpr uint32_t kWordEnds = 1U << 5 | 1U << 14;
 #if defined(__SSE2__)
@@ -142,7 +140,15 @@ inline bool PlainTransferLine(std::string_view line) {
   uint32_t blanks = 0;
   for (size_t i = 0; i < 16; ++i) blanks |= uint32_t{line[i] == ' '} << i;
 #endif
-  if (blanks != kWordEnds) return false;
+  return blanks == kWordEnds;
+}
+
+// Whether ClassifyTransfer and IsCollectionEnd can tell `line` neither a transfer line, nor a
+// session end line, nor a collection end line from its columns alone: its tag begins in column
+// 16 (TagInColumn16) with neither a send tag nor the session mark. False for every other line,
+// which may be any of them.
+inline bool PlainTransferLine(std::string_view line) {
+  if (line.size() < 17 || !TagInColumn16(line)) return false;
   const char tag = line[15];
   if (tag == kSessionMark[0] || tag == kSessionMarkUtf8[0]) return false;
   return !((tag == 'Z' || tag == 'J' || tag == 'H') && line[16] == 'S');
