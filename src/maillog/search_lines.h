@@ -47,7 +47,10 @@ class SearchLines {
   // Outside a modem statistics block: each line counts once, and only one that holds the text
   // of its opening can open one.
   bool normal() const { return state_ == kNormal; }
-  // Takes `lines` lines outside a block that hold no "Modem statistics:", passed over unread.
+  // Inside a block, from its second line after the opening one on: each line counts once.
+  bool in_statistics() const { return state_ == kInStatistics; }
+  // Takes `lines` lines passed over unread: outside a block lines that hold no "Modem
+  // statistics:", inside one lines that do not begin with "OK".
   void TakePassed(uint64_t lines) { count_ += lines; }
   // The next "Modem statistics:" at or after `from`, a place in the block of `reader`, or null.
   const char* NextStatistics(const TextReader& reader, const char* from) {
@@ -104,6 +107,12 @@ class LogCursor {
   // are counted from the bit maps of the block's line ends, and the first that begins with a
   // blank found from those of its blanks, 64 bytes at a time.
   uint64_t PassLines(BlockSearch* stop);
+  // Inside a modem statistics block, from its second line after the opening one on: passes over
+  // the lines before the one that ends it (the first that begins with "OK") and before the
+  // next place of the text of `stop`, as far as the reader's block reaches; they are counted as
+  // Next counts them. None of them is an event line. Returns how many of them Next would have
+  // handed out (those that hold more than blanks).
+  uint64_t PassStatistics(BlockSearch* stop);
   // The event lines that the last PassPlain passed over, from the last one back: `take` gets
   // the place of each (its line in its row left at 1) until it says false. Only until the next
   // read of the log.

@@ -54,6 +54,11 @@ bool SessionScan::NextLine() {
 }
 
 void SessionScan::PassToRequest() {
+  const uint64_t in_statistics = log_->PassStatistics(&requesting_);
+  if (in_statistics > 0) {
+    line_counter_ += in_statistics;
+    ctx_.console.UpdateProgress(line_counter_, in_statistics);
+  }
   const uint64_t passed = log_->PassLines(&requesting_);
   if (passed == 0) return;
   line_counter_ += passed;
