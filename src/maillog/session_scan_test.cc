@@ -152,7 +152,7 @@ TEST(SessionScanTest, PassesInTheTransferPartStopAtEveryLineThatMatters) {
     for (int i = 0; i < 40; ++i) lines.push_back(stamp + " " + text + " " + std::to_string(i));
     return lines;
   };
-  auto log = [](std::vector<std::vector<std::string>> parts) {
+  auto log = [](const std::vector<std::vector<std::string>>& parts) {
     std::vector<std::string> lines;
     for (const auto& part : parts) lines.insert(lines.end(), part.begin(), part.end());
     return lines;
