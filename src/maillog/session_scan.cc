@@ -36,6 +36,7 @@ void SessionScan::ShowProgress() {
 }
 
 bool SessionScan::NextLine() {
+  if (!unnoted_.empty() && !log_->NextInBlock()) NotePassed();
   while (!log_->Next()) {
     if (part_ + 1 == parts_.size()) return false;
     // The next file of the log, from its start; its lines are numbered anew.
@@ -47,6 +48,7 @@ bool SessionScan::NextLine() {
   }
   ++line_counter_;
   if (!log_->event_line()) return true;
+  NotePassed();
   const LinePlace line = log_->Place();
   last_event_.Note(line);
   if (in_session_) TakeSessionTime(line.keys);
@@ -63,15 +65,26 @@ void SessionScan::PassToRequest() {
   if (passed == 0) return;
   line_counter_ += passed;
   ctx_.console.UpdateProgress(line_counter_, passed);
+  // Their event lines are noted once another event line is read, a session begins, or the
+  // block is read on.
+  unnoted_.push_back(log_->LastPassed());
+}
+
+void SessionScan::NotePassed() {
+  if (unnoted_.empty()) return;
   // The last event is found back from the end: of the lines passed over it keeps no more than
   // the last two rows of event lines with the same keys, which the line before them starts.
   passed_events_.clear();
   int rows = 0;
-  log_->PassedEventLinesBack([this, &rows](const LinePlace& line) {
+  auto take = [this, &rows](const LinePlace& line) {
     if (passed_events_.empty() || passed_events_.back().keys != line.keys) ++rows;
     passed_events_.push_back(line);
     return rows < 3;
-  });
+  };
+  for (auto passed = unnoted_.rbegin(); passed != unnoted_.rend(); ++passed) {
+    if (!log_->EventLinesBack(*passed, take)) break;
+  }
+  unnoted_.clear();
   if (rows == 3) {
     last_event_.Rebase(passed_events_.back());
     passed_events_.pop_back();
@@ -84,6 +97,7 @@ void SessionScan::PassToRequest() {
 void SessionScan::PassInSession(BlockSearch* stop) {
   // Before the session's clock has started, its first event line must be read.
   if (!age_) return;
+  NotePassed();
   // A line passes when it begins with the date text of the session's start, so that it lies
   // within a day after it, and its tag in column 16 is no send tag and no session mark (every
   // other line is read: its words may stand elsewhere). Each such line is an event line, noted
@@ -149,6 +163,7 @@ bool SessionScan::NextSession(SessionDeliveries* session) {
 
 void SessionScan::BeginSession() {
   in_session_ = true;
+  NotePassed();
   last_event_.SessionBegins();
   start_.reset();
   age_.reset();
