@@ -6,10 +6,6 @@
 namespace frq {
 namespace {
 
-// The session mark as code page 437 and as UTF-8 write it.
-constexpr std::string_view kSessionMark = "\xFE";
-constexpr std::string_view kSessionMarkUtf8 = "\xE2\x96\xA0";
-
 // The first letter of a send tag: Zmodem, Janus or Hydra.
 bool IsSendProtocol(char c) { return c == 'Z' || c == 'J' || c == 'H'; }
 
@@ -53,9 +49,12 @@ bool IsCollectionEnd(std::string_view line) {
 
 TransferLine ClassifyTransfer(std::string_view line) {
   TransferLine result;
-  size_t pos = 0;
-  NextWord(line, &pos);  // the date
-  NextWord(line, &pos);  // the time
+  size_t pos = 15;  // where the tag of most lines begins
+  if (!TagInColumn16(line)) {
+    pos = 0;
+    NextWord(line, &pos);  // the date
+    NextWord(line, &pos);  // the time
+  }
   std::string_view tag = NextWord(line, &pos);
   if (tag.size() >= 2 && IsSendProtocol(tag[0]) && tag[1] == 'S') {
     result.kind = TransferLine::kTransfer;

@@ -12,6 +12,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace frq {
 
 // DateKey and TimeKey of a line (month * 100 + day, hours * 10000 + minutes * 100 + seconds
@@ -99,6 +103,9 @@ inline bool IsLater(const EventKeys& later, const EventKeys& stored) {
 inline constexpr std::string_view kRequesting = "Requesting";
 inline constexpr std::string_view kModemStatistics = "Modem statistics:";
 inline constexpr std::string_view kDeliveryMark = "OK:";
+// The session mark as code page 437 and as UTF-8 write it (see ClassifyTransfer).
+inline constexpr std::string_view kSessionMark = "\xFE";
+inline constexpr std::string_view kSessionMarkUtf8 = "\xE2\x96\xA0";
 
 inline bool Contains(std::string_view line, std::string_view what) {
   return line.find(what) != std::string_view::npos;
@@ -117,6 +124,35 @@ std::string RequestedName(std::string_view line);
 // Column 16 is "Z", "J" or "H" and column 17 is "S" (the caller has checked it is no request
 // line): the tag of a Zmodem, Janus or Hydra send, with a date and a time of one blank each.
 bool IsCollectionEnd(std::string_view line);
+
+// Whether the first two words of `line` stand in their usual columns: a date of five characters
+// and a time of eight, each with one blank behind it, so that the third word (the tag) begins
+// in column 16.
+inline bool TagInColumn16(std::string_view line) {
+  if (line.size() < 16) return false;
+  // The blanks among the first 16 characters: those behind the date and behind the time only.
+  constexpr uint32_t kWordEnds = 1U << 5 | 1U << 14;
+#if defined(__SSE2__)
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data()));
+  const uint32_t blanks =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, _mm_set1_epi8(' '))));
+#else
+  uint32_t blanks = 0;
+  for (size_t i = 0; i < 16; ++i) blanks |= uint32_t{line[i] == ' '} << i;
+#endif
+  return blanks == kWordEnds;
+}
+
+// Whether ClassifyTransfer and IsCollectionEnd can tell `line` neither a transfer line, nor a
+// session end line, nor a collection end line from its columns alone: its tag begins in column
+// 16 (TagInColumn16) with neither a send tag nor the session mark. False for every other line,
+// which may be any of them.
+inline bool PlainTransferLine(std::string_view line) {
+  if (line.size() < 17 || !TagInColumn16(line)) return false;
+  const char tag = line[15];
+  if (tag == kSessionMark[0] || tag == kSessionMarkUtf8[0]) return false;
+  return !((tag == 'Z' || tag == 'J' || tag == 'H') && line[16] == 'S');
+}
 
 // What the delivered-file matching makes of a line.
 struct TransferLine {

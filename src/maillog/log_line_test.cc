@@ -236,5 +236,42 @@ TEST(LogLineTest, TransferPartLinesAreKnownByTheirThirdWord) {
   }
 }
 
+// A line told plain by its columns is, by the word rules, no transfer line, no session end line
+// and no collection end line; the usual lines of a transfer part that are none of them are
+// told plain, every line whose words may stand elsewhere is not.
+TEST(LogLineTest, PlainTransferLinesAreToldByTheirColumns) {
+  const struct {
+    std::string line;
+    bool plain;
+  } cases[] = {
+      {"12/07 14:23:10 ZR FILES.ZIP 1 OK: 2400 cps", true},
+      {"16/12 02:32:05 HR-16 inbound.pkt 250 OK: 0:01, 250 cps", true},
+      {"12/07 14:23:10 Session time 00:00:22, sent 1124361 bytes", true},
+      {"12/07 14:23:10 Requesting FILES.ZIP", true},  // the request search tells it
+      {"12/07 14:23:10 hs FILES.ZIP OK:", true},
+      {"12/07 14:23:10 ZSend FILES.ZIP OK:", false},
+      {"12/07 14:23:10 ZS FILES.ZIP 1 OK:", false},
+      {"12/07 14:23:10 JS FILES.ZIP 1 aborted", false},
+      {"16/12 02:32:05 HS-16 error.txt 250 OK: 0:01", false},
+      {"12/07 14:24:10 \376 End of call", false},
+      {"16/12 02:33:12 \xE2\x96\xA0 End of call", false},
+      {"12/07  14:23:10 ZS FILES.ZIP OK:", false},
+      {"12/07 14:23:10  ZS FILES.ZIP OK:", false},
+      {"12/07 14:2 :10 ZS FILES.ZIP OK:", false},
+      {"12 07 14:23:10 ZS FILES.ZIP OK:", false},
+      {"12/07 14:23:10\tZS A.ZIP OK:", false},
+      {"12/07 14:23:10 Z", false},
+      {"12/07 14:23:10 ZR", true},
+      {"12/07 14:23:10 ", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("line \"" + c.line + "\"");
+    EXPECT_EQ(PlainTransferLine(c.line), c.plain);
+    if (!PlainTransferLine(c.line)) continue;
+    EXPECT_EQ(ClassifyTransfer(c.line).kind, TransferLine::kOther);
+    EXPECT_FALSE(IsCollectionEnd(c.line));
+  }
+}
+
 }  // namespace
 }  // namespace frq

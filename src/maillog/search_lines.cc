@@ -2,6 +2,8 @@
 // the log cursor's way back to a line.
 #include "maillog/search_lines.h"
 
+#include <cstring>
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #elif defined(__SSE2__)
@@ -161,6 +163,36 @@ uint64_t LogCursor::PassLines(BlockSearch* stop) {
   if (passed > 0) {
     reader_.PassTo(pos);
     search_lines_.TakePassed(passed);
+  }
+  return passed;
+}
+
+uint64_t LogCursor::PassStatistics(BlockSearch* stop) {
+  const char* data = reader_.data();
+  size_t pos = reader_.pos();
+  passed_from_ = passed_to_ = pos;  // no event lines to take back
+  if (!search_lines_.in_statistics()) return 0;
+  size_t stop_at = reader_.end();
+  if (stop != nullptr) {
+    const char* place = stop->NextFrom(reader_, data + pos);
+    if (place != nullptr) stop_at = static_cast<size_t>(place - data);
+  }
+  // Each line counts once, a blank one too; the one that ends the block is read as usual. Next
+  // would hand out the lines that hold more than blanks.
+  uint64_t lines = 0, passed = 0;
+  while (pos < stop_at && !(data[pos] == 'O' && data[pos + 1] == 'K')) {
+    const void* found = std::memchr(data + pos, '\n', stop_at - pos);
+    if (found == nullptr) break;
+    const size_t lf = static_cast<size_t>(static_cast<const char*>(found) - data);
+    size_t text = pos;
+    while (text < lf && static_cast<unsigned char>(data[text]) <= 32) ++text;
+    if (text < lf) ++passed;
+    ++lines;
+    pos = lf + 1;
+  }
+  if (lines > 0) {
+    reader_.PassTo(pos);
+    search_lines_.TakePassed(lines);
   }
   return passed;
 }

@@ -12,6 +12,7 @@
 #define FRQTALLY_MAILLOG_SEARCH_LINES_H_
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "maillog/block_search.h"
@@ -47,7 +48,10 @@ class SearchLines {
   // Outside a modem statistics block: each line counts once, and only one that holds the text
   // of its opening can open one.
   bool normal() const { return state_ == kNormal; }
-  // Takes `lines` lines outside a block that hold no "Modem statistics:", passed over unread.
+  // Inside a block, from its second line after the opening one on: each line counts once.
+  bool in_statistics() const { return state_ == kInStatistics; }
+  // Takes `lines` lines passed over unread: outside a block lines that hold no "Modem
+  // statistics:", inside one lines that do not begin with "OK".
   void TakePassed(uint64_t lines) { count_ += lines; }
   // The next "Modem statistics:" at or after `from`, a place in the block of `reader`, or null.
   const char* NextStatistics(const TextReader& reader, const char* from) {
@@ -104,11 +108,34 @@ class LogCursor {
   // are counted from the bit maps of the block's line ends, and the first that begins with a
   // blank found from those of its blanks, 64 bytes at a time.
   uint64_t PassLines(BlockSearch* stop);
-  // The event lines that the last PassPlain passed over, from the last one back: `take` gets
-  // the place of each (its line in its row left at 1) until it says false. Only until the next
-  // read of the log.
+  // Inside a modem statistics block, from its second line after the opening one on: passes over
+  // the lines before the one that ends it (the first that begins with "OK") and before the
+  // next place of the text of `stop`, as far as the reader's block reaches; they are counted as
+  // Next counts them. None of them is an event line. Returns how many of them Next would have
+  // handed out (those that hold more than blanks).
+  uint64_t PassStatistics(BlockSearch* stop);
+  // The lines a pass passed over: their places in the reader's block, and the number of the
+  // last one.
+  struct Passed {
+    size_t from = 0;
+    size_t to = 0;
+    uint64_t number = 0;
+  };
+  // Those of the last PassPlain or PassLines.
+  Passed LastPassed() const { return Passed{passed_from_, passed_to_, search_lines_.count()}; }
+  // The event lines of `passed`, from the last one back: `take` gets the place of each (its line
+  // in its row left at 1) and says whether to go on; returns false when it said no. Only while
+  // the reader's block stays (NextInBlock).
   template <typename Take>
-  void PassedEventLinesBack(Take take) const;
+  bool EventLinesBack(const Passed& passed, Take take) const;
+  // Whether the next Next reads its line from the reader's block as it stands: a line with more
+  // than blanks, with its line end, follows in it.
+  bool NextInBlock() const {
+    const char* data = reader_.data();
+    size_t pos = reader_.pos();
+    while (pos < reader_.end() && static_cast<unsigned char>(data[pos]) <= 32) ++pos;
+    return pos < reader_.end() && std::memchr(data + pos, '\n', reader_.end() - pos) != nullptr;
+  }
 
   // Back to the start of the log.
   void Restart() { reader_.SeekTo(0); }
@@ -204,10 +231,10 @@ inline size_t LineStartBefore(std::string_view text, size_t lf) {
 }
 
 template <typename Take>
-void LogCursor::PassedEventLinesBack(Take take) const {
-  const std::string_view passed(reader_.data() + passed_from_, passed_to_ - passed_from_);
-  const uint64_t passed_at = reader_.offset() - reader_.pos() + passed_from_;
-  uint64_t number = search_lines_.count();
+bool LogCursor::EventLinesBack(const Passed& lines, Take take) const {
+  const std::string_view passed(reader_.data() + lines.from, lines.to - lines.from);
+  const uint64_t passed_at = reader_.offset() - reader_.pos() + lines.from;
+  uint64_t number = lines.number;
   // Each passed line begins right behind the line end before it: none begins with a blank.
   for (size_t after = passed.size(); after > 0; --number) {
     const size_t lf = after - 1;
@@ -217,10 +244,11 @@ void LogCursor::PassedEventLinesBack(Take take) const {
     line = line.substr(0, kLineMax);
     if (HasEventKeys(line) &&
         !take(LinePlace{KeysOf(line), passed_at + start, passed_at + after, number, 1, part_})) {
-      return;
+      return false;
     }
     after = start;
   }
+  return true;
 }
 
 }  // namespace frq

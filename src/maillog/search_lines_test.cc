@@ -50,6 +50,7 @@ std::vector<Seen> ReadPassing(std::string_view text, const char* stop, bool ever
   auto plain = [](std::string_view line) { return line.find('!') == std::string_view::npos; };
   for (;;) {
     BlockSearch* stopping = stop != nullptr ? &stops : nullptr;
+    if (every_line) *passed += log.PassStatistics(stopping);
     *passed += every_line ? log.PassLines(stopping) : log.PassPlain(plain, stopping);
     if (!log.Next()) break;
     seen.push_back(SeenOf(log));
@@ -90,6 +91,10 @@ TEST(LogCursorTest, PassingOverPlainLinesCountsAsReadingThem) {
       "OK right after the opening line\r\n"
       "  Tx rate 33600\r\n"
       "\r\n"
+      "  OK indented\r\n"
+      "01/02 10:00:06 Requesting in a block\r\n"
+      "\x01OK after a control code\r\n"
+      "O\r\n"
       "OK\r\n";
   const struct {
     std::string why;

@@ -36,6 +36,7 @@ void SessionScan::ShowProgress() {
 }
 
 bool SessionScan::NextLine() {
+  if (!unnoted_.empty() && !log_->NextInBlock()) NotePassed();
   while (!log_->Next()) {
     if (part_ + 1 == parts_.size()) return false;
     // The next file of the log, from its start; its lines are numbered anew.
@@ -47,6 +48,7 @@ bool SessionScan::NextLine() {
   }
   ++line_counter_;
   if (!log_->event_line()) return true;
+  NotePassed();
   const LinePlace line = log_->Place();
   last_event_.Note(line);
   if (in_session_) TakeSessionTime(line.keys);
@@ -54,19 +56,35 @@ bool SessionScan::NextLine() {
 }
 
 void SessionScan::PassToRequest() {
+  const uint64_t in_statistics = log_->PassStatistics(&requesting_);
+  if (in_statistics > 0) {
+    line_counter_ += in_statistics;
+    ctx_.console.UpdateProgress(line_counter_, in_statistics);
+  }
   const uint64_t passed = log_->PassLines(&requesting_);
   if (passed == 0) return;
   line_counter_ += passed;
   ctx_.console.UpdateProgress(line_counter_, passed);
+  // Their event lines are noted once another event line is read, a session begins, or the
+  // block is read on.
+  unnoted_.push_back(log_->LastPassed());
+}
+
+void SessionScan::NotePassed() {
+  if (unnoted_.empty()) return;
   // The last event is found back from the end: of the lines passed over it keeps no more than
   // the last two rows of event lines with the same keys, which the line before them starts.
   passed_events_.clear();
   int rows = 0;
-  log_->PassedEventLinesBack([this, &rows](const LinePlace& line) {
+  auto take = [this, &rows](const LinePlace& line) {
     if (passed_events_.empty() || passed_events_.back().keys != line.keys) ++rows;
     passed_events_.push_back(line);
     return rows < 3;
-  });
+  };
+  for (auto passed = unnoted_.rbegin(); passed != unnoted_.rend(); ++passed) {
+    if (!log_->EventLinesBack(*passed, take)) break;
+  }
+  unnoted_.clear();
   if (rows == 3) {
     last_event_.Rebase(passed_events_.back());
     passed_events_.pop_back();
@@ -76,6 +94,30 @@ void SessionScan::PassToRequest() {
   }
 }
 
+void SessionScan::PassInSession(BlockSearch* stop) {
+  // Before the session's clock has started, its first event line must be read.
+  if (!age_) return;
+  NotePassed();
+  // A line passes when it begins with the date text of the session's start, so that it lies
+  // within a day after it, and its tag in column 16 is no send tag and no session mark (every
+  // other line is read: its words may stand elsewhere). Each such line is an event line, noted
+  // as it passes: the passes in a session are short.
+  const TextReader& reader = log_->reader();
+  const char* block = reader.data();
+  const uint64_t block_at = reader.offset() - reader.pos();
+  uint64_t number = log_->number();
+  const auto part = static_cast<uint32_t>(part_);
+  line_counter_ += log_->PassPlain(
+      [&](std::string_view line) {
+        if (!PlainTransferLine(line) || line[2] != '/' || !start_date_.Same(line)) return false;
+        const uint64_t start = block_at + static_cast<uint64_t>(line.data() - block);
+        const uint64_t after = start + line.size() + (line.data()[line.size()] == '\r' ? 2 : 1);
+        last_event_.Note(LinePlace{KeysOf(line), start, after, ++number, 1, part});
+        return true;
+      },
+      stop);
+}
+
 void SessionScan::TakeSessionTime(const EventKeys& keys) {
   if (age_) {
     overdue_ = age_->Over(keys);
@@ -83,6 +125,7 @@ void SessionScan::TakeSessionTime(const EventKeys& keys) {
     // The request line was no event line: the session's first event line starts its clock.
     start_ = keys;
     age_.emplace(keys);
+    start_date_ = DateColumns(keys.date);
   }
 }
 
@@ -120,12 +163,15 @@ bool SessionScan::NextSession(SessionDeliveries* session) {
 
 void SessionScan::BeginSession() {
   in_session_ = true;
+  NotePassed();
   last_event_.SessionBegins();
   start_.reset();
   age_.reset();
+  start_date_ = DateColumns(-1);
   if (log_->event_line()) {
     start_ = KeysOf(log_->line());
     age_.emplace(*start_);
+    start_date_ = DateColumns(start_->date);
   }
 }
 
@@ -152,7 +198,9 @@ SessionScan::PartEnd SessionScan::CollectRequests(std::vector<std::string>& requ
   requests.clear();
   requests.push_back(RequestedName(log_->line()));
   PartEnd end = PartEnd::kLogEnd;
-  while (NextLine()) {
+  for (;;) {
+    PassInSession(&requesting_);
+    if (!NextLine()) break;
     if (overdue_) {
       end = PartEnd::kOverdue;
       break;
@@ -196,6 +244,7 @@ SessionScan::PartEnd SessionScan::MatchDeliveries(SessionDeliveries* session) {
         }
       }
     }
+    PassInSession(nullptr);
     if (!NextLine()) return PartEnd::kLogEnd;
     if (overdue_) return PartEnd::kOverdue;
   }

@@ -87,8 +87,15 @@ class SessionScan {
   // overdue_ when it ends the session in hand.
   bool NextLine();
   // Between sessions: passes over the lines before the next request line, as far as the block
-  // in hand reaches, counted and their last event lines noted.
+  // in hand reaches, counted; their last event lines are noted later (NotePassed).
   void PassToRequest();
+  // Notes the last event lines of the passes not yet noted, which must be before another event
+  // line is noted, a session begins or the block in hand is read on.
+  void NotePassed();
+  // In the session in hand: passes over the lines that can be no request line (the text of
+  // `stop`, when given), no collection end line, no delivery, no session end line and none
+  // that ends the session for its age, as far as the block in hand reaches.
+  void PassInSession(BlockSearch* stop);
 
   RunContext& ctx_;
   std::vector<LogPart> parts_;
@@ -104,10 +111,14 @@ class SessionScan {
   bool in_session_ = false;
   std::optional<EventKeys> start_;
   std::optional<SessionAge> age_;
+  // The date text of start_'s date key, once start_ is known: no line with it is over a day
+  // after the start (SessionAge), so passes in the session stop only at lines without it.
+  DateColumns start_date_{-1};
   bool overdue_ = false;
   bool session_left_ = false;
-  std::string delivered_;                 // the upper-cased name of a delivered file
-  std::vector<LinePlace> passed_events_;  // the last event lines passed over, the last first
+  std::string delivered_;                   // the upper-cased name of a delivered file
+  std::vector<LinePlace> passed_events_;    // the last event lines passed over, the last first
+  std::vector<LogCursor::Passed> unnoted_;  // the passes whose event lines are yet to be noted
 };
 
 }  // namespace frq

@@ -48,6 +48,20 @@ class LogScan {
   std::unique_ptr<SessionScan> scan_;
 };
 
+// The sessions that `scan` hands on, to the end of the log.
+std::vector<Session> SessionsOf(SessionScan& scan) {
+  std::vector<Session> sessions;
+  SessionDeliveries deliveries;
+  while (scan.NextSession(&deliveries)) {
+    Session session{deliveries.requests, {}};
+    for (const SessionDeliveries::Run& r : deliveries.runs) {
+      session.delivered.insert(session.delivered.end(), r.count, deliveries.requests[r.request]);
+    }
+    sessions.push_back(session);
+  }
+  return sessions;
+}
+
 struct ScanCase {
   std::string name;
   std::vector<std::string> log;
@@ -119,22 +133,99 @@ TEST(SessionScanTest, HandsOnEachWholeSessionAndTheEventToStore) {
     LogScan log(c.log);
     ASSERT_TRUE(log.opened());
     SessionScan& scan = log.scan();
-    std::vector<Session> sessions;
-    SessionDeliveries deliveries;
-    while (scan.NextSession(&deliveries)) {
-      Session session{deliveries.requests, {}};
-      for (const SessionDeliveries::Run& r : deliveries.runs) {
-        session.delivered.insert(session.delivered.end(), r.count, deliveries.requests[r.request]);
-      }
-      sessions.push_back(session);
-    }
-    EXPECT_EQ(sessions, c.sessions);
+    EXPECT_EQ(SessionsOf(scan), c.sessions);
     const ScanEnd end = scan.End();
     EXPECT_EQ(end.session_left, c.session_left);
     ASSERT_EQ(end.last_event.has_value(), !c.last_event.empty());
     if (end.last_event) {
       EXPECT_EQ(end.last_event->keys, KeysOf(c.last_event));
     }
+  }
+}
+
+// The transfer part is passed over a block at a time up to the lines that may matter: a
+// delivery, a session end line, and a line that may lie more than a day after the session's
+// start. Each case hides that line among many that matter not, so that a pass over it shows.
+TEST(SessionScanTest, PassesInTheTransferPartStopAtEveryLineThatMatters) {
+  auto many = [](const std::string& stamp, const std::string& text) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; ++i) lines.push_back(stamp + " " + text + " " + std::to_string(i));
+    return lines;
+  };
+  auto log = [](const std::vector<std::vector<std::string>>& parts) {
+    std::vector<std::string> lines;
+    for (const auto& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+  };
+  const std::vector<std::string> start = {"01/02 10:00:01 Requesting A.ZIP",
+                                          "01/02 10:00:02 ZS A.ZIP 10 OK: 1 cps"};
+  const std::vector<std::string> quiet = many("01/02 10:00:03", "ZR 0000.PKT 10 OK: 1 cps");
+  const std::vector<std::string> after = {"02/02 10:00:03 ZS A.ZIP 10 OK: 1 cps",
+                                          "02/02 10:00:04 " + kEnd + " End of call"};
+  const std::vector<ScanCase> cases = {
+      {"a delivery among receives and failed sends",
+       log({start,
+            quiet,
+            many("01/02 10:00:04", "ZS A.ZIP 10 aborted"),
+            {"01/02 10:00:05 HS a.zip 10 OK: 1 cps", "01/02 10:00:06 " + kEnd + " End"}}),
+       {{{"A.ZIP"}, {"A.ZIP", "A.ZIP"}}},
+       "01/02 10:00:06 " + kEnd + " End",
+       false},
+      {"the session end line in UTF-8",
+       log({start,
+            quiet,
+            {"01/02 10:00:05 \xE2\x96\xA0 End of call", "01/02 10:00:06 ZS A.ZIP 10 OK: 1 cps"}}),
+       {{{"A.ZIP"}, {"A.ZIP"}}},
+       "01/02 10:00:06 ZS A.ZIP 10 OK: 1 cps",
+       false},
+      {"no end line: a plain line of the next day more than a day after the start",
+       log({start, quiet, {"02/02 10:00:02 Waiting for a call"}, after}),
+       {{{"A.ZIP"}, {"A.ZIP"}}},
+       after.back(),
+       false},
+      {"... the same line indented",
+       log({start, quiet, {"   02/02 10:00:02 Waiting for a call"}, after}),
+       {{{"A.ZIP"}, {"A.ZIP"}}},
+       after.back(),
+       false},
+      {"... and within the day: the next day's lines before it are still the session's",
+       log({start,
+            quiet,
+            many("02/02 09:00:00", "ZR 0000.PKT 10 OK: 1 cps"),
+            {"02/02 09:59:59 ZS A.ZIP 10 OK: 1 cps", "02/02 10:00:02 Waiting for a call"},
+            after}),
+       {{{"A.ZIP"}, {"A.ZIP", "A.ZIP"}}},
+       after.back(),
+       false},
+      {"a session across the turn of the year, over a day after its start",
+       log({{"31/12 23:50:00 Requesting A.ZIP", "31/12 23:50:01 ZS A.ZIP 10 OK: 1 cps"},
+            many("31/12 23:55:00", "ZR 0000.PKT 10 OK: 1 cps"),
+            many("01/01 00:10:00", "ZR 0000.PKT 10 OK: 1 cps"),
+            {"01/01 00:10:01 ZS A.ZIP 10 OK: 1 cps", "01/01 23:50:01 Waiting for a call",
+             "01/01 23:50:02 ZS A.ZIP 10 OK: 1 cps", "01/01 23:50:03 " + kEnd + " End"}}),
+       {{{"A.ZIP"}, {"A.ZIP", "A.ZIP"}}},
+       "01/01 23:50:03 " + kEnd + " End",
+       false},
+      {"the session's clock started by its first event line, the request line none",
+       log({{"Requesting A.ZIP"},
+            quiet,
+            {"01/02 10:00:04 ZS A.ZIP 10 OK: 1 cps"},
+            many("01/02 10:00:05", "ZR 0000.PKT 10 OK: 1 cps"),
+            {"02/02 10:00:04 Waiting for a call"},
+            after}),
+       {{{"A.ZIP"}, {"A.ZIP"}}},
+       after.back(),
+       false},
+  };
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogScan scan(c.log);
+    ASSERT_TRUE(scan.opened());
+    EXPECT_EQ(SessionsOf(scan.scan()), c.sessions);
+    const ScanEnd end = scan.scan().End();
+    EXPECT_EQ(end.session_left, c.session_left);
+    ASSERT_TRUE(end.last_event);
+    EXPECT_EQ(end.last_event->keys, KeysOf(c.last_event));
   }
 }
 
@@ -162,6 +253,13 @@ TEST(SessionScanTest, TheEventToStoreKeepsItsLineInItsRow) {
        {idle, "01/02 09:00:00 Modem statistics:", "OK", "OK", idle, idle},
        5,
        3},
+      {"a session left: the row before it passed over in the session before",
+       {"01/02 10:00:00 Requesting A.ZIP", "01/02 10:00:01 ZS A.ZIP 10 OK: 100 cps",
+        "01/02 10:00:02 ZR 1.PKT 10 OK: 100 cps", "01/02 10:00:02 ZR 2.PKT 10 OK: 100 cps",
+        "01/02 10:00:03 " + kEnd + " End of call", "01/02 10:00:03 Requesting B.ZIP",
+        "01/02 10:00:04 ZS B.ZIP 10 OK: 100 cps"},
+       3,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
