@@ -105,7 +105,7 @@ void ActivityLog::Line(std::string_view text) {
   Hold(line);
 }
 
-void ActivityLog::Lines(const std::vector<std::string>& texts) {
+void ActivityLog::Lines(std::span<const std::string> texts) {
   if (!logging() || texts.empty()) return;
   const std::string& stamp = StampNow();
   const int64_t now = clock_.MonotonicMs();

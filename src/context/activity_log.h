@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +46,7 @@ class ActivityLog {
   void Line(std::string_view text);
   // Holds the lines of `texts` together, as lines written in the same moment: one reading of
   // the clock stamps them all.
-  void Lines(const std::vector<std::string>& texts);
+  void Lines(std::span<const std::string> texts);
   // Writes out the lines held, `now` or once the oldest of them is due by `time_ms`, a reading
   // of the clock (MonotonicMs) that the caller made: the console's, so that a console write
   // looks at the clock once for both.

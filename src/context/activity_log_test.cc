@@ -73,11 +73,11 @@ TEST(ActivityLogTest, LinesOfOneMomentTakeOneStampAndAreHeldAsOne) {
   run.ctx.log.Lines({});
   EXPECT_EQ(dir.Read(kActivityLogName), "");
   // After a quiet spell: written at once, all under the stamp of one reading of the clock.
-  run.ctx.log.Lines({"first", "second"});
+  run.ctx.log.Lines(std::vector<std::string>{"first", "second"});
   EXPECT_EQ(dir.Read(kActivityLogName), test::Logged({"first", "second"}));
   platform.now.second += 1;
   platform.monotonic_ms = 10;
-  run.ctx.log.Lines({"third", "fourth"});
+  run.ctx.log.Lines(std::vector<std::string>{"third", "fourth"});
   EXPECT_EQ(test::LogTexts(dir), (std::vector<std::string>{"first", "second"}));
   platform.monotonic_ms = 60;
   run.ctx.console.Write("x");

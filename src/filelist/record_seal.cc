@@ -11,10 +11,14 @@ namespace {
 constexpr size_t kSealDigits = 16;
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-std::string SealOf(std::string_view line) {
+void WriteSeal(std::string_view line, char* seal) {
   uint64_t hash = HashOf(line);
-  std::string seal(kSealDigits, '0');
   for (size_t i = kSealDigits; i-- > 0; hash >>= 4) seal[i] = kHexDigits[hash & 15];
+}
+
+std::string SealOf(std::string_view line) {
+  std::string seal(kSealDigits, '0');
+  WriteSeal(line, seal.data());
   return seal;
 }
 
@@ -25,6 +29,13 @@ std::string SealLine(std::string_view line) {
   sealed += '\t';
   sealed += SealOf(line);
   return sealed;
+}
+
+void SealLineIn(std::string* text, size_t start) {
+  const size_t end = text->size();
+  text->resize(end + 1 + kSealDigits);
+  (*text)[end] = '\t';
+  WriteSeal(std::string_view(*text).substr(start, end - start), text->data() + end + 1);
 }
 
 std::optional<std::string_view> UnsealLine(std::string_view sealed) {

@@ -13,6 +13,8 @@ namespace frq {
 
 // `line` (without its line end) with its seal added.
 std::string SealLine(std::string_view line);
+// Seals, in place, the line that begins at `start` in `text` and runs to its end.
+void SealLineIn(std::string* text, size_t start);
 
 // The line (without its line end) with its seal taken off; nothing when it has no seal, or one
 // that does not match what it holds.

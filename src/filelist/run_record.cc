@@ -2,6 +2,7 @@
 #include "filelist/run_record.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 
 #include "filelist/record_seal.h"
@@ -13,20 +14,31 @@ constexpr std::string_view kCommitMagic = "frqtally-commit 2";
 constexpr std::string_view kEnd = "end";
 constexpr char kHex[] = "0123456789ABCDEF";
 
-std::string Escape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '%' || c == '\t' || c == '\r' || c == '\n') {
-      unsigned char u = static_cast<unsigned char>(c);
-      out += '%';
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
+// '%' is the highest of them, so that most characters of a name take one comparison.
+bool NeedsEscape(char c) {
+  return static_cast<unsigned char>(c) <= '%' && (c == '%' || c == '\t' || c == '\r' || c == '\n');
+}
+
+// Appends `text` with every character a field may not hold as "%" and two hex digits; the
+// runs between them are copied whole.
+void AppendEscaped(std::string_view text, std::string* out) {
+  size_t plain = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!NeedsEscape(text[i])) continue;
+    const auto u = static_cast<unsigned char>(text[i]);
+    out->append(text.data() + plain, i - plain);
+    const char escaped[3] = {'%', kHex[u >> 4], kHex[u & 15]};
+    out->append(escaped, 3);
+    plain = i + 1;
   }
-  return out;
+  out->append(text.data() + plain, text.size() - plain);
+}
+
+template <typename T>
+void AppendNumber(T number, std::string* out) {
+  char digits[24];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+  out->append(digits, end.ptr);
 }
 
 int HexDigit(char c) {
@@ -57,9 +69,11 @@ std::string Join(const std::vector<std::string>& fields) {
   std::string line;
   for (const std::string& field : fields) {
     if (!line.empty()) line += '\t';
-    line += Escape(field);
+    AppendEscaped(field, &line);
   }
-  return SealLine(line) + '\n';
+  SealLineIn(&line, 0);
+  line += '\n';
+  return line;
 }
 
 // The fields of one line, unescaped; nothing when one is damaged.
@@ -210,12 +224,22 @@ std::optional<CommitRecord> ParseCommitRecord(std::string_view text) {
 std::string FormatOwnedFile(const std::string& path) { return Join({"own", path}); }
 
 std::string FormatPass(int number, const FreqTally& tally) {
-  std::vector<std::string> f = {"pass", std::to_string(number)};
+  std::string line;
+  FormatPass(number, tally, &line);
+  return line;
+}
+
+void FormatPass(int number, const FreqTally& tally, std::string* line) {
+  line->assign("pass\t");
+  AppendNumber(number, line);
   for (const TallyEntry& entry : tally.entries()) {
-    f.push_back(entry.name);
-    f.push_back(std::to_string(entry.count));
+    *line += '\t';
+    AppendEscaped(entry.name, line);
+    *line += '\t';
+    AppendNumber(entry.count, line);
   }
-  return Join(f);
+  SealLineIn(line, 0);
+  *line += '\n';
 }
 
 RunRecord ParseRunRecord(std::string_view text, const std::set<int>& wanted) {

@@ -85,6 +85,9 @@ std::optional<CommitRecord> ParseCommitRecord(std::string_view text);
 // Lines of the run record: a file of the program's own, and pass `number` of the tally.
 std::string FormatOwnedFile(const std::string& path);
 std::string FormatPass(int number, const FreqTally& tally);
+// The same line written into `line` (what it held is replaced), so that a kept buffer's room
+// is reused from one pass to the next.
+void FormatPass(int number, const FreqTally& tally, std::string* line);
 
 struct RunRecord {
   std::vector<std::string> owned;   // in the order they were noted

@@ -90,6 +90,27 @@ TEST(RunRecordTest, ReadsOwnedFilesAndTheWantedPassesUpToTheLastWholeLine) {
   EXPECT_FALSE(record.damaged);
 }
 
+TEST(RunRecordTest, APassLineIsTheRecordLineOfItsFieldsAndReplacesWhatItsBufferHeld) {
+  FreqTally tally;
+  tally.Put("A.ZIP", 1);
+  tally.Put("%41\t\r\n%", kMaxCount);  // every character that is escaped, at both ends
+  tally.Put("", 0);
+  tally.Put("B%.ZIP", 2000000000);
+  const std::string expected = RecordLine(
+      {"pass", "-3", "A.ZIP", "1", "%41\t\r\n%", "2147483647", "", "0", "B%.ZIP", "2000000000"});
+  EXPECT_NE(expected.find("\t%2541%09%0D%0A%25\t2147483647\t\t0\tB%25.ZIP\t"), std::string::npos);
+  EXPECT_EQ(FormatPass(-3, tally), expected);
+  std::string line = "what an earlier pass left" + expected;
+  FormatPass(-3, tally, &line);
+  EXPECT_EQ(line, expected);
+  FormatPass(12, FreqTally(), &line);
+  EXPECT_EQ(line, RecordLine({"pass", "12"}));
+  RunRecord back = ParseRunRecord(expected, {-3});
+  ASSERT_EQ(back.passes[-3].size(), 4u);
+  EXPECT_EQ(back.passes[-3].entries()[1].name, "%41\t\r\n%");
+  EXPECT_FALSE(back.damaged);
+}
+
 TEST(RunRecordTest, AWholeLineThatWasEditedOrNotWrittenByTheProgramIsDamage) {
   const std::string own = FormatOwnedFile("files/FRQTY$!$.0A1B2C3D.BBS");
   std::string edited = own;

@@ -53,7 +53,8 @@ void Transaction::Own(const std::string& path) {
 void Transaction::BeginPass(const FreqTally& tally) {
   ++pass_;
   OpenRunRecord();
-  ThrowIfError(run_record_->Write(FormatPass(pass_, tally)));
+  FormatPass(pass_, tally, &pass_line_);
+  ThrowIfError(run_record_->Write(pass_line_));
 }
 
 void Transaction::NotePassFailed(ListedDirectory directory) {

@@ -213,6 +213,7 @@ class Transaction {
   std::string records_step_;
   std::string commit_step_;
   int pass_ = 0;
+  std::string pass_line_;  // the run record's line of the pass, its room kept for the next
   std::deque<PendingDirectory> directories_;
   // The index in directories_ by the listed directory's, and by the list's, device and inode.
   std::map<std::pair<uint64_t, uint64_t>, size_t> by_directory_, by_list_;

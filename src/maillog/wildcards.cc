@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -32,7 +33,8 @@ struct KeptExpansion {
   std::shared_ptr<const std::string> content;
   std::vector<std::string> directories;
   StatusBlock shown;
-  std::vector<std::string> logged;
+  std::vector<std::string> logged;  // the first `logged_lines` are this session's; the rest
+  size_t logged_lines = 0;          // are kept for their room
   std::string search_path;
   std::vector<const DirEntry*> found;
 };
@@ -51,13 +53,15 @@ class SessionExpansion {
  public:
   explicit SessionExpansion(RunContext& ctx) : ctx_(ctx), kept_(Kept()) {
     kept_.shown.clear();
-    kept_.logged.clear();
+    kept_.logged_lines = 0;
   }
 
   void Notice(const std::string& mask) {
     kept_.shown.Add(StatusRow::kProgress, {"Wildcards freq found: ", mask, ". Searching files..."},
                     kNoticeCover);
-    std::string& line = kept_.logged.emplace_back("Wildcards freq found: ");
+    if (kept_.logged_lines == kept_.logged.size()) kept_.logged.emplace_back();
+    std::string& line = kept_.logged[kept_.logged_lines++];
+    line.assign("Wildcards freq found: ");
     line.append(mask);
     line.append(". Searching files...");
   }
@@ -75,14 +79,14 @@ class SessionExpansion {
       KeptExpansion& kept;
       ~Cleared() {
         kept.shown.clear();
-        kept.logged.clear();
+        kept.logged_lines = 0;
       }
     } cleared{kept_};
     std::optional<RunStep> step;
     if (searched_) step.emplace(ctx_, kWildcardsProcName);
     searched_ = false;
     ctx_.console.ShowStatuses(kept_.shown);
-    ctx_.log.Lines(kept_.logged);
+    ctx_.log.Lines(std::span<const std::string>(kept_.logged).first(kept_.logged_lines));
   }
 
  private:

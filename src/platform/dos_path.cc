@@ -17,6 +17,7 @@ std::string Join(const std::string& base, std::string_view name) {
   return base + "/" + std::string(name);
 }
 
+// `mask` must be in upper case already: only the name's characters are folded.
 bool MatchFrom(std::string_view mask, std::string_view name) {
   size_t m = 0, n = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
@@ -24,7 +25,7 @@ bool MatchFrom(std::string_view mask, std::string_view name) {
     if (m < mask.size() && mask[m] == '*') {
       star = m++;
       resume = n;
-    } else if (m < mask.size() && (mask[m] == '?' || AsciiUpper(mask[m]) == AsciiUpper(name[n]))) {
+    } else if (m < mask.size() && (mask[m] == '?' || mask[m] == AsciiUpper(name[n]))) {
       ++m, ++n;
     } else if (star != std::string_view::npos) {
       m = star + 1;
@@ -36,6 +37,35 @@ bool MatchFrom(std::string_view mask, std::string_view name) {
   while (m < mask.size() && mask[m] == '*') ++m;
   return m == mask.size();
 }
+
+// A mask made ready once for the names of a whole search: upper-cased, and whether it ends in
+// ".*" looked at once.
+class FoldedMask {
+ public:
+  explicit FoldedMask(std::string_view mask) {
+    if (mask.size() <= sizeof small_) {
+      for (size_t i = 0; i < mask.size(); ++i) small_[i] = AsciiUpper(mask[i]);
+      mask_ = std::string_view(small_, mask.size());
+    } else {
+      large_.assign(mask);
+      for (char& c : large_) c = AsciiUpper(c);
+      mask_ = large_;
+    }
+    ends_in_dot_star_ = mask_.size() >= 2 && mask_.substr(mask_.size() - 2) == ".*";
+  }
+
+  bool Matches(std::string_view name) const {
+    if (MatchFrom(mask_, name)) return true;
+    return ends_in_dot_star_ && name.find('.') == std::string_view::npos &&
+           MatchFrom(mask_.substr(0, mask_.size() - 2), name);
+  }
+
+ private:
+  char small_[64];
+  std::string large_;
+  std::string_view mask_;
+  bool ends_in_dot_star_ = false;
+};
 
 }  // namespace
 
@@ -50,10 +80,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool MatchesMask(std::string_view mask, std::string_view name) {
-  if (MatchFrom(mask, name)) return true;
-  bool ends_in_dot_star = mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*";
-  return ends_in_dot_star && name.find('.') == std::string_view::npos &&
-         MatchFrom(mask.substr(0, mask.size() - 2), name);
+  return FoldedMask(mask).Matches(name);
 }
 
 PathResolver::PathResolver(CachingPlatform& platform, const std::map<char, std::string>& drives)
@@ -176,14 +203,15 @@ void PathResolver::SearchKept(std::string_view dos_search_path, bool with_detail
   // The listing holds the entries in the order of a search. A mask that begins with a plain
   // character matches only names that begin with it, and so does the mask without its ".*"
   // ending that MatchesMask also tries.
+  const FoldedMask folded(mask);
   if (mask[0] != '*' && mask[0] != '?') {
     for (const DirEntry* entry : listing->StartingWith(mask[0])) {
-      if (MatchesMask(mask, entry->name)) found->push_back(entry);
+      if (folded.Matches(entry->name)) found->push_back(entry);
     }
     return;
   }
   for (const auto& [name, entry] : listing->entries()) {
-    if (MatchesMask(mask, name)) found->push_back(&entry);
+    if (folded.Matches(name)) found->push_back(&entry);
   }
 }
 

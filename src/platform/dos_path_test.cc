@@ -159,6 +159,12 @@ TEST(MatchesMaskTest, StarQuestionMarkAndLettersInAnyCase) {
       {"????.*", "ABC.TXT", false},
       {"NAME.TXT", "name.txt", true},
       {"NAME.TXT", "name.txt2", false},
+      {"f*.*", "FOO", true},
+      {"file?.z*", "FILE1.ZIP", true},
+      // Masks longer than a name usually is, folded the same.
+      {std::string(70, 'a') + "*.?", std::string(70, 'A') + "x.Z", true},
+      {std::string(70, 'a') + "*.?", std::string(69, 'A') + "x.Z", false},
+      {std::string(70, 'a') + ".*", std::string(70, 'A'), true},
   };
   for (const MaskCase& c : cases) {
     SCOPED_TRACE(c.mask + " on " + c.name);
