@@ -220,7 +220,7 @@ SessionScan::PartEnd SessionScan::CollectRequests(std::vector<std::string>& requ
   }
   // The line that ended the part stays in hand: resolving reads other files, never the log.
   ResolveMagicNames(ctx_, requests);
-  ExpandWildcards(ctx_, requests);
+  ExpandWildcards(ctx_, requests, expansions_);
   return end;
 }
 

@@ -20,6 +20,7 @@
 #include "maillog/block_search.h"
 #include "maillog/last_event.h"
 #include "maillog/search_lines.h"
+#include "maillog/wildcards.h"
 #include "maillog/year_circle.h"
 
 namespace frq {
@@ -117,6 +118,7 @@ class SessionScan {
   bool overdue_ = false;
   bool session_left_ = false;
   std::string delivered_;                   // the upper-cased name of a delivered file
+  KeptExpansions expansions_;               // what the wildcard expansions keep between sessions
   std::vector<LinePlace> passed_events_;    // the last event lines passed over, the last first
   std::vector<LogCursor::Passed> unnoted_;  // the passes whose event lines are yet to be noted
 };

@@ -15,6 +15,24 @@
 #include "platform/text_reader.h"
 
 namespace frq {
+
+// The directories of the list as an expansion read them, with the content of the list that the
+// run kept then: a later session that finds the same content kept takes them from here instead
+// of reading the list again. Only what the content alone decides is kept, so that it can never
+// be out of date; and the room of the buffers that every expansion fills.
+struct KeptExpansions::Kept {
+  std::shared_ptr<const std::string> content;
+  std::vector<std::string> directories;
+  StatusBlock shown;
+  std::vector<std::string> logged;  // the first `logged_lines` are this session's; the rest
+  size_t logged_lines = 0;          // are kept for their room
+  std::string search_path;
+  std::vector<const DirEntry*> found;
+};
+
+KeptExpansions::KeptExpansions() : kept_(std::make_unique<Kept>()) {}
+KeptExpansions::~KeptExpansions() = default;
+
 namespace {
 
 constexpr size_t kListBlockSize = 1 << 14;
@@ -25,25 +43,6 @@ constexpr int kUnreadableListPauseMs = 1500;
 constexpr int kNoticeCover = 17;
 constexpr int kSearchPathCover = 33;
 
-// The directories of the list as an expansion read them, with the content of the list that the
-// run kept then: a later session that finds the same content kept takes them from here instead
-// of reading the list again. Only what the content alone decides is kept, so that it can never
-// be out of date; and the room of the buffers that every expansion fills.
-struct KeptExpansion {
-  std::shared_ptr<const std::string> content;
-  std::vector<std::string> directories;
-  StatusBlock shown;
-  std::vector<std::string> logged;  // the first `logged_lines` are this session's; the rest
-  size_t logged_lines = 0;          // are kept for their room
-  std::string search_path;
-  std::vector<const DirEntry*> found;
-};
-
-KeptExpansion& Kept() {
-  static KeptExpansion kept;
-  return kept;
-}
-
 // The expansions of one session. Their console rows and activity-log lines come in a moment
 // and are written together at the end, or before anything else is written (a report that the
 // directory list cannot be opened, the end of the run). The directory list is read once, as
@@ -51,7 +50,7 @@ KeptExpansion& Kept() {
 // of the session would read the same lines.
 class SessionExpansion {
  public:
-  explicit SessionExpansion(RunContext& ctx) : ctx_(ctx), kept_(Kept()) {
+  SessionExpansion(RunContext& ctx, KeptExpansions::Kept& kept) : ctx_(ctx), kept_(kept) {
     kept_.shown.clear();
     kept_.logged_lines = 0;
   }
@@ -76,7 +75,7 @@ class SessionExpansion {
   void WriteOut() {
     if (kept_.shown.empty()) return;
     struct Cleared {
-      KeptExpansion& kept;
+      KeptExpansions::Kept& kept;
       ~Cleared() {
         kept.shown.clear();
         kept.logged_lines = 0;
@@ -100,7 +99,7 @@ class SessionExpansion {
               std::vector<std::string>& requests);
 
   RunContext& ctx_;
-  KeptExpansion& kept_;
+  KeptExpansions::Kept& kept_;
   bool searched_ = false;  // what was gathered holds a search
   std::string list_path_;  // the list, as read from the disk or from what the run keeps
   std::unique_ptr<InputFile> file_;
@@ -203,11 +202,16 @@ bool IsBareName(std::string_view request) {
 }
 
 void ExpandWildcards(RunContext& ctx, std::vector<std::string>& requests) {
+  KeptExpansions kept;
+  ExpandWildcards(ctx, requests, kept);
+}
+
+void ExpandWildcards(RunContext& ctx, std::vector<std::string>& requests, KeptExpansions& kept) {
   // Most sessions ask for no wildcard at all: they cost one look at their requests.
   auto first = std::find_if(requests.begin(), requests.end(), IsWildcardRequest);
   if (first == requests.end()) return;
   const size_t examined = requests.size();
-  SessionExpansion expansion(ctx);
+  SessionExpansion expansion(ctx, kept.kept());
   try {
     for (size_t i = static_cast<size_t>(first - requests.begin()); i < examined; ++i) {
       if (!IsWildcardRequest(requests[i])) continue;

@@ -9,6 +9,7 @@
 #ifndef FRQTALLY_MAILLOG_WILDCARDS_H_
 #define FRQTALLY_MAILLOG_WILDCARDS_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,22 @@
 #include "context/run_context.h"
 
 namespace frq {
+
+// What the expansions of one run keep from one session to the next (the session scan holds it):
+// the directories of the list with the content they were read from, and the room of their
+// buffers.
+class KeptExpansions {
+ public:
+  struct Kept;
+  KeptExpansions();
+  ~KeptExpansions();
+  KeptExpansions(const KeptExpansions&) = delete;
+  KeptExpansions& operator=(const KeptExpansions&) = delete;
+  Kept& kept() { return *kept_; }
+
+ private:
+  std::unique_ptr<Kept> kept_;
+};
 
 // CurrentProcName while one wildcard request is being expanded.
 inline constexpr char kWildcardsProcName[] = "ReadLog - wildcards found";
@@ -38,8 +55,10 @@ bool IsBareName(std::string_view request);
 // read of the opened list ends the run with a run-time error under kWildcardsProcName.
 // The console rows and activity-log lines of one call come in the same moment and are written
 // together (one console write, one stamp), at its end or before anything else is written; the
-// directory list is read at most once a call, and a later call takes its directories from the
-// last reading while the run still keeps the same content of the list.
+// directory list is read at most once a call, and a later call with the same `kept` takes its
+// directories from the last reading while the run still keeps the same content of the list.
+void ExpandWildcards(RunContext& ctx, std::vector<std::string>& requests, KeptExpansions& kept);
+// The same with nothing kept from an earlier call.
 void ExpandWildcards(RunContext& ctx, std::vector<std::string>& requests);
 
 }  // namespace frq

@@ -177,10 +177,11 @@ TEST(WildcardsTest, LaterSessionsSearchTheListAsTheRunWouldReadItNow) {
   dir.Write("c/b/y.zip", "");
   dir.Write("dirs.lst", "c/a\r\n");
   run.ctx.settings.freq_dirslist = "DIRS.LST";
-  auto session = [&run] {
+  KeptExpansions kept;
+  auto session = [&run, &kept] {
     run.platform.transcript.clear();
     Requests requests = {"?.ZIP"};
-    ExpandWildcards(run.ctx, requests);
+    ExpandWildcards(run.ctx, requests, kept);
     return std::make_pair(requests, ProcessingLines(run.platform.transcript));
   };
   const auto first =
