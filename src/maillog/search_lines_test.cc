@@ -54,6 +54,11 @@ std::vector<Seen> ReadPassing(std::string_view text, const char* stop, bool ever
     *passed += every_line ? log.PassLines(stopping) : log.PassPlain(plain, stopping);
     if (!log.Next()) break;
     seen.push_back(SeenOf(log));
+    // What the passes found out about the text of `stop` answers the lines read one by one.
+    if (stop != nullptr) {
+      EXPECT_EQ(stops.In(log.reader(), log.line()), log.line().find(stop) != std::string_view::npos)
+          << log.line();
+    }
   }
   *last = log.number();
   return seen;
@@ -78,6 +83,38 @@ std::string BlankAtEveryPlace() {
   return text;
 }
 
+// The two texts the passes stop at, each at every place of 64 bytes (so across their ends
+// too), both in one 64 bytes, and lines that agree with them only in their first and last
+// characters.
+std::string TextsAtEveryPlace() {
+  std::string text;
+  auto pad_to = [&text](size_t place, size_t before) {
+    const size_t at = text.size() + before;
+    return std::string((place - at % 64 + 64) % 64, 'x');
+  };
+  for (size_t place = 0; place < 64; ++place) {
+    text += "01/02 10:00:00 R_________g M_______________: Requestin odem statistics:\r\n";
+    text += "01/02 10:00:01 " + pad_to(place, 15) + "Requesting A.ZIP, Modem statistics: too\r\n";
+    text += "01/02 10:00:02 plain\r\n";
+    text += "01/02 10:00:03 " + pad_to(place, 15) + "Modem statistics: v34\r\n";
+    text += "  Tx rate 33600\r\n";
+    text += "Requesting" + pad_to(place, 10) + "\r\nOK\r\n";
+  }
+  return text;
+}
+
+// A line with `needle` that ends `shift` bytes behind the end of the reader's first block
+// (before it when negative), after plain lines, and plain lines behind it.
+std::string TextAtBlockEnd(std::string_view needle, int shift) {
+  const std::string plain = "01/02 10:00:00 plain line\r\n";
+  const std::string with = "01/02 10:00:01 " + std::string(needle) + "\r\n";
+  const size_t line_end = TextReader::kDefaultBlockSize + shift;
+  std::string text;
+  while (text.size() + plain.size() + 40 + with.size() < line_end) text += plain;
+  text += "01/02 10:00:00 " + std::string(line_end - with.size() - text.size() - 17, 'x') + "\r\n";
+  return text + with + Repeat(plain, 4);
+}
+
 TEST(LogCursorTest, PassingOverPlainLinesCountsAsReadingThem) {
   const std::string session =
       "01/02 10:00:00 Incoming call\r\n"
@@ -96,10 +133,7 @@ TEST(LogCursorTest, PassingOverPlainLinesCountsAsReadingThem) {
       "\x01OK after a control code\r\n"
       "O\r\n"
       "OK\r\n";
-  const struct {
-    std::string why;
-    std::string text;
-  } cases[] = {
+  std::vector<std::pair<std::string, std::string>> cases = {
       {"a session with a blank and an indented line", session},
       {"statistics blocks, one opened by no line",
        session + statistics + "text Modem statistics:\n"},
@@ -109,19 +143,25 @@ TEST(LogCursorTest, PassingOverPlainLinesCountsAsReadingThem) {
       {"sessions across blocks of the reader",
        Repeat(session + Repeat("01/02 10:01:00 Remote: 2:5020/1\r\n", 40) + statistics, 300)},
       {"a line that begins with a blank at every place of 64 bytes", BlankAtEveryPlace()},
+      {"the texts at every place of 64 bytes", TextsAtEveryPlace()},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
+  for (const std::string_view needle : {kRequesting, kModemStatistics}) {
+    for (int shift : {-3, -2, -1, 0, 1, 2, 3, 5, 9, 12, 17, 18, 19}) {
+      cases.emplace_back(std::string(needle) + " at the end of a block, " + std::to_string(shift),
+                         TextAtBlockEnd(needle, shift));
+    }
+  }
+  for (const auto& [why, text] : cases) {
+    SCOPED_TRACE(why);
     uint64_t last = 0;
-    const std::vector<Seen> each = ReadEach(c.text, &last);
+    const std::vector<Seen> each = ReadEach(text, &last);
     for (const auto& [stop, every_line] : {std::pair<const char*, bool>{nullptr, false},
                                            {"Requesting", false},
                                            {nullptr, true},
                                            {"Requesting", true}}) {
       SCOPED_TRACE(every_line ? "PassLines" : "PassPlain");
       uint64_t passing_last = 0, passed = 0;
-      const std::vector<Seen> handed =
-          ReadPassing(c.text, stop, every_line, &passing_last, &passed);
+      const std::vector<Seen> handed = ReadPassing(text, stop, every_line, &passing_last, &passed);
       EXPECT_EQ(passing_last, last);
       EXPECT_EQ(handed.size() + passed, each.size());
       // What was handed out is what reading each line gave at those lines.
