@@ -118,14 +118,18 @@ void SessionScan::PassInSession(BlockSearch* stop) {
       stop);
 }
 
+void SessionScan::StartClock(const EventKeys& keys) {
+  start_ = keys;
+  age_.emplace(keys);
+  start_date_ = DateColumns(keys.date);
+}
+
 void SessionScan::TakeSessionTime(const EventKeys& keys) {
   if (age_) {
     overdue_ = age_->Over(keys);
   } else {
     // The request line was no event line: the session's first event line starts its clock.
-    start_ = keys;
-    age_.emplace(keys);
-    start_date_ = DateColumns(keys.date);
+    StartClock(keys);
   }
 }
 
@@ -169,9 +173,7 @@ void SessionScan::BeginSession() {
   age_.reset();
   start_date_ = DateColumns(-1);
   if (log_->event_line()) {
-    start_ = KeysOf(log_->line());
-    age_.emplace(*start_);
-    start_date_ = DateColumns(start_->date);
+    StartClock(KeysOf(log_->line()));
   }
 }
 

@@ -82,6 +82,8 @@ class SessionScan {
   void ReportNoEndLine();
   // Shows the line counter of the part read now.
   void ShowProgress();
+  // The session in hand starts at an event line of these keys: its clock and its date text.
+  void StartClock(const EventKeys& keys);
   // An event line of the session in hand, of these keys, read: the session's clock.
   void TakeSessionTime(const EventKeys& keys);
   // The next line of the log: counted, and noted as the last event when it is one. Sets

@@ -31,9 +31,7 @@ constexpr std::array<char, 256> kShown = [] {
 
 std::string SafeText(std::string_view text) {
   std::string safe(text);
-  for (char& c : safe) {
-    if (IsControl(static_cast<unsigned char>(c))) c = '?';
-  }
+  for (char& c : safe) c = kShown[static_cast<unsigned char>(c)];
   return safe;
 }
 
